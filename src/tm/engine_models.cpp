@@ -441,7 +441,8 @@ std::vector<std::pair<std::string, std::string>> bound_texts(std::span<const Bou
 // Room for the shortest text of any double.
 constexpr std::size_t longest_number_text = 32;
 
-// A text that is one whole number ("1050", "01050", "1050.0"), written one way; nothing for any other text.
+// A text that is one number, with nothing but blanks around it ("1050", "01050", "1050.0", "1.05e3", "10.5"), written
+// one way: the shortest text that reads back as the same double ("1050", "10.5"); nothing for any other text.
 std::optional<std::string> number_form(std::string_view text) {
     std::string_view number = trim(text);
     if (number.empty()) return std::nullopt;
@@ -1320,17 +1321,23 @@ bool finds_rows_beside_the_row(int kind) {
     return rows && *rows > 1;
 }
 
+bool update_writes_no_column() {
+    const tm_table_view_rec* const record = tv_current_record();
+    return record && std::ranges::all_of(record->update_list, [](const tv_column_rec& entry) {
+               return entry.flags.has(ColumnFlag::left_out);
+           });
+}
+
 namespace {
 
-// Whether the UPDATE of a changed row would write no column: its table view writes none on update, and no function of
-// its own takes the row's update over. There is nothing to write. A changed key is not such a row: its UPDATE is
-// refused where it would not write the key.
+// Whether the UPDATE of a changed row would write nothing: its table view writes no column on update, and neither a
+// function of its own nor its hook, which may write the row itself as it hears of the row's UPDATE, takes the row over.
+// A changed key is not such a row: its UPDATE is refused where it would not write the key.
 bool update_writes_nothing(int comparison) {
     const tm_table_view_rec* const record = tv_current_record();
-    if (comparison != BI_UPDATED || !record || !record->object) return false;
+    if (comparison != BI_UPDATED || !record || !record->object || !record->hook_name.empty()) return false;
     if (tm_prop_int(*record->object, DM_UPDATE_HANDLING) == PV_HANDLING_FUNC) return false;
-    return std::ranges::all_of(record->update_list,
-                               [](const tv_column_rec& entry) { return entry.flags.has(ColumnFlag::left_out); });
+    return update_writes_no_column();
 }
 
 }  // namespace

@@ -153,6 +153,9 @@ void end_save();
 // The statement (an EXEC_ kind) that a row request of a save (TM_DELETE, TM_UPDATE, TM_INSERT) asks of the current row
 // by its comparison, or 0 when the request leaves the row alone.
 int save_statement_of(int request);
+// Whether the current table view's UPDATE would write no column: none of its members is written on update. Such an
+// UPDATE is neither declared nor executed; a hook that hears of it may write the row itself.
+bool update_writes_no_column();
 // The common model's statement of the current row succeeded.
 void note_row_written(int kind);
 // A hook or a model took a row request or a row statement event of a save, in the common model's place, or a function

@@ -43,6 +43,7 @@ constexpr std::string_view reference_help = "The customer's own number";
 constexpr std::string_view customer_help = "Double-click or press Enter to open the customer";
 constexpr std::string_view desk_first_item = "Add a customer";
 constexpr std::string_view system_first_item = "Open a screen by name";
+constexpr std::string_view viewer_title = "Report Viewer";
 
 int setting(const char* name, int fallback) {
     const char* value = std::getenv(name);
@@ -614,6 +615,10 @@ protected:
             remember("rest: the close box of the screen \"" + window_text(screen) + '"');
             PostMessageA(screen, WM_SYSCOMMAND, SC_CLOSE, 0);
             (void)step_shows([&] { return !IsWindow(screen) || !IsWindowVisible(screen) || dialog_on_top(); });
+        } else if (const HWND screen = active_screen(); screen && window_text(screen) == viewer_title) {
+            // The viewer's screen is made active before it shows and its status line tells of its pages.
+            remember("rest: the viewer awaited");
+            (void)step_shows([&] { return viewer_up() || active_screen() != screen; });
         } else if (active_screen() != customers()) {
             // A form hidden behind the viewer may come back meanwhile, and is then what is in the way.
             remember("rest: F5 for the customers");
@@ -647,6 +652,10 @@ protected:
             if (step == most_steps_to_rest || program().exit_code() ||
                 steps_in_vain - before >= most_steps_without_effect)
                 return false;
+            // The step is chosen by what the desk shows once it has done what the input before asked: a screen that
+            // it is bringing up, the viewer's above all, can be active before it shows, and the status line can still
+            // tell of the screen before.
+            (void)program().comes_to_rest();
             step_towards_rest();
         }
     }
@@ -668,8 +677,10 @@ protected:
     // has not had its effect and the desk shows no more than the list. (Whether the menu bar is the desk's, the
     // input before it tells.)
     std::string what_is_in_the_way() const {
+        if (const std::optional<DWORD> code = program().exit_code())
+            return "the desk ended, exit code " + std::to_string(*code);
+        if (!IsWindow(frame())) return "the desk closed its frame and is ending";
         std::ostringstream text;
-        if (program().exit_code()) text << " ended";
         if (const HWND box = message_box()) text << " box \"" << window_text(box) << '"';
         if (const HWND dialog = dialog_on_top()) {
             text << " dialog \"" << window_text(dialog) << '"';

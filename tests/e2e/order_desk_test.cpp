@@ -4146,7 +4146,9 @@ TEST_P(CustomerSearch, FindsPercentSignsAndUnderscoresAsTyped) {
 // them: Ábaco Books, whom another program wrote with the search key that an earlier desk gave them, accent and all,
 // by "abaco"; Zoë Café, whom the desk saves, by "zoe"; and "café" typed with its accent finds Zoë Café and Éclair Café,
 // written as Ábaco Books was. Before, the search compared capitals alone, and "abaco" found nobody, though the list
-// has Ábaco Books among the A's.
+// has Ábaco Books among the A's. Luz Books, whose contact JOSÉ RUIZ an earlier desk keyed so, in keys that a server's
+// capitals of their texts make too, is found by "jose ruiz": where a server looks for the keys that may not fit, it
+// takes those holding letters beyond ASCII.
 TEST_P(CustomerSearch, FindsTheLettersWhateverTheirAccents) {
     // The desk's code page writes the accented letters so.
     const std::string abaco =
@@ -4168,9 +4170,14 @@ TEST_P(CustomerSearch, FindsTheLettersWhateverTheirAccents) {
             "values (18, '" +
             eclair +
             "', 1000, 0, '\xc9"
-            "CLAIR CAF\xc9')\n",
+            "CLAIR CAF\xc9')\n"
+            "    sql insert into customers (customer_no, name, contact, city, credit_limit, on_hold, search_key, \\\n"
+            "        city_key, name_key) values (19, 'Luz Books', 'JOS\xc9 RUIZ', 'Eugene', 1000, 0, \\\n"
+            "        'LUZ BOOKS JOS\xc9 RUIZ EUGENE', 'EUGENE', 'LUZ BOOKS')\n",
         false));
-    ASSERT_TRUE(search("abaco", "1 found"));
+    ASSERT_TRUE(search("jose ruiz", "1 found"));
+    EXPECT_TRUE(shows(customers(), "Orders of Luz Books"));
+    ASSERT_TRUE(searched_again("abaco", "1 found"));
     EXPECT_TRUE(shows(customers(), "Orders of " + abaco));
     const HWND form = new_customer_named(zoe);
     ASSERT_TRUE(form);
@@ -4216,6 +4223,30 @@ proc check()
     }
 )"),
               "ZENITH ARCHITECTS|PORTLAND\r\nHARBOR LIGHT HOTEL|AUGUSTA\r\n");
+}
+
+// On a server another program may rename a customer while the desk runs: the search that lists them by the keys of
+// their old name, or the whole list, gives them the keys of what they are now, and reads again. Before, they kept the
+// old keys until the desk started again or printed the list: "finch" found Zenith Architects, "zenith" nobody.
+class CustomerSearchOnAServer : public CustomerSearch {};
+
+TEST_P(CustomerSearchOnAServer, ACustomerRenamedWhileTheDeskRunsIsListedAsTheyAreNow) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(ask_database(reports_once_committed("kept", R"(
+    sql update customers set name = 'Zenith Architects' where customer_no = 1
+    sql update customers set name = 'Yarrow Hotel' where customer_no = 8
+)")),
+              "kept\r\n");
+    ASSERT_NO_FATAL_FAILURE(searches_find({{"finch", "0 found"}, {"zenith", "1 found", "Zenith Architects"}}));
+    // The whole list, as Ctrl+PgDn and Enter on Find give it.
+    press_on_keyboard(VK_NEXT, {VK_CONTROL});
+    ASSERT_TRUE(wait_until([&] { return !showing(customers(), "1 found"); })) << desk_state(program());
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(shows(customers(), "16 found")) << desk_state(program());
+    ASSERT_NO_FATAL_FAILURE(searches_find({{"harbor light", "0 found"}, {"yarrow", "1 found", "Yarrow Hotel"}}));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(reports_the_value("name_key(40)", "select name_key from customers where customer_no = 8")),
+              "YARROW HOTEL\r\n");
 }
 
 // Ctrl+PgDn clears the fields, the search with them, leaves the buttons their captions, and lists everyone again, as
@@ -4371,19 +4402,19 @@ TEST_F(OrderDesk, AltMinusOpensTheMenuOfTheInnerWindowWhoseFieldHasTheKeyboard) 
     EXPECT_TRUE(only_menu_drops_at(client_corner(frame())));
     // Restored or maximised, Customers is on show with its field keeping the keyboard: while the frame changes, it
     // counts as hidden.
-    const auto shows = [&](bool maximised) {
+    const auto customers_on_show = [&](bool maximised) {
         return wait_until([&] {
             return (IsZoomed(customers()) != FALSE) == maximised && IsWindowVisible(customers()) &&
                    IsChild(customers(), program().focus());
         });
     };
     press_on_keyboard('R');
-    ASSERT_TRUE(shows(false)) << desk_state(program());
+    ASSERT_TRUE(customers_on_show(false)) << desk_state(program());
 
     press_on_keyboard(VK_OEM_MINUS, {VK_MENU});
     EXPECT_TRUE(only_menu_drops_at(client_corner(customers())));
     press_on_keyboard('X');
-    ASSERT_TRUE(shows(true)) << desk_state(program());
+    ASSERT_TRUE(customers_on_show(true)) << desk_state(program());
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -4885,6 +4916,7 @@ const auto store_name = [](const auto& store) { return store.param; };
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, Order, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, CustomerChange, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, CustomerSearch, every_store, store_name);
+INSTANTIATE_TEST_SUITE_P(OnServers, CustomerSearchOnAServer, ::testing::Values("Sqlite", "Postgres"), store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, OrderChange, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, TakenName, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnServers, TakenNameOnServer, ::testing::Values("Sqlite", "Postgres"), store_name);

@@ -126,6 +126,15 @@ TEST_P(StatementsSent, AnOrdersSaveAsksOnlyWhatItNeeds) {
     EXPECT_TRUE(sent_since(before, 14));
 }
 
+// A search reads the list and counts what it finds (2), and reads the orders of the customer that it selects: where
+// every name listed fits its key, nothing more.
+TEST_P(StatementsSent, ASearchAsksOnlyWhatItNeeds) {
+    ASSERT_NO_FATAL_FAILURE(start_traced());
+    const std::size_t before = statements().size();
+    ASSERT_TRUE(search("portland", "2 found"));
+    EXPECT_TRUE(sent_since(before, 3));
+}
+
 // A name that the desk's own look finds taken is refused before the save takes a number: its name looked for, exactly
 // and in capitals (2), and nothing else, least of all the number's six statements. Before, the number came first.
 TEST_P(StatementsSent, ANewCustomerOfATakenNameAsksNothingOfANumber) {
@@ -172,6 +181,20 @@ TEST_P(StatementsSentToAServer, ANewCustomerBesideNamesAlikeHasItsNameLookedForA
     ASSERT_TRUE(form);
     ASSERT_TRUE(closes(form));
     EXPECT_TRUE(sent_since(before, 14));
+}
+
+// Another program renames a customer while the desk runs: the search that lists them by the keys of their old name
+// reads and counts (2), gives them the keys of what they are now (1), reads and counts again (2), and reads the orders
+// of the customer that it selects.
+TEST_P(StatementsSentToAServer, ASearchThatListsACustomerRenamedMeanwhileGivesThemKeys) {
+    ASSERT_NO_FATAL_FAILURE(start_traced());
+    ASSERT_EQ(ask_database(reports_once_committed("kept", R"(
+    sql update customers set name = 'Zenith Architects' where customer_no = 1
+)")),
+              "kept\r\n");
+    const std::size_t before = statements().size();
+    ASSERT_TRUE(search("portland", "2 found"));
+    EXPECT_TRUE(sent_since(before, 6));
 }
 
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, StatementsSent, ::testing::Values("Kdb", "Sqlite", "Postgres"),

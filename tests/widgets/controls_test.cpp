@@ -273,9 +273,9 @@ TEST_F(Controls, SlidersChangeTheirFieldsByOnePageOrToTheThumb) {
     move_mouse(down, {10, bar.bottom - 12});
     button_down();
     move_mouse(down, {10, bar.bottom / 2});
-    move_mouse(down, {10, 0});
     // The bar ends a drag where its thumb last followed the pointer, which a loaded desktop can report after the
-    // release.
+    // release; and the thumb follows the moves alone, one of which the window system can lose.
+    rest_mouse_on(down, {10, 0});
     EXPECT_TRUE(text_becomes(GetDlgItem(control(slider_window_class, 1), slider_edit_id), "50"));
     button_up();
     EXPECT_TRUE(reports("100060/50"));

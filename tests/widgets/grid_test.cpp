@@ -303,7 +303,7 @@ TEST_F(Grid, AClickIntoTheCellPlacesTheCaretAfterTheProgramIsBack) {
     ASSERT_EQ(clicked.first, clicked.second);
     ASSERT_TRUE(clicked.first >= 5 && clicked.first < 9) << clicked.first << ": the click is to land in the number";
     const std::pair<DWORD, DWORD> number{5, 9};
-    drag(grid, inside, near_start);
+    drag_to_rest(grid, inside, near_start);
     ASSERT_TRUE(program().comes_to_rest());
     const std::pair<DWORD, DWORD> dragged = selection();
     ASSERT_TRUE(dragged.first < 2 && dragged.second == clicked.first) << dragged.first << " " << dragged.second;
@@ -346,7 +346,7 @@ TEST_F(Grid, AClickIntoTheCellPlacesTheCaretAfterTheProgramIsBack) {
         }
         switch (row.gesture) {
             case Gesture::click: click(grid, inside); break;
-            case Gesture::drag: drag(grid, inside, near_start); break;
+            case Gesture::drag: drag_to_rest(grid, inside, near_start); break;
             case Gesture::double_click: double_click(grid, inside); break;
         }
         ASSERT_TRUE(wait_until([&] { return editor() != nullptr; }));

@@ -132,7 +132,7 @@ TEST_F(TextControlTest, DraggingSelectsAndScrollsAndADoubleClickTakesAWord) {
 
     move_mouse(window, at(0, 0));
     button_down();
-    move_mouse(window, at(7, 3));
+    rest_mouse_on(window, at(7, 3));  // scrolls while the last move it was told of lies outside
     EXPECT_TRUE(wait_until([&] { return control().top() == 15; }));
     button_up();
     EXPECT_EQ(control().anchor(), (TextPosition{0, 0}));

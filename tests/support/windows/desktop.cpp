@@ -231,8 +231,10 @@ void move_mouse(HWND window, POINT point) {
 }
 
 void rest_mouse_on(HWND window, POINT point) {
+    // How far the second move goes on from the point: a few pixels, which keep the pointer over what shows there.
+    constexpr POINT further{2, 1};
     move_mouse(window, point);
-    move_mouse(window, {point.x + 2, point.y + 1});
+    move_mouse(window, {point.x + further.x, point.y + further.y});
 }
 
 void move_mouse_to_the_middle() {
@@ -325,11 +327,25 @@ void click_again(HWND window, POINT point) {
     pump_messages();
 }
 
-void drag(HWND window, POINT from, POINT to) {
+namespace {
+
+void press_and_move(HWND window, POINT from, POINT to) {
     move_mouse(window, from);
     button_down();
     move_mouse(window, middle_of({from.x, from.y, to.x, to.y}));
     move_mouse(window, to);
+}
+
+}  // namespace
+
+void drag(HWND window, POINT from, POINT to) {
+    press_and_move(window, from, to);
+    button_up();
+}
+
+void drag_to_rest(HWND window, POINT from, POINT to) {
+    press_and_move(window, from, to);
+    move_mouse(window, {to.x, to.y + 1});
     button_up();
 }
 

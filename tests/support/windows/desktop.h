@@ -70,6 +70,11 @@ void quick_clicks(HWND window, POINT first, POINT second);
 // A click that keeps the time of the last press, however late it comes: the second of a double click with that one.
 void click_again(HWND window, POINT point);
 void drag(HWND window, POINT from, POINT to);
+// A drag that the program follows by its moves alone, taking nothing from where the button is let go (an edit
+// control's selection, a slider's thumb, a window that the window system sizes): once at `to`, the pointer goes on a
+// point further down, so that the program knows it at one of the two however a move is lost (rest_mouse_on), and is
+// let go there. Both points must do the same.
+void drag_to_rest(HWND window, POINT from, POINT to);
 // Positive notches turn the wheel away from the user.
 void turn_wheel(int notches);
 
