@@ -228,37 +228,37 @@ void refuse_for_rows_below(const std::string& table_view, RowChange change, cons
     sm_tm_command_msgset(caller, DM_TM_ERR_GENERAL, TM_ERROR, text.c_str());
 }
 
-// A row typed below a row that has no key yet is not inserted: it would belong to no row, and go on so once that row
-// is given its key. The save is refused whole, and the form keeps every change, for the user to give the row its key.
-// Asked `ahead` of the save, a row above whose table view has a hook is left to the row's own INSERT, after that row's
-// statement: the hook may give it its key there.
-bool refuses_row_without_row_above(bool ahead = false) {
+// Refuses the current row's INSERT with `message`, which names the row's table view and what `named` finds of the row
+// (a table view, a column); a row that no INSERT saves, or of which `named` finds nothing, is not refused. The save is
+// refused whole, and the form keeps every change.
+template <typename Finding>
+bool refuses_insert(int message, Finding named) {
     tm_table_view_rec* const record = tv_current_record();
     if (!record || save_statement_of(TM_INSERT) == 0) return false;
-    if (ahead && record->parent && !record->parent->hook_name.empty()) return false;
-    const std::optional<std::string> above =
-        gen_row_above_without_key(*record, sm_tm_inquire(TM_OCC), gen_default_row_access());
-    if (!above) return false;
-    const std::string text = format_text(sm_msg_get(save_refusal_message(DM_TM_NO_ROW_ABOVE)), record->name, *above);
+    const std::optional<std::string> found = named(*record, sm_tm_inquire(TM_OCC), gen_default_row_access());
+    if (!found) return false;
+    const std::string text = format_text(sm_msg_get(save_refusal_message(message)), record->name, *found);
     sm_tm_command_msgset("tmcommon: insert", DM_TM_ERR_GENERAL, TM_ERROR, text.c_str());
     return true;
 }
 
+// A row typed below a row that has no key yet is not inserted: it would belong to no row, and go on so once that row
+// is given its key; the user gives the row above its key. Asked `ahead` of the save, a row above whose table view has
+// a hook is left to the row's own INSERT, after that row's statement: the hook may give it its key there.
+bool refuses_row_without_row_above(bool ahead = false) {
+    const tm_table_view_rec* const record = tv_current_record();
+    if (ahead && record && record->parent && !record->parent->hook_name.empty()) return false;
+    return refuses_insert(DM_TM_NO_ROW_ABOVE, gen_row_above_without_key);
+}
+
 // A row is not inserted under a key with an empty column of its own (a line typed without its number): the form's later
-// statements look for the row by that key, and none would find it again, to change or delete it. Its INSERT is refused,
-// the save with it, and the form keeps every change for the user to give the row its key. It is asked as the INSERT
-// runs, once the table view's hook has heard of it and may have given the row its key; `ahead` of the save, such a row
-// is left to its own INSERT.
+// statements look for the row by that key, and none would find it again, to change or delete it; the user gives the
+// row its key. It is asked as the INSERT runs, once the table view's hook has heard of it and may have given the row
+// its key; `ahead` of the save, such a row is left to its own INSERT.
 bool refuses_row_without_own_key(bool ahead = false) {
-    tm_table_view_rec* const record = tv_current_record();
-    if (!record || save_statement_of(TM_INSERT) == 0) return false;
-    if (ahead && !record->hook_name.empty()) return false;
-    const std::optional<std::string> column =
-        gen_key_column_left_empty(*record, sm_tm_inquire(TM_OCC), gen_default_row_access());
-    if (!column) return false;
-    const std::string text = format_text(sm_msg_get(save_refusal_message(DM_TM_KEY_EMPTY)), record->name, *column);
-    sm_tm_command_msgset("tmcommon: insert", DM_TM_ERR_GENERAL, TM_ERROR, text.c_str());
-    return true;
+    const tm_table_view_rec* const record = tv_current_record();
+    if (ahead && record && !record->hook_name.empty()) return false;
+    return refuses_insert(DM_TM_KEY_EMPTY, gen_key_column_left_empty);
 }
 
 // A row deleted from the form or emptied by a clear is not deleted while rows below it stay on the form: they would

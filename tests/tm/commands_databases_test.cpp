@@ -126,6 +126,37 @@ void hear_mid_save(const std::vector<const char*>& table_views, MidSaveCode code
     hook(table_views, "mid_save_hook", mid_save_hook);
 }
 
+// How a table view's hook writes a row's UPDATE itself (own_update_hook): by `statement`, as one row, taking the
+// UPDATE's declaration too or leaving it to the common model.
+struct OwnUpdate {
+    std::string statement;
+    bool takes_declaration = false;
+} own_update;
+
+int own_update_hook(int event) {
+    if (event == TM_UPDATE_DECLARE && own_update.takes_declaration) return TM_OK;
+    if (event != TM_UPDATE_EXEC) return TM_PROCEED;
+    dm_dbms(own_update.statement.c_str());
+    return TM_CHECK_ONE_ROW;
+}
+
+// Runs `save` twice, the table view's hook writing the row's UPDATE itself by `statement`: once leaving the UPDATE's
+// declaration to the common model, once taking it too. Before each, `show` puts the rows on the form, and the hook is
+// given to the table view once they are there.
+void for_each_own_update(const char* table_view, std::string statement, const std::function<void()>& show,
+                         const std::function<void()>& save) {
+    own_update.statement = std::move(statement);
+    for (const bool takes : {false, true}) {
+        SCOPED_TRACE(takes ? "declaration taken" : "declaration left");
+        own_update.takes_declaration = takes;
+        show();
+        if (testing::Test::HasFatalFailure()) return;
+        hook({table_view}, "own_update_hook", own_update_hook);
+        save();
+        if (testing::Test::HasFatalFailure()) return;
+    }
+}
+
 struct OwnRow;
 
 std::string order_lines_form(const std::string& key);
@@ -690,6 +721,17 @@ protected:
               "sql insert into lines values (101, 10, 'B')", "sql insert into lines values (101, 11, 'C')", "commit"});
         ASSERT_NO_FATAL_FAILURE(select_ann());
         ASSERT_EQ(values_of("line_no") + " " + values_of("item"), "100,101 A,B");
+    }
+    // Order 10's quantity changed and a line typed below it with no number, on the form of order_10_on_the_form (the
+    // lines numbered by a nullable column): the save is refused for the line, writing nothing, and after `then` (where
+    // one is named) the tables hold what they held.
+    void line_with_no_number_refused(const char* then, CalledFrom = {}) {
+        ASSERT_NO_FATAL_FAILURE(order_10_on_the_form("\"order_no\", \"line_no\"", "unnumbered_line"));
+        sm_i_putfield("quantity", 1, "4");
+        sm_i_putfield("item", 3, "X");
+        EXPECT_TRUE(refused_saying("save", DM_TM_KEY_EMPTY, "lines", "line_no", then));
+        EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+        EXPECT_EQ(lines_by_order(), "10 100 A,10 101 B");
     }
     // Lines 100 and 101 below order 10, and the line `more` ("(110, 11, 'C')") where there is one; the lines keyed by
     // `key` below the orders in a new window named `name`, and Ann selected, her order 10's lines on the form.
@@ -2283,12 +2325,7 @@ TEST_P(CommandsOnDatabases, AnOrderDeletedWithItsLinesIsSavedBesideALineOfTheSam
 // of the form found: its order could not be deleted any more.
 TEST_P(CommandsOnDatabases, ALineTypedWithNoNumberIsRefusedUntilItHasOne) {
     dbms({"sql create table lines (line_no int, order_no int not null, item char(6))", "commit"});
-    ASSERT_NO_FATAL_FAILURE(order_10_on_the_form("\"order_no\", \"line_no\"", "unnumbered_line"));
-    sm_i_putfield("quantity", 1, "4");
-    sm_i_putfield("item", 3, "X");
-    EXPECT_TRUE(refused_saying("save", DM_TM_KEY_EMPTY, "lines", "line_no"));
-    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
-    EXPECT_EQ(lines_by_order(), "10 100 A,10 101 B");
+    ASSERT_NO_FATAL_FAILURE(line_with_no_number_refused("rollback"));
     EXPECT_EQ(values_of("quantity") + " " + values_of("item"), "4,1 A,B,X");
 
     sm_i_putfield("line_no", 3, "102");
@@ -2351,24 +2388,19 @@ TEST_P(CommandsOnDatabases, ALineChangedWhereTheLinesWriteNoColumnOnUpdateIsNotU
 // whether it takes the declaration too or leaves it to the common model, which then declares nothing.
 TEST_P(CommandsOnDatabases, ALineChangedWhereTheLinesWriteNoColumnOnUpdateIsHandedToTheirHook) {
     dbms({"sql create table lines (line_no int not null, order_no int not null, item char(6))", "commit"});
-    static bool takes_declaration = false;
     int forms = 0;
-    for (const bool takes : {false, true}) {
-        SCOPED_TRACE(takes ? "declaration taken" : "declaration left");
-        takes_declaration = takes;
-        ASSERT_NO_FATAL_FAILURE(
-            order_10_on_the_form("\"order_no\", \"line_no\"", "lines_hooked" + std::to_string(++forms)));
-        hook({"lines"}, "own_line_update_hook", [](int event) -> int {
-            if (event == TM_UPDATE_DECLARE && takes_declaration) return TM_OK;
-            if (event != TM_UPDATE_EXEC) return TM_PROCEED;
-            dm_dbms("sql update lines set item = 'Z' where line_no = 100");
-            return TM_CHECK_ONE_ROW;
+    for_each_own_update(
+        "lines", "sql update lines set item = 'Z' where line_no = 100",
+        [&] {
+            ASSERT_NO_FATAL_FAILURE(
+                order_10_on_the_form("\"order_no\", \"line_no\"", "lines_hooked" + std::to_string(++forms)));
+        },
+        [this] {
+            sm_i_putfield("item", 1, "Z");
+            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+            EXPECT_EQ(lines_by_order(), "10 100 Z,10 101 B");
+            ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
         });
-        sm_i_putfield("item", 1, "Z");
-        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
-        EXPECT_EQ(lines_by_order(), "10 100 Z,10 101 B");
-        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
-    }
 }
 
 // A line typed with no number, which the lines' hook numbers as it hears of the line's INSERT, is saved under that
@@ -3409,20 +3441,13 @@ TEST_P(CommandsOnDatabases, AChangedKeyThatItsUpdateDoesNotWriteIsRefusedWhereKe
 // declaration too or leaves it to the common model.
 TEST_P(CommandsOnDatabases, AHookThatUpdatesAChangedKeyItselfIsNotRefusedWhereKeysAreUpdated) {
     ASSERT_NO_FATAL_FAILURE(update_keys());
-    static bool takes_declaration = false;
-    for (const bool takes : {false, true}) {
-        SCOPED_TRACE(takes ? "declaration taken" : "declaration left");
-        takes_declaration = takes;
-        ASSERT_NO_FATAL_FAILURE(select_ann());
-        hook({"orders"}, "own_key_update_hook", [](int event) -> int {
-            if (event == TM_UPDATE_DECLARE && takes_declaration) return TM_OK;
-            if (event != TM_UPDATE_EXEC) return TM_PROCEED;
-            dm_dbms("sql update orders set order_no = 15, product = 'P1', quantity = 2 where order_no = 10");
-            return TM_CHECK_ONE_ROW;
+    for_each_own_update(
+        "orders", "sql update orders set order_no = 15, product = 'P1', quantity = 2 where order_no = 10",
+        [this] { ASSERT_NO_FATAL_FAILURE(select_ann()); },
+        [this] {
+            sm_i_putfield("order_no", 1, "15");
+            ASSERT_NO_FATAL_FAILURE(save_and_put_the_first_rows_back("save", 1, "11 1 P2 1,12 2 P1 5,15 1 P1 2"));
         });
-        sm_i_putfield("order_no", 1, "15");
-        ASSERT_NO_FATAL_FAILURE(save_and_put_the_first_rows_back("save", 1, "11 1 P2 1,12 2 P1 5,15 1 P1 2"));
-    }
 }
 
 // A changed key is saved as a DELETE and an INSERT. Application code that commits between the two, in a save that its
@@ -3776,12 +3801,7 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, OrdersRenumberedAreSavedOnlyW
 // change of its order above stays on the form, not in the table.
 TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ALineTypedWithNoNumberIsRefusedBeforeItsOrderIsWritten) {
     dbms({"sql create table lines (line_no int, order_no int not null, item char(6))"});
-    ASSERT_NO_FATAL_FAILURE(order_10_on_the_form("\"order_no\", \"line_no\"", "unnumbered_line"));
-    sm_i_putfield("quantity", 1, "4");
-    sm_i_putfield("item", 3, "X");
-    EXPECT_TRUE(refused_saying("save", DM_TM_KEY_EMPTY, "lines", "line_no", nullptr));
-    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
-    EXPECT_EQ(lines_by_order(), "10 100 A,10 101 B");
+    ASSERT_NO_FATAL_FAILURE(line_with_no_number_refused(nullptr));
 }
 
 // Where each statement commits as it runs, a chain of rows each renumbered to the next one's number, the last to a
