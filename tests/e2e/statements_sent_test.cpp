@@ -197,6 +197,34 @@ TEST_P(StatementsSentToAServer, ASearchThatListsACustomerRenamedMeanwhileGivesTh
     EXPECT_TRUE(sent_since(before, 6));
 }
 
+// As the desk starts, its pass over the customers whose keys may not fit reads each once: another program wrote 60
+// customers of accented names and 150 more, none with keys, and the pass reads them in three queries of a hundred, each
+// answered by one fetch, writing their keys a hundred at a time. A query whose test of the number stood apart from the
+// rest of its condition would read every customer of an accented name again each time, and need a second fetch.
+TEST_P(StatementsSentToAServer, TheStartPassReadsEachCustomerWhoseKeysMayNotFitOnce) {
+    ASSERT_NO_FATAL_FAILURE(kept_by_another_program(R"(
+    vars number, name
+    for number = 20 while number < 250 step 1
+    {
+        name = "Shop " ## number
+        if number < 80
+            name = "Caf" ## int_to_ascii(233) ## " " ## number
+        if number < 80 || number >= 100
+            sql insert into customers (customer_no, name, contact, city, credit_limit, on_hold) values (:number, \
+                :+name, 'Ann Lee', 'Eugene', 1000, 0)
+    }
+)"));
+    ASSERT_NO_FATAL_FAILURE(start_traced(false));
+    std::size_t fetches = 0;
+    std::ifstream trace(trace_file);
+    for (std::string line; std::getline(trace, line);) {
+        if (line.find(statement_start) != std::string::npos && line.ends_with("with cursor keyed continue")) ++fetches;
+    }
+    EXPECT_EQ(fetches, 0u);
+    EXPECT_EQ(ask_database(reports_the_value("kept", "select count(*) from customers where name_key is null")),
+              "0\r\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, StatementsSent, ::testing::Values("Kdb", "Sqlite", "Postgres"),
                          [](const auto& store) { return store.param; });
 INSTANTIATE_TEST_SUITE_P(OnEachServer, StatementsSentToAServer, ::testing::Values("Sqlite", "Postgres"),
