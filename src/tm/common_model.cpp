@@ -254,7 +254,7 @@ bool refuses_row_without_row_above(bool ahead = false) {
 // A row is not inserted under a key with an empty column of its own (a line typed without its number): the form's later
 // statements look for the row by that key, and none would find it again, to change or delete it; the user gives the
 // row its key. It is asked as the INSERT runs, once the table view's hook has heard of it and may have given the row
-// its key; `ahead` of the save, such a row is left to its own INSERT.
+// its key; `ahead` of the save, a row whose table view has a hook is left to its own INSERT.
 bool refuses_row_without_own_key(bool ahead = false) {
     const tm_table_view_rec* const record = tv_current_record();
     if (ahead && record && !record->hook_name.empty()) return false;

@@ -4257,8 +4257,8 @@ TEST_F(OrderDesk, ClearingTheFieldsKeepsTheButtonsCaptions) {
     ASSERT_TRUE(search("bayview", "1 found"));
     press_on_keyboard(VK_NEXT, {VK_CONTROL});
     ASSERT_TRUE(shows(customers(), "16 found")) << desk_state(program());
-    EXPECT_TRUE(shows(customers(), "Find"));
-    EXPECT_TRUE(shows(customers(), "Orders of Bayview Dental Group"));
+    for (const std::string_view shown : {"Find", "Orders of Bayview Dental Group"})
+        EXPECT_TRUE(shows(customers(), shown)) << shown;
     EXPECT_TRUE(focus_shows(""));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
@@ -4268,14 +4268,14 @@ TEST_F(OrderDesk, ClearingTheFieldsKeepsTheButtonsCaptions) {
 // place of the two it had. Before, the tabs showed blank until the form closed, and the order was refused as of a
 // customer who no longer existed.
 TEST_F(OrderDesk, ClearingAFormKeepsWhatItIsOf) {
+    // The strip of the customer's tabs, above the fields of the cards.
+    constexpr LONG strip_height = 16;
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND customer = opened_by(VK_F3, "Customer 1");
     ASSERT_TRUE(customer);
     ASSERT_TRUE(focus_shows("Alder & Finch Architects"));
     const std::vector<HWND> tabs = child_windows(customer, "SysTabControl32");
     ASSERT_EQ(tabs.size(), 1u);
-    // The tabs' strip, above the fields of the cards.
-    constexpr LONG strip_height = 16;
     const auto strip = [&] {
         const Picture tab = Picture::of_screen(tabs.front());
         return tab.part({0, 0, tab.width(), strip_height});
