@@ -171,6 +171,10 @@ protected:
         return value;
     }
 
+    // Starts the program on the screens of `toml` in a small frame: its screen `name` once it shows maximised and drawn
+    // whole, named in the frame's caption; null where it does not.
+    HWND started_maximised(std::string_view toml, const char* name);
+
     static bool closes(HWND window) {
         return wait_until([&] { return !IsWindowVisible(window); });
     }
@@ -798,6 +802,13 @@ std::optional<MaximisedLook> still_maximised_look(HWND frame, HWND client) {
 bool drawn_whole(HWND window) {
     if (!IsWindowVisible(window) || GetUpdateRect(window, nullptr, FALSE)) return false;
     return std::ranges::none_of(child_windows(window), [](HWND part) { return GetUpdateRect(part, nullptr, FALSE); });
+}
+
+HWND Shell::started_maximised(std::string_view toml, const char* name) {
+    start(toml, small_frame());
+    const HWND shown = screen(name);
+    if (!shown || !wait_until([&] { return IsZoomed(shown) && drawn_whole(shown); })) return nullptr;
+    return frame_title_becomes("test - [" + std::string(name) + "]") ? shown : nullptr;
 }
 
 // The frame's looks at its maximised screen as `change` changes it: those taken from the display while its program
@@ -2132,13 +2143,10 @@ vertical_anchor = "0"
 // lists have shrunk: each look taken while its program is held, as a loaded machine would hold it, and each picture
 // that the program drew, shows the places of its scroll bars as before the restore or as after it.
 TEST_F(Shell, AScreenWhoseListsFitItsWindowComesBackRestoredWithoutScrollBars) {
-    start(fitted_screen, small_frame());
-    HWND listed = screen("Listed");
-    ASSERT_TRUE(listed);
+    const HWND listed = started_maximised(fitted_screen, "Listed");
+    ASSERT_TRUE(listed) << window_text(frame());
     const HWND client = GetParent(listed);
     const auto maximised = [&] { return IsZoomed(listed) && drawn_whole(listed); };
-    ASSERT_TRUE(wait_until(maximised));
-    ASSERT_TRUE(frame_title_becomes("test - [Listed]")) << window_text(frame());
     for (int round = 0; round < 3; ++round) {
         const std::string context = "round " + std::to_string(round) + ": ";
         const std::optional<MaximisedLook> before = still_maximised_look(frame(), client);
@@ -2174,14 +2182,11 @@ TEST_F(Shell, AScreenWhoseListsFitItsWindowComesBackRestoredWithoutScrollBars) {
 // taken while its program is held, as a loaded machine would hold it, and each picture that the program drew, shows
 // the client as before or as after.
 TEST_F(Shell, AScreenDrawnWholeShowsItsListsScrollBarsInItsPicture) {
-    start(fitted_screen, small_frame());
-    HWND listed = screen("Listed");
-    ASSERT_TRUE(listed);
+    const HWND listed = started_maximised(fitted_screen, "Listed");
+    ASSERT_TRUE(listed) << window_text(frame());
     const HWND client = GetParent(listed);
     const auto maximised = [&] { return IsZoomed(listed) && drawn_whole(listed); };
     const auto restored = [&] { return !IsZoomed(listed) && drawn_whole(listed) && window_text(frame()) == "test"; };
-    ASSERT_TRUE(wait_until(maximised));
-    ASSERT_TRUE(frame_title_becomes("test - [Listed]")) << window_text(frame());
     for (const bool maximising : {false, true, false, true}) {
         const std::string context = maximising ? "maximised: " : "restored: ";
         const std::optional<MaximisedLook> before = still_maximised_look(frame(), client);
