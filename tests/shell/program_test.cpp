@@ -2207,13 +2207,15 @@ TEST_F(Shell, AScreenDrawnWholeShowsItsListsScrollBarsInItsPicture) {
 }
 
 // A screen restored from maximised while another is minimised in the client comes into view in one picture with the
-// client around it, the other's icon too: each look taken while its program is held, as a loaded machine would hold
-// it, and each picture that the program drew, shows the client as before or as after. Before, the icon made the client
-// paint around the restored screen in steps.
+// client around it, the other's icon too, a restore button where its minimise button stood: each look taken while its
+// program is held, as a loaded machine would hold it, and each picture that the program drew, shows the client as
+// before or as after, and as the window system draws it again. Before, the icon made the client paint around the
+// restored screen in steps.
 TEST_F(Shell, AScreenRestoredBesideAMinimisedOneComesIntoViewWhole) {
     constexpr COLORREF main_background = RGB(10, 200, 30);
-    const HWND sibling = open_over_main("sibling", "title = 'Sibling'\nborder = true\nlines = 3\ncolumns = 12\n", VK_F3,
-                                        "Sibling", small_frame());
+    const HWND sibling =
+        open_over_main("sibling", "title = 'Sibling'\nborder = true\nsystem_menu = true\nlines = 3\ncolumns = 12\n",
+                       VK_F3, "Sibling", small_frame());
     ASSERT_TRUE(sibling);
     const HWND main = screen("Main");
     const HWND client = GetParent(main);
