@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <clocale>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -119,7 +120,9 @@ int last_error();
 // success.
 void set_last_error(int error);
 
-char decimal_character();
+// The decimal point that the C runtime prints numbers with, as the run-time prints them: KPL puts numbers into the
+// text of SQL statements, which read a full stop, so the user's regional settings do not choose it.
+inline char decimal_character() { return *std::localeconv()->decimal_point; }
 
 // The letters of the ANSI code page.
 struct CodePage {

@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <clocale>
 #include <cstdlib>
 #include <ctime>
 
@@ -216,8 +215,6 @@ std::string module_path(void* module) {
 void unload_module(void* module) { dlclose(module); }
 int last_error() { return errno; }
 void set_last_error(int error) { errno = error; }
-
-char decimal_character() { return *std::localeconv()->decimal_point; }
 
 // Windows-1252.
 CodePage code_page() {

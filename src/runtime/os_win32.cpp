@@ -524,12 +524,6 @@ void unload_module(void* module) { FreeLibrary(static_cast<HMODULE>(module)); }
 int last_error() { return static_cast<int>(GetLastError()); }
 void set_last_error(int error) { SetLastError(static_cast<DWORD>(error)); }
 
-char decimal_character() {
-    char text[8] = ".";
-    GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, text, sizeof text);
-    return text[0] ? text[0] : '.';
-}
-
 CodePage code_page() {
     CodePage page{};
     for (size_t i = 0; i < page.alpha.size(); ++i) {

@@ -256,7 +256,7 @@ bool refuses_row_without_row_above(bool ahead = false) {
 // number) nor given such a key by its UPDATE (where keys are updated, a key changed and partly emptied): the form's
 // later statements look for the row by that key, and none would find it again, to change or delete it; the user gives
 // the row its key. It is asked as the row's statement (`request`) runs, once the table view's hook has heard of it and
-// may have given the row its key; `ahead` of the save, such a row is left to its own statement.
+// may have given the row its key; `ahead` of the save, a row whose table view has a hook is left to its own statement.
 bool refuses_row_without_own_key(int request, bool ahead = false) {
     const tm_table_view_rec* const record = tv_current_record();
     if (ahead && record && !record->hook_name.empty()) return false;

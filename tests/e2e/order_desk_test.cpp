@@ -3103,8 +3103,9 @@ proc check()
 
 // While a form is open the frame's menus take no clicks, so a right click on a form's field offers the commands of the
 // Edit menu: the customer's name copied there is pasted into their contact, and into an order's reference. Before,
-// a right click showed nothing, and the mouse alone could not copy or paste in a form.
-TEST_F(OrderDesk, ARightClickOnAFormsFieldOffersCutCopyAndPaste) {
+// a right click showed nothing, and the mouse alone could not copy or paste in a form. The search field offers them
+// too, as the forms' fields do; before, it showed nothing.
+TEST_F(OrderDesk, ARightClickOnAFieldOffersCutCopyAndPaste) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(put_on_clipboard("nothing copied"));
     const DWORD thread = GetWindowThreadProcessId(frame(), nullptr);
@@ -3132,6 +3133,12 @@ TEST_F(OrderDesk, ARightClickOnAFormsFieldOffersCutCopyAndPaste) {
         if (wait_until([&] { return shown_text(field) == text; })) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the field shows \"" << shown_text(field) << '"';
     };
+
+    const HWND search = program().focus();
+    ASSERT_TRUE(chosen_on(search, 'P'));
+    ASSERT_TRUE(comes_to_show(search, "nothing copied"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(comes_to_show(search, ""));
 
     const HWND form = northfields_form();
     ASSERT_TRUE(form);
@@ -4242,17 +4249,59 @@ TEST_P(CustomerSearchOnAServer, ACustomerRenamedWhileTheDeskRunsIsListedAsTheyAr
               "YARROW HOTEL\r\n");
 }
 
-// Ctrl+PgDn clears the fields, the search with them, and leaves the buttons their captions: Find, with the keyboard
-// on it, then lists everyone again.
+// Ctrl+PgDn clears the fields, the search with them, leaves the buttons their captions, and lists everyone again, as
+// Esc does. Before, the list kept its rows with their names, contacts and cities emptied, and the orders' list its rows
+// emptied, until Enter found again; F4 meanwhile told that the customer had no orders.
 TEST_F(OrderDesk, ClearingTheFieldsKeepsTheButtonsCaptions) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(search("bayview", "1 found"));
     press_on_keyboard(VK_NEXT, {VK_CONTROL});
-    ASSERT_TRUE(wait_until([&] { return !showing(customers(), "1 found"); })) << desk_state(program());
-    ASSERT_TRUE(shows(customers(), "Find")) << desk_state(program());
-    press_on_keyboard(VK_RETURN);
     ASSERT_TRUE(shows(customers(), "16 found")) << desk_state(program());
+    for (const std::string_view shown : {"Find", "Orders of Bayview Dental Group"})
+        EXPECT_TRUE(shows(customers(), shown)) << shown;
+    EXPECT_TRUE(focus_shows(""));
     ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// Ctrl+PgDn clears what was typed into a form, and leaves what the form is of: the customer's form keeps its cards'
+// tabs, and order 40 its customer and numbers, so that its reference, date and a line typed again save it, the line in
+// place of the two it had. Before, the tabs showed blank until the form closed, and the order was refused as of a
+// customer who no longer existed.
+TEST_F(OrderDesk, ClearingAFormKeepsWhatItIsOf) {
+    // The strip of the customer's tabs, above the fields of the cards.
+    constexpr LONG strip_height = 16;
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND customer = opened_by(VK_F3, "Customer 1");
+    ASSERT_TRUE(customer);
+    ASSERT_TRUE(focus_shows("Alder & Finch Architects"));
+    const std::vector<HWND> tabs = child_windows(customer, "SysTabControl32");
+    ASSERT_EQ(tabs.size(), 1u);
+    const auto strip = [&] {
+        const Picture tab = Picture::of_screen(tabs.front());
+        return tab.part({0, 0, tab.width(), strip_height});
+    };
+    const Picture before = strip();
+    press_on_keyboard(VK_NEXT, {VK_CONTROL});
+    ASSERT_TRUE(focus_shows("")) << desk_state(program());
+    EXPECT_TRUE(wait_until([&] { return strip() == before; })) << "the cards' tabs show otherwise once cleared";
+    ASSERT_TRUE(abandoned(customer, "Abandon the changes to this customer?"));
+
+    const HWND order = open_order_40();
+    ASSERT_TRUE(order);
+    press_on_keyboard(VK_NEXT, {VK_CONTROL});
+    ASSERT_TRUE(focus_shows("")) << desk_state(program());
+    EXPECT_TRUE(shows(order, "Alder && Finch Architects"));
+    type_on_keyboard("PO-4620B");
+    ASSERT_TRUE(focus_shows("PO-4620B"));
+    ASSERT_TRUE(next_retyped("", "10/25/2026"));
+    ASSERT_TRUE(next_retyped("", "LP100"));
+    ASSERT_TRUE(next_retyped("1", "3"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(shows(order, "$125.55"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(order)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(order_40_lines), "1 LP100 3,   ,   ; PO-4620B 12555\r\n");
 }
 
 // Alt+Space opens the system menu of the window in front: the frame's over the Customers screen, and an order form's
@@ -4820,6 +4869,47 @@ TEST_F(FullDisk, StartThatCannotMakeTheDatabaseSaysWhyAndFails) {
     EXPECT_NE(program().wait_for_exit(), 0u);
 }
 
+// The user's regional settings, which the desk started from here reads, give numbers a decimal comma; the setting
+// that a test found comes back after it.
+class CommaForDecimals : public OnStore {
+protected:
+    void SetUp() override {
+        OnStore::SetUp();
+        char kept[16] = "";
+        DWORD size = sizeof kept;
+        had_ = RegGetValueA(HKEY_CURRENT_USER, international, "sDecimal", RRF_RT_REG_SZ, nullptr, kept, &size) ==
+               ERROR_SUCCESS;
+        kept_ = kept;
+        ASSERT_EQ(RegSetKeyValueA(HKEY_CURRENT_USER, international, "sDecimal", REG_SZ, ",", 2), ERROR_SUCCESS);
+    }
+    void TearDown() override {
+        if (had_)
+            RegSetKeyValueA(HKEY_CURRENT_USER, international, "sDecimal", REG_SZ, kept_.c_str(),
+                            static_cast<DWORD>(kept_.size() + 1));
+        else
+            RegDeleteKeyValueA(HKEY_CURRENT_USER, international, "sDecimal");
+        OnStore::TearDown();
+    }
+
+private:
+    static constexpr const char* international = "Control Panel\\International";
+    bool had_ = false;
+    std::string kept_;
+};
+
+// The desk makes its database with its prices, and takes an order at a price with cents, as with a decimal point.
+// Before, the run-time printed numbers as the regional settings give them, so that the desk's first use put 94,5 into
+// the text of a statement for a price of 94.50, its database was never made, and it ended after the boxes that said so.
+TEST_P(CommaForDecimals, MakeNoDifferenceToTheDesksNumbers) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND order = take_and_save("PO-COMMA", "CH200", "$94.50", "3", "$306.18");
+    ASSERT_TRUE(order);
+    ASSERT_TRUE(closes(order)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(reports_the_value("cents", "select total * 100 from orders where reference = 'PO-COMMA'")),
+              "30618\r\n");
+}
+
 const auto every_store = ::testing::Values("Kdb", "Sqlite", "Postgres");
 const auto store_name = [](const auto& store) { return store.param; };
 
@@ -4831,6 +4921,7 @@ INSTANTIATE_TEST_SUITE_P(OnEveryStore, OrderChange, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, TakenName, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnServers, TakenNameOnServer, ::testing::Values("Sqlite", "Postgres"), store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, NumberedElsewhere, every_store, store_name);
+INSTANTIATE_TEST_SUITE_P(OnEveryStore, CommaForDecimals, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, OrderList, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, Deletion, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, EarlierDatabase, every_store, store_name);

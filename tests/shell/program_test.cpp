@@ -2169,6 +2169,77 @@ TEST_F(Shell, AScreenWhoseListsFitItsWindowComesBackRestoredWithoutScrollBars) {
     }
 }
 
+// A screen whose lists show scroll bars of their own, maximised or restored, comes into view whole with them: the
+// lists' scroll bars are in its picture, never blank for a moment as the window system paints them after it. Each look
+// taken while its program is held, as a loaded machine would hold it, and each picture that the program drew, shows
+// the client as before or as after.
+TEST_F(Shell, AScreenDrawnWholeShowsItsListsScrollBarsInItsPicture) {
+    start(fitted_screen, small_frame());
+    HWND listed = screen("Listed");
+    ASSERT_TRUE(listed);
+    const HWND client = GetParent(listed);
+    const auto maximised = [&] { return IsZoomed(listed) && drawn_whole(listed); };
+    const auto restored = [&] { return !IsZoomed(listed) && drawn_whole(listed) && window_text(frame()) == "test"; };
+    ASSERT_TRUE(wait_until(maximised));
+    ASSERT_TRUE(frame_title_becomes("test - [Listed]")) << window_text(frame());
+    for (const bool maximising : {false, true, false, true}) {
+        const std::string context = maximising ? "maximised: " : "restored: ";
+        const std::optional<MaximisedLook> before = still_maximised_look(frame(), client);
+        ASSERT_TRUE(before) << context << "the frame does not hold still";
+        const std::function<bool()> done = maximising ? std::function<bool()>(maximised) : restored;
+        const std::vector<MaximisedLook> looks = maximised_looks_of(
+            frame(), client, [&] { PostMessageA(listed, WM_SYSCOMMAND, maximising ? SC_MAXIMIZE : SC_RESTORE, 0); },
+            done);
+        ASSERT_TRUE(wait_until(done)) << context;
+        const std::optional<MaximisedLook> after = still_maximised_look(frame(), client);
+        ASSERT_TRUE(after) << context << "the frame does not hold still";
+        expect_before_or_after(looks, *before, *after,
+                               {.before = "the screen before", .after = "the screen after", .context = context});
+        // Drawn again whole by the window system, the frame shows the same.
+        RedrawWindow(frame(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        EXPECT_TRUE(still_maximised_look(frame(), client) == after) << context << "drawn again, it shows otherwise";
+    }
+}
+
+// A screen restored from maximised while another is minimised in the client comes into view in one picture with the
+// client around it, the other's icon too: each look taken while its program is held, as a loaded machine would hold
+// it, and each picture that the program drew, shows the client as before or as after. Before, the icon made the client
+// paint around the restored screen in steps.
+TEST_F(Shell, AScreenRestoredBesideAMinimisedOneComesIntoViewWhole) {
+    constexpr COLORREF main_background = RGB(10, 200, 30);
+    const HWND sibling = open_over_main("sibling", "title = 'Sibling'\nborder = true\nlines = 3\ncolumns = 12\n", VK_F3,
+                                        "Sibling", small_frame());
+    ASSERT_TRUE(sibling);
+    const HWND main = screen("Main");
+    const HWND client = GetParent(main);
+    PostMessageA(sibling, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(wait_until([&] { return IsIconic(sibling) && IsWindowVisible(sibling); }));
+    for (int round = 0; round < 3; ++round) {
+        const std::string context = "round " + std::to_string(round) + ": ";
+        PostMessageA(main, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        ASSERT_TRUE(wait_until([&] { return IsZoomed(main) && drawn_whole(main); })) << context;
+        ASSERT_TRUE(frame_title_becomes("test - [Main]")) << context << window_text(frame());
+        const std::optional<MaximisedLook> before = still_maximised_look(frame(), client);
+        ASSERT_TRUE(before) << context << "the frame does not hold still";
+        const auto restored = [&] {
+            return !IsZoomed(main) && drawn_whole(main) && IsIconic(sibling) && window_text(frame()) == "test";
+        };
+        const std::vector<MaximisedLook> looks = maximised_looks_of(
+            frame(), client, [&] { PostMessageA(main, WM_SYSCOMMAND, SC_RESTORE, 0); }, restored);
+        ASSERT_TRUE(wait_until(restored)) << context;
+        const std::optional<MaximisedLook> after = still_maximised_look(frame(), client);
+        ASSERT_TRUE(after) << context << "the frame does not hold still";
+        ASSERT_LT(after->client.count(main_background), before->client.count(main_background)) << context;
+        expect_before_or_after(looks, *before, *after,
+                               {.before = "the screen maximised",
+                                .after = "the screen restored with the client and the icon around it",
+                                .context = context});
+        // Drawn again whole by the window system, the frame shows the same.
+        RedrawWindow(frame(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        EXPECT_TRUE(still_maximised_look(frame(), client) == after) << context << "drawn again, it shows otherwise";
+    }
+}
+
 // A screen that its application has minimised or hidden takes the window state that the application then gives it as
 // one on show does: minimised, it comes back restored, or maximised and named in the frame's caption, in one picture
 // with the client around it; hidden, it stays hidden in that state, the frame showing no change, and comes back so.

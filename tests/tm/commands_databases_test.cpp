@@ -2412,23 +2412,42 @@ TEST_P(CommandsOnTwoDatabases, AKeyComparesAsTheSaveConnectionDescribesItsColumn
 }
 
 // A line changed on a form whose lines write no column on update (their members are selected and inserted only) is
-// not updated: there is nothing to write, with one statement for every row or with one for each. The order changed
-// beside it is saved. Before, its UPDATE was declared with nothing to set: KDB refused it as a syntax error, and
-// through ODBC nothing was executed and the save was refused for the row that it did not find.
+// not updated: there is nothing to write, with one statement for every row or with one for each, and where the lines'
+// hook hears the line's UPDATE and leaves it to the common model (the line changed alone, no statement before it). The
+// order changed beside it is saved. Before, its UPDATE was declared with nothing to set: KDB refused it as a syntax
+// error, and through ODBC nothing was executed and the save was refused for the row that it did not find.
 TEST_P(CommandsOnDatabases, ALineChangedWhereTheLinesWriteNoColumnOnUpdateIsNotUpdated) {
     dbms({"sql create table lines (line_no int not null, order_no int not null, item char(6))", "commit"});
+    struct Case {
+        const char* name;
+        bool regenerated;
+        bool heard;
+        const char* quantity;
+        int saved;
+    };
+    static int updates_heard = 0;
     int forms = 0;
-    for (const bool regenerated : {false, true}) {
-        SCOPED_TRACE(regenerated ? "a statement for each row" : "one statement for every row");
-        const int regenerating = dm_set_regenerate_sql(regenerated ? 1 : 0);
+    for (const Case& way :
+         {Case{"one statement for every row", false, false, "4", 2},
+          Case{"a statement for each row", true, false, "4", 2}, Case{"a hook that hears it", false, true, "2", 1}}) {
+        SCOPED_TRACE(way.name);
+        const int regenerating = dm_set_regenerate_sql(way.regenerated ? 1 : 0);
         const ScopeExit restore([regenerating] { dm_set_regenerate_sql(regenerating); });
         ASSERT_NO_FATAL_FAILURE(
             order_10_on_the_form("\"order_no\", \"line_no\"", "lines_written_once" + std::to_string(++forms)));
-        sm_i_putfield("quantity", 1, "4");
+        updates_heard = 0;
+        if (way.heard) {
+            hook({"lines"}, "update_hearing_hook", [](int event) -> int {
+                if (event == TM_UPDATE_EXEC) ++updates_heard;
+                return TM_PROCEED;
+            });
+        }
+        sm_i_putfield("quantity", 1, way.quantity);
         sm_i_putfield("item", 1, "Z");
-        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 2));
-        EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", way.saved));
+        EXPECT_EQ(orders(), "10 1 P1 " + std::string(way.quantity) + ",11 1 P2 1,12 2 P1 5");
         EXPECT_EQ(lines_by_order(), "10 100 A,10 101 B");
+        EXPECT_EQ(updates_heard, way.heard ? 1 : 0);
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 }

@@ -126,10 +126,24 @@ mw_screen_window_rec* held_in_pane(mw_window_rec* record) {
     return screen->has(ScreenWindowFlag::whole_paint_due) ? screen : nullptr;
 }
 
+// The windows printed whole: those whose client area shows all that their painting would draw, and those whose frame
+// with its scroll bars shows all that the window system would draw around them.
+struct PrintedWhole {
+    std::vector<HWND> clients;
+    std::vector<HWND> frames;
+};
+
+// Whether the window's frame is all that it is printed here where it has scroll bars: its border, its edge and its
+// bars make it, but with visual styles, where some controls draw their own.
+bool has_printed_scroll_bars(HWND control, bool bars_drawn) {
+    return bars_drawn && !mw_context().has(ShellFlag::visual_styles) &&
+           (GetWindowLongPtrA(control, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL));
+}
+
 // A control's frame, then its background and contents, then those of the windows within it, onto the canvas of the
 // form's client area. The windows whose picture is whole go into `whole`. (A screen window in a pane that comes into
 // view on its own, after the window, never is, nor is what lies in it.)
-void print_control(HWND control, HWND form, HDC canvas, Printed around, std::vector<HWND>& whole) {
+void print_control(HWND control, HWND form, HDC canvas, Printed around, PrintedWhole& whole) {
     const RECT outer = place_in(control, form);
     POINT corner{};
     MapWindowPoints(control, form, &corner, 1);
@@ -139,6 +153,11 @@ void print_control(HWND control, HWND form, HDC canvas, Printed around, std::vec
         if (!frame) return;
         draw_frame(control, frame.dc(), {0, 0, width_of(outer), height_of(outer)});
         SendMessageA(control, WM_PRINT, reinterpret_cast<WPARAM>(frame.dc()), PRF_NONCLIENT);
+        // Printing gives no scroll bars: they are drawn as the window system draws them.
+        const bool bars_drawn = mw_window_scroll_bars_print(control, frame.dc());
+        // Left painted only within a window that is left painted too: painting again, that one would draw over it.
+        const bool within_whole = std::ranges::find(whole.clients, GetParent(control)) != whole.clients.end();
+        if (within_whole && has_printed_scroll_bars(control, bars_drawn)) whole.frames.push_back(control);
     }
     if (client.right > 0 && client.bottom > 0) {
         const Sheet inside(canvas, corner, {client.right, client.bottom});
@@ -149,17 +168,24 @@ void print_control(HWND control, HWND form, HDC canvas, Printed around, std::vec
     mw_window_rec* record = mw_window_identify(control);
     mw_screen_window_rec* pane = held_in_pane(record);
     const bool prints = pane || prints_as_it_paints(record, around);
-    if (prints) whole.push_back(control);
+    if (prints) whole.clients.push_back(control);
     if (pane) pane->flags.clear(ScreenWindowFlag::whole_paint_due);
     const Printed within = pane ? Printed::by_itself : prints ? Printed::within_whole : Printed::partly;
     for_each_shown_child(control, [&](HWND inner) { print_control(inner, form, canvas, within, whole); });
 }
 
-// Once its picture is on show, the window's client area has nothing left to paint. Its frame and scroll bars, which
-// printing does not draw as Windows does, are left to paint, and so are the windows within it.
+// Once its picture is on show, the window's client area has nothing left to paint. Its frame, where printing does not
+// draw it as Windows does, is left to paint, and so are the windows within it.
 void leave_client_painted(HWND window) {
     const RECT client = client_rect(window);
     RedrawWindow(window, &client, nullptr, RDW_VALIDATE | RDW_NOERASE | RDW_NOCHILDREN);
+}
+
+// And its frame, printed as Windows draws it: painted again, its scroll bars would go through other looks on the way,
+// their track drawn before their arrows and thumb.
+void leave_frame_painted(HWND window) {
+    constexpr RECT no_client_area{};
+    RedrawWindow(window, &no_client_area, nullptr, RDW_VALIDATE | RDW_NOFRAME | RDW_NOCHILDREN);
 }
 
 // Leaves the places of the controls out of what the window itself paints on `dc`.
@@ -186,7 +212,7 @@ bool draw_whole_by(mw_screen_window_rec& record, HDC dc, Put put) {
     const SelectedObject selected(drawn, sheet.get());
     SendMessageA(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(drawn), 0);
     SendMessageA(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(drawn), PRF_CLIENT);
-    std::vector<HWND> whole{window};
+    PrintedWhole whole{.clients = {window}};
     for_each_shown_child(window,
                          [&](HWND control) { print_control(control, window, drawn, Printed::by_itself, whole); });
     // The picture goes over the controls' places too, where the caret is drawn on the display and not on the sheet: a
@@ -195,7 +221,8 @@ bool draw_whole_by(mw_screen_window_rec& record, HDC dc, Put put) {
     put(drawn, client);
     if (caret_hidden) ShowCaret(nullptr);
     // Painted again, each would draw the same; a control that erases first would show blank for a moment.
-    std::ranges::for_each(whole, leave_client_painted);
+    std::ranges::for_each(whole.clients, leave_client_painted);
+    std::ranges::for_each(whole.frames, leave_frame_painted);
     record.flags.set(ScreenWindowFlag::drawn_whole);
     return true;
 }
@@ -243,6 +270,8 @@ void draw_windows_on(HDC sheet, HWND client, const std::vector<mw_screen_window_
             SetViewportOrgEx(sheet, outer.left, outer.top, nullptr);
             mw_window_frame_print(record->window, sheet);
         }
+        // A minimised one shows its frame alone.
+        if (IsIconic(record->window)) continue;
         draw_whole_by(*record, sheet, [&, inner = inner](HDC drawn, const RECT& area) {
             BitBlt(sheet, inner.x, inner.y, area.right, area.bottom, drawn, 0, 0, SRCCOPY);
         });

@@ -33,10 +33,10 @@ enum class WholePaint { alone, with_frame_caption };
 void mw_form_paint_whole(mw_screen_window_rec& record, WholePaint paint = WholePaint::alone);
 void mw_form_end_whole_paint(mw_screen_window_rec& record);
 // The frame's client comes into view whole: its background and the windows in it, each with its frame and drawn
-// whole, on one sheet put on the display with the frame's top in one drawing, so that no look shows a window over what
-// the client showed before, nor a caption blank. The rest then paints as mw_form_end_whole_paint has it. False, with
-// nothing drawn, where a window in it is not drawn so: a maximised or minimised one, one with scroll bars, one of
-// another kind.
+// whole (a minimised one as its caption alone), on one sheet put on the display with the frame's top in one drawing, so
+// that no look shows a window over what the client showed before, nor a caption blank. The rest then paints as
+// mw_form_end_whole_paint has it. False, with nothing drawn, where a window in it is not drawn so: a maximised one, one
+// with scroll bars, one of another kind.
 bool mw_client_paint_whole();
 
 // Answers a WM_CTLCOLOR message for a control, or for a part of it such as a combo box's list. Null leaves it to

@@ -1,7 +1,13 @@
 #include "mswin/shell/frame_drawing.h"
 
+#include <uxtheme.h>
+#include <vssym32.h>
+
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "mswin/context.h"
@@ -13,6 +19,8 @@ extern "C" DWORD WINAPI DrawMenuBarTemp(HWND window, HDC dc, RECT* place, HMENU 
 
 namespace kov {
 namespace {
+
+using ScrollBarTheme = std::unique_ptr<std::remove_pointer_t<HTHEME>, HandleDeleter<CloseThemeData>>;
 
 // WM_NCPAINT's word for the whole window, in place of a region of the screen.
 constexpr WPARAM whole_window_update = 1;
@@ -242,7 +250,79 @@ void draw_window_caption(HWND window, HDC dc, RECT& rect, DWORD style, bool acti
     draw_button(buttons[2], DFCS_CAPTIONCLOSE, close == static_cast<UINT>(-1) || (close & (MF_DISABLED | MF_GRAYED)));
     if (!boxes) return;
     draw_button(buttons[1], IsZoomed(window) ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMAX, !(style & WS_MAXIMIZEBOX));
-    draw_button(buttons[0], DFCS_CAPTIONMIN, !(style & WS_MINIMIZEBOX));
+    draw_button(buttons[0], IsIconic(window) ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMIN, !(style & WS_MINIMIZEBOX));
+}
+
+// Where the parts of one of a window's own scroll bars lie in the window.
+struct ScrollBarParts {
+    bool vertical;
+    RECT first_arrow;
+    RECT last_arrow;
+    RECT first_track;  // before the thumb, or the whole track where it shows none
+    RECT last_track;   // after the thumb; empty where it shows none
+    std::optional<RECT> thumb;
+};
+
+ScrollBarParts scroll_bar_parts(const SCROLLBARINFO& bar, POINT origin, bool vertical) {
+    RECT whole = bar.rcScrollBar;
+    OffsetRect(&whole, -origin.x, -origin.y);
+    // Along the bar, from `from` to `to` past its start.
+    const auto along = [&](int from, int to) {
+        RECT part = whole;
+        const int start = vertical ? whole.top : whole.left;
+        (vertical ? part.top : part.left) = start + from;
+        (vertical ? part.bottom : part.right) = start + to;
+        return part;
+    };
+    const int length = vertical ? height_of(whole) : width_of(whole);
+    // The arrows as wide as the bar, or shorter in a bar too short for both and a little track between them. (What the
+    // window system tells of its arrows' size cannot be relied on: Wine's answer is the thumb's.)
+    constexpr int least_track = 4;
+    const int arrow_size = GetSystemMetrics(SM_CXVSCROLL);
+    const int arrow = length > 2 * arrow_size + least_track ? arrow_size : std::max((length - least_track) / 2, 0);
+    ScrollBarParts parts{.vertical = vertical,
+                         .first_arrow = along(0, arrow),
+                         .last_arrow = along(length - arrow, length),
+                         .first_track = along(arrow, length - arrow),
+                         .last_track = {},
+                         .thumb = std::nullopt};
+    if (bar.xyThumbTop > 0 && bar.xyThumbBottom > bar.xyThumbTop) {
+        parts.first_track = along(arrow, bar.xyThumbTop);
+        parts.thumb = along(bar.xyThumbTop, bar.xyThumbBottom);
+        parts.last_track = along(bar.xyThumbBottom, length - arrow);
+    }
+    return parts;
+}
+
+// A scroll bar as the theme draws it. Its parts show disabled only with its window: an arrow that leads nowhere looks
+// as one that does.
+void draw_themed_scroll_bar(HTHEME theme, HDC dc, const ScrollBarParts& parts, bool enabled) {
+    const bool vertical = parts.vertical;
+    const int first_arrow =
+        enabled ? (vertical ? ABS_UPNORMAL : ABS_LEFTNORMAL) : (vertical ? ABS_UPDISABLED : ABS_LEFTDISABLED);
+    const int last_arrow =
+        enabled ? (vertical ? ABS_DOWNNORMAL : ABS_RIGHTNORMAL) : (vertical ? ABS_DOWNDISABLED : ABS_RIGHTDISABLED);
+    const int state = enabled ? SCRBS_NORMAL : SCRBS_DISABLED;
+    DrawThemeBackground(theme, dc, SBP_ARROWBTN, first_arrow, &parts.first_arrow, nullptr);
+    DrawThemeBackground(theme, dc, SBP_ARROWBTN, last_arrow, &parts.last_arrow, nullptr);
+    DrawThemeBackground(theme, dc, vertical ? SBP_UPPERTRACKVERT : SBP_UPPERTRACKHORZ, state, &parts.first_track,
+                        nullptr);
+    if (!parts.thumb) return;
+    DrawThemeBackground(theme, dc, vertical ? SBP_LOWERTRACKVERT : SBP_LOWERTRACKHORZ, state, &parts.last_track,
+                        nullptr);
+    const RECT& thumb = *parts.thumb;
+    DrawThemeBackground(theme, dc, vertical ? SBP_THUMBBTNVERT : SBP_THUMBBTNHORZ, state, &thumb, nullptr);
+    // The gripper in the middle of the thumb, where it fits.
+    const int gripper_part = vertical ? SBP_GRIPPERVERT : SBP_GRIPPERHORZ;
+    SIZE gripper{};
+    if (FAILED(GetThemePartSize(theme, dc, gripper_part, state, nullptr, TS_DRAW, &gripper))) return;
+    const int room = vertical ? height_of(thumb) : width_of(thumb);
+    const int size = vertical ? gripper.cy : gripper.cx;
+    if (size <= 0 || size > room) return;
+    RECT middle = thumb;
+    (vertical ? middle.top : middle.left) += (room - size) / 2;
+    (vertical ? middle.bottom : middle.right) = (vertical ? middle.top : middle.left) + size;
+    DrawThemeBackground(theme, dc, gripper_part, state, &middle, nullptr);
 }
 
 }  // namespace
@@ -252,8 +332,10 @@ bool mw_window_frame_printable(HWND window) {
     const auto extended = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE));
     constexpr DWORD other_frames = WS_EX_DLGMODALFRAME | WS_EX_STATICEDGE | WS_EX_TOOLWINDOW;
     const bool menu_bar = !(style & WS_CHILD) && GetMenu(window);
-    return !mw_context().has(ShellFlag::visual_styles) && !IsIconic(window) && !(style & (WS_HSCROLL | WS_VSCROLL)) &&
-           !menu_bar && !(extended & other_frames);
+    const bool iconic = IsIconic(window) != FALSE;
+    // Minimised, an inner window shows as its caption alone, within its edges; any other shows as its icon.
+    return !mw_context().has(ShellFlag::visual_styles) && (!iconic || (style & WS_CHILD)) &&
+           !(style & (WS_HSCROLL | WS_VSCROLL)) && !menu_bar && !(extended & other_frames);
 }
 
 void mw_window_frame_print(HWND window, HDC dc) {
@@ -329,6 +411,32 @@ LRESULT mw_frame_text_set(HWND frame, const std::function<LRESULT()>& set) {
     SetWindowLongPtrW(frame, GWL_STYLE, static_cast<LONG_PTR>(style));
     put_top_for_good(frame, *place, {.active = caption_shows_active(frame)});
     return answer;
+}
+
+bool mw_window_scroll_bars_print(HWND window, HDC dc) {
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
+    if (!(style & (WS_HSCROLL | WS_VSCROLL))) return true;
+    const ScrollBarTheme theme(OpenThemeData(nullptr, L"Scrollbar"));
+    if (!theme) return false;
+    const RECT outer = window_rect(window);
+    const POINT origin{outer.left, outer.top};
+    std::optional<RECT> vertical;
+    std::optional<RECT> horizontal;
+    for (const auto& [bar, object] : {std::pair{WS_VSCROLL, OBJID_VSCROLL}, std::pair{WS_HSCROLL, OBJID_HSCROLL}}) {
+        SCROLLBARINFO info{.cbSize = sizeof info};
+        if (!(style & bar) || !GetScrollBarInfo(window, object, &info) ||
+            (info.rgstate[0] & (STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_OFFSCREEN)))
+            continue;
+        draw_themed_scroll_bar(theme.get(), dc, scroll_bar_parts(info, origin, bar == WS_VSCROLL),
+                               IsWindowEnabled(window) != FALSE);
+        (bar == WS_VSCROLL ? vertical : horizontal) = info.rcScrollBar;
+    }
+    if (!vertical || !horizontal) return true;
+    // The corner between the two, which each bar's place reaches into.
+    RECT corner{horizontal->right, vertical->bottom, vertical->right, horizontal->bottom};
+    OffsetRect(&corner, -origin.x, -origin.y);
+    FillRect(dc, &corner, GetSysColorBrush(COLOR_3DFACE));
+    return true;
 }
 
 }  // namespace kov

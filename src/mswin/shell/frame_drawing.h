@@ -25,11 +25,17 @@ bool mw_frame_put_with_caption(HWND window, HDC picture);
 bool mw_frame_put_top();
 
 // Whether a window's frame is drawn here as the window system draws it in the classic way: not where it holds more, or
-// is drawn otherwise, as a minimised window's, one's with scroll bars or a menu bar, or one of other kinds of frame.
+// is drawn otherwise, as a minimised top-level window's (its icon), one's with scroll bars or a menu bar, or one of
+// other kinds of frame. A minimised inner window's is its caption alone.
 bool mw_window_frame_printable(HWND window);
 // Draws the edges and caption of a window whose frame is printable, its title and buttons with them, onto `dc` at its
 // origin.
 void mw_window_frame_print(HWND window, HDC dc);
+
+// Draws a window's own scroll bars, those that show, and the corner between them, onto `dc` at the window's origin, as
+// the window system draws them with the theme that it draws them with (printing a window gives none). False, with
+// nothing drawn, where it draws them without one.
+bool mw_window_scroll_bars_print(HWND window, HDC dc);
 
 // Tells WM_NCACTIVATE to leave the frame unpainted.
 inline constexpr LPARAM mw_caption_unpainted = -1;
