@@ -228,17 +228,18 @@ void refuse_for_rows_below(const std::string& table_view, RowChange change, cons
     sm_tm_command_msgset(caller, DM_TM_ERR_GENERAL, TM_ERROR, text.c_str());
 }
 
-// Refuses the current row's INSERT with `message`, which names the row's table view and what `named` finds of the row
-// (a table view, a column); a row that no INSERT saves, or of which `named` finds nothing, is not refused. The save is
-// refused whole, and the form keeps every change.
+// Refuses the current row's INSERT or UPDATE (`request`) with `message`, which names the row's table view and what
+// `named` finds of the row (a table view, a column); a row that no such statement saves, or of which `named` finds
+// nothing, is not refused. The save is refused whole, and the form keeps every change.
 template <typename Finding>
-bool refuses_insert(int message, Finding named) {
+bool refuses_statement(int request, int message, Finding named) {
     tm_table_view_rec* const record = tv_current_record();
-    if (!record || save_statement_of(TM_INSERT) == 0) return false;
+    if (!record || save_statement_of(request) == 0) return false;
     const std::optional<std::string> found = named(*record, sm_tm_inquire(TM_OCC), gen_default_row_access());
     if (!found) return false;
     const std::string text = format_text(sm_msg_get(save_refusal_message(message)), record->name, *found);
-    sm_tm_command_msgset("tmcommon: insert", DM_TM_ERR_GENERAL, TM_ERROR, text.c_str());
+    const char* const caller = request == TM_INSERT ? "tmcommon: insert" : "tmcommon: update";
+    sm_tm_command_msgset(caller, DM_TM_ERR_GENERAL, TM_ERROR, text.c_str());
     return true;
 }
 
@@ -248,17 +249,23 @@ bool refuses_insert(int message, Finding named) {
 bool refuses_row_without_row_above(bool ahead = false) {
     const tm_table_view_rec* const record = tv_current_record();
     if (ahead && record && record->parent && !record->parent->hook_name.empty()) return false;
-    return refuses_insert(DM_TM_NO_ROW_ABOVE, gen_row_above_without_key);
+    return refuses_statement(TM_INSERT, DM_TM_NO_ROW_ABOVE, gen_row_above_without_key);
 }
 
-// A row is not inserted under a key with an empty column of its own (a line typed without its number): the form's later
-// statements look for the row by that key, and none would find it again, to change or delete it; the user gives the
-// row its key. It is asked as the INSERT runs, once the table view's hook has heard of it and may have given the row
-// its key; `ahead` of the save, a row whose table view has a hook is left to its own INSERT.
-bool refuses_row_without_own_key(bool ahead = false) {
+// A row is not written under a key with an empty column of its own, neither inserted so (a line typed without its
+// number) nor given such a key by its UPDATE (where keys are updated, a key changed and partly emptied): the form's
+// later statements look for the row by that key, and none would find it again, to change or delete it; the user gives
+// the row its key. It is asked as the row's statement (`request`) runs, once the table view's hook has heard of it and
+// may have given the row its key; `ahead` of the save, a row whose table view has a hook is left to its own statement.
+bool refuses_row_without_own_key(int request, bool ahead = false) {
     const tm_table_view_rec* const record = tv_current_record();
     if (ahead && record && !record->hook_name.empty()) return false;
-    return refuses_insert(DM_TM_KEY_EMPTY, gen_key_column_left_empty);
+    if (request == TM_UPDATE && sm_bi_compare() != BI_KEY_CHANGED) return false;
+    const SaveKind kind = request == TM_UPDATE ? SaveKind::update_row : SaveKind::insert_row;
+    return refuses_statement(request, DM_TM_KEY_EMPTY,
+                             [kind](const tm_table_view_rec& row_record, int occurrence, const SaveRowAccess& rows) {
+                                 return gen_key_column_left_empty(row_record, occurrence, rows, kind);
+                             });
 }
 
 // A row deleted from the form or emptied by a clear is not deleted while rows below it stay on the form: they would
@@ -658,7 +665,8 @@ int execute(int kind) {
     if (sm_tm_inquire(TM_STATUS) != 0) return 0;
     if (model.save_cursor.empty()) return note("tmcommon: nsel_exec", DM_TM_MODEL_INTERNAL);
     if (kind == EXEC_UPDATE && refuses_unwritten_key()) return TM_FAILURE;
-    if (kind == EXEC_INSERT && refuses_row_without_own_key()) return TM_FAILURE;
+    if (kind == EXEC_UPDATE && refuses_row_without_own_key(TM_UPDATE)) return TM_FAILURE;
+    if (kind == EXEC_INSERT && refuses_row_without_own_key(TM_INSERT)) return TM_FAILURE;
     if (kind == EXEC_UPDATE && update_writes_no_column()) return 0;
     if (refuses_what_commits_as_it_runs()) return TM_FAILURE;
     if (finds_rows_beside_the_row(kind)) {
@@ -962,14 +970,14 @@ void tm_follow_rows_seen_to_at_save_end(bool kept) {
 
 bool tm_refuses_for_rows_below_ahead() {
     if (model_writes(DM_INSERT_HANDLING) && refuses_row_without_row_above(true)) return true;
-    if (model_writes(DM_INSERT_HANDLING) && refuses_row_without_own_key(true)) return true;
+    if (model_writes(DM_INSERT_HANDLING) && refuses_row_without_own_key(TM_INSERT, true)) return true;
     const bool deletes = save_statement_of(TM_DELETE) != 0 && model_writes(DM_DELETE_HANDLING);
     if (deletes && refuses_taken_key()) return true;
     const bool updates = save_statement_of(TM_UPDATE) == EXEC_UPDATE && model_writes(DM_UPDATE_HANDLING);
     if (!deletes && !updates) return false;
-    // A changed key that the model's own UPDATE would not write is refused here too. A row with a hook, which may write
-    // the key itself, reaches here only where other rows are written before it.
-    if (updates && refuses_unwritten_key()) return true;
+    // A changed key that the model's own UPDATE would not write, or would write with an empty column, is refused here
+    // too. A row with a hook, which may write the key itself, reaches here only where other rows are written before it.
+    if (updates && (refuses_unwritten_key() || refuses_row_without_own_key(TM_UPDATE, true))) return true;
     std::vector<RowsLeftToDatabase> left;
     if (refuses_orphaning(&left)) return true;
     if (left.empty()) return false;

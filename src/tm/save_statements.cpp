@@ -405,13 +405,13 @@ std::optional<std::string> gen_row_above_without_key(tm_table_view_rec& record, 
 }
 
 std::optional<std::string> gen_key_column_left_empty(const tm_table_view_rec& record, int occurrence,
-                                                     const SaveRowAccess& rows) {
+                                                     const SaveRowAccess& rows, SaveKind kind) {
     const auto own = [](const tv_column_rec& entry) { return is_bound(entry) && !entry.flags.has(ColumnFlag::joined); };
     const auto is_own_key = [&](const tv_column_rec& entry) {
         return std::ranges::any_of(record.key_list,
                                    [&](const tv_column_rec& key) { return own(key) && key.column == entry.column; });
     };
-    for (const tv_column_rec& entry : record.insert_list) {
+    for (const tv_column_rec& entry : kind == SaveKind::update_row ? record.update_list : record.insert_list) {
         if (!is_written(entry) || !own(entry) || !is_own_key(entry)) continue;
         if (rows.is_null(entry.value, rows.text(entry.value, occurrence))) return entry.column;
     }

@@ -89,9 +89,9 @@ std::optional<RowWhere> gen_row_where(tm_table_view_rec& record, SaveKind kind, 
 std::optional<std::string> gen_row_above_without_key(tm_table_view_rec& record, int occurrence,
                                                      const SaveRowAccess& rows);
 // The key column of the record's own (neither joined from the row above nor a literal) that the occurrence's INSERT
-// writes from an empty field: the row would be written under a key that no later statement of the form finds it by.
-// Nothing where each such column holds a value.
+// or UPDATE (`kind`) writes from an empty field: the row would be written under a key that no later
+// statement of the form finds it by. Nothing where each such column holds a value.
 std::optional<std::string> gen_key_column_left_empty(const tm_table_view_rec& record, int occurrence,
-                                                     const SaveRowAccess& rows);
+                                                     const SaveRowAccess& rows, SaveKind kind);
 
 }  // namespace kov

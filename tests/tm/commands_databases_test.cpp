@@ -733,6 +733,37 @@ protected:
         EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
         EXPECT_EQ(lines_by_order(), "10 100 A,10 101 B");
     }
+    // The pairs as "a b note", by their numbers.
+    std::string pairs() {
+        run("global seen_a[9], seen_b[9], seen_pair_note[9](6)");
+        return rows_of("sql select a, b, note from pairs order by a, b", {"seen_a", "seen_b", "seen_pair_note"});
+    }
+    // Pairs (1, 1) and (1, 2) on a form that knows them by both numbers, its keys updated: the first pair's note
+    // changed, the second given the first number 3 and its second number emptied. The save is refused for the second
+    // pair's empty number, writing nothing, and after `then` (where one is named) the table holds what it held.
+    void pair_renumbered_with_an_empty_number_refused(const char* then, CalledFrom = {}) {
+        dbms({"sql create table pairs (a int not null, b int, note char(6))",
+              "sql insert into pairs values (1, 1, 'x')", "sql insert into pairs values (1, 2, 'y')", "commit"});
+        const auto field = [](const char* name, int at) {
+            return format_text(
+                "[[field]]\nname = \"%s\"\nline = 0\ncolumn = %d\nlength = 6\nmax_occurrences = 4\n"
+                "column_name = \"%s\"\nuse_in_select = true\nuse_in_insert = true\n"
+                "use_in_update = true\n",
+                name, at, name);
+        };
+        open_window(field("a", 0) + field("b", 8) + field("note", 16) +
+                        "[[table_view]]\nname = \"pairs\"\nmembers = [\"a\", \"b\", \"note\"]\ntable = \"pairs\"\n"
+                        "primary_key = [\"a\", \"b\"]\nupdatable = true\nsort_widgets = [\"b asc\"]\n",
+                    "pairs");
+        ASSERT_NO_FATAL_FAILURE(update_keys());
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        ASSERT_EQ(pairs(), "1 1 x,1 2 y");
+        sm_i_putfield("note", 1, "z");
+        sm_i_putfield("a", 2, "3");
+        sm_i_putfield("b", 2, "");
+        EXPECT_TRUE(refused_saying("save", DM_TM_KEY_EMPTY, "pairs", "b", then));
+        EXPECT_EQ(pairs(), "1 1 x,1 2 y");
+    }
     // Lines 100 and 101 below order 10, and the line `more` ("(110, 11, 'C')") where there is one; the lines keyed by
     // `key` below the orders in a new window named `name`, and Ann selected, her order 10's lines on the form.
     void order_10_on_the_form(const char* key, const std::string& name, const char* more = nullptr, CalledFrom = {}) {
@@ -2339,6 +2370,24 @@ TEST_P(CommandsOnDatabases, ALineTypedWithNoNumberIsRefusedUntilItHasOne) {
     EXPECT_EQ(lines_by_order(), "");
 }
 
+// Where keys are updated, a key changed by its UPDATE to one with an empty column of its own is refused at the save,
+// as a new row's is, writing nothing, and the form keeps every change. Given its number, the pair is saved, and it is
+// deleted from the form. Before, its UPDATE wrote the empty number, and no later statement of the form found the row.
+TEST_P(CommandsOnDatabases, APairRenumberedWithAnEmptyNumberIsRefusedUntilItHasOne) {
+    ASSERT_NO_FATAL_FAILURE(pair_renumbered_with_an_empty_number_refused("rollback"));
+    // The second pair's emptied number is not among the values shown.
+    EXPECT_EQ(values_of("a") + " " + values_of("b") + " " + values_of("note"), "1,3 1 z,y");
+
+    sm_i_putfield("b", 2, "5");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 2));
+    EXPECT_EQ(pairs(), "1 1 z,3 5 y");
+    // A data source whose commits close cursors ends a whole save in the initial mode: the pairs are selected again.
+    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    ASSERT_EQ(sm_tm_command("clear pairs"), 0) << last_message();
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 2));
+    EXPECT_EQ(pairs(), "");
+}
+
 // A key compares as the connection that the save writes on describes its columns, also where a table of the same
 // name on another connection describes them otherwise within one command: an order's number written "010" is the
 // number 10 where the orders are numbered, and the text "010" where they are named by texts. Before, the first
@@ -3821,6 +3870,12 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, OrdersRenumberedAreSavedOnlyW
 TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ALineTypedWithNoNumberIsRefusedBeforeItsOrderIsWritten) {
     dbms({"sql create table lines (line_no int, order_no int not null, item char(6))"});
     ASSERT_NO_FATAL_FAILURE(line_with_no_number_refused(nullptr));
+}
+
+// Where each statement commits as it runs, a pair renumbered by its UPDATE with an empty number is refused before the
+// save writes anything: the note changed beside it stays on the form, not in the table.
+TEST_P(CommandsUnderTheDatabaseManagersAutocommit, APairRenumberedWithAnEmptyNumberIsRefusedBeforeAnyPairIsWritten) {
+    ASSERT_NO_FATAL_FAILURE(pair_renumbered_with_an_empty_number_refused(nullptr));
 }
 
 // Where each statement commits as it runs, a chain of rows each renumbered to the next one's number, the last to a
