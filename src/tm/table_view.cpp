@@ -17,6 +17,7 @@
 #include "runtime/format.h"
 #include "runtime/messages.h"
 #include "runtime/text.h"
+#include "tm/before_images.h"
 #include "tm/errors.h"
 #include "tm/properties.h"
 #include "tm/relations.h"
@@ -54,15 +55,20 @@ tm_table_view_rec* record_owning(std::string_view widget) {
     return tv_record_of_object(*reference->field->table_view);
 }
 
-// The value text of a joined entry: what the parent's own entry carries, else the supplying field's current text at
-// the parent's row that the record's rows hang under, or at the related record's current occurrence where it is not the
+// The value text of a joined entry: what the parent's own entry carries, else the supplying field's text at the
+// parent's row that the record's rows hang under, or at the related record's current occurrence where it is not the
 // parent or the rows hang under none. Lists built again after a save name the row the rows are shown below, also where
-// the cursor went on to another row or rows were put in above it.
+// the cursor went on to another row or rows were put in above it. A row above that the database holds names its rows
+// by the key it is held under, not by one typed over it and not saved yet.
 std::string related_text(const std::string& source, const tm_table_view_rec* related, const std::string& value,
                          const tm_table_view_rec& record) {
     if (!value.empty()) return value;
     if (!related) return std::string();
     const bool below_its_row = related == record.parent && record.parenting_occurrence > 0;
+    if (below_its_row) {
+        if (std::optional<std::string> held = bi_old_text(*record.parent, record.parenting_occurrence, source))
+            return *held;
+    }
     return text_at(source, below_its_row ? record.parenting_occurrence : related->current_occurrence);
 }
 

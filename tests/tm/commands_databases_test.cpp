@@ -1591,6 +1591,21 @@ TEST_P(CommandsOnDatabases, ACardKeyedByHerNumberAloneIsDeletedWithHer) {
               "2 Bea|12 2 P1 5|");
 }
 
+// An order typed below a customer whose number was typed over, and not saved, goes to her under the number that the
+// database holds her by, also where a clear of her orders had their lists built again. Before, the lists took the
+// typed number, and a save of the orders alone wrote the new order for the other customer.
+TEST_P(CommandsOnDatabases, AnOrderTypedBelowACustomerGivenAnotherNumberNotSavedIsHers) {
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("cust_id", 1, "2");
+    ASSERT_EQ(sm_tm_command("clear orders"), 0) << last_message();
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 2));
+    sm_i_putfield("order_no", 1, "13");
+    sm_i_putfield("product", 1, "P1");
+    sm_i_putfield("quantity", 1, "1");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
+    EXPECT_EQ(orders(), "12 2 P1 5,13 1 P1 1");
+}
+
 // A customer given another number while her orders stay on the form under her old one is not renumbered: they would
 // go on naming a number that no customer has. Whether the number is saved as a DELETE and an INSERT or, where keys
 // are updated, as her UPDATE, the save is refused before it writes her, and the form keeps the change. The same holds
