@@ -215,11 +215,15 @@ TEST_P(StatementsSentToAServer, TheStartPassReadsEachCustomerWhoseKeysMayNotFitO
     }
 )"));
     ASSERT_NO_FATAL_FAILURE(start_traced(false));
+    std::size_t queries = 0;
     std::size_t fetches = 0;
     std::ifstream trace(trace_file);
     for (std::string line; std::getline(trace, line);) {
-        if (line.find(statement_start) != std::string::npos && line.ends_with("with cursor keyed continue")) ++fetches;
+        if (line.find(statement_start) == std::string::npos) continue;
+        queries += line.ends_with("with cursor keyed execute using after") ? 1 : 0;
+        fetches += line.ends_with("with cursor keyed continue") ? 1 : 0;
     }
+    EXPECT_EQ(queries, 3u);
     EXPECT_EQ(fetches, 0u);
     EXPECT_EQ(ask_database(reports_the_value("kept", "select count(*) from customers where name_key is null")),
               "0\r\n");
