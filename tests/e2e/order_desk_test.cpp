@@ -4249,6 +4249,25 @@ TEST_P(CustomerSearchOnAServer, ACustomerRenamedWhileTheDeskRunsIsListedAsTheyAr
               "YARROW HOTEL\r\n");
 }
 
+// So is a customer whom another program gives another contact or city while the desk runs: a search by the new words
+// finds them once a list has read them, as it finds a renamed customer. Before, the list gave keys again only to those
+// whose names no longer fit: "marsh" still found Cedar Ridge School, now Wren Castillo's, and "castillo" nobody.
+TEST_P(CustomerSearchOnAServer, ACustomerGivenAnotherContactOrCityWhileTheDeskRunsIsFoundByThem) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(ask_database(reports_once_committed("kept", R"(
+    sql update customers set contact = 'Wren Castillo' where customer_no = 3
+    sql update customers set city = 'Laramie' where customer_no = 7
+)")),
+              "kept\r\n");
+    ASSERT_NO_FATAL_FAILURE(searches_find({{"marsh", "0 found"}, {"castillo", "1 found", "Cedar Ridge School"}}));
+    press_on_keyboard(VK_NEXT, {VK_CONTROL});
+    ASSERT_TRUE(wait_until([&] { return !showing(customers(), "1 found"); })) << desk_state(program());
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(shows(customers(), "16 found")) << desk_state(program());
+    ASSERT_NO_FATAL_FAILURE(searches_find({{"denver", "0 found"}, {"laramie", "1 found", "Granite Peak Outfitters"}}));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // Ctrl+PgDn clears the fields, the search with them, leaves the buttons their captions, and lists everyone again, as
 // Esc does. Before, the list kept its rows with their names, contacts and cities emptied, and the orders' list its rows
 // emptied, until Enter found again; F4 meanwhile told that the customer had no orders.

@@ -183,18 +183,20 @@ TEST_P(StatementsSentToAServer, ANewCustomerBesideNamesAlikeHasItsNameLookedForA
     EXPECT_TRUE(sent_since(before, 14));
 }
 
-// Another program renames a customer while the desk runs: the search that lists them by the keys of their old name
-// reads and counts (2), gives them the keys of what they are now (1), reads and counts again (2), and reads the orders
-// of the customer that it selects.
+// Another program renames a customer while the desk runs, and gives another the contact of someone else: the search
+// that lists them by the keys of what they were reads and counts (2), gives each the keys of what they are now (2),
+// reads and counts again (2), and reads the orders of the customer that it selects. The new contact costs what the new
+// name does.
 TEST_P(StatementsSentToAServer, ASearchThatListsACustomerRenamedMeanwhileGivesThemKeys) {
     ASSERT_NO_FATAL_FAILURE(start_traced());
     ASSERT_EQ(ask_database(reports_once_committed("kept", R"(
     sql update customers set name = 'Zenith Architects' where customer_no = 1
+    sql update customers set contact = 'Wren Castillo' where customer_no = 8
 )")),
               "kept\r\n");
     const std::size_t before = statements().size();
     ASSERT_TRUE(search("portland", "2 found"));
-    EXPECT_TRUE(sent_since(before, 6));
+    EXPECT_TRUE(sent_since(before, 7));
 }
 
 // As the desk starts, its pass over the customers whose keys may not fit reads each once: another program wrote 60
