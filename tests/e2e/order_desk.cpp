@@ -429,9 +429,9 @@ void OrderDesk::each_refused_quantity_typed_over(const std::function<void()>& af
         ASSERT_TRUE(retyped("1000"));
         refusing();
         if (typed == TwoTyped::with_the_answer) {
-            ASSERT_TRUE(message_box_answered_typing("The quantity must be from 1 to 999.", "&OK", "2"));
+            ASSERT_TRUE(message_box_answered_typing("The quantity must be a whole number from 1 to 999.", "&OK", "2"));
         } else {
-            ASSERT_TRUE(message_box_says("The quantity must be from 1 to 999.", "&OK"));
+            ASSERT_TRUE(message_box_says("The quantity must be a whole number from 1 to 999.", "&OK"));
         }
         if (after_refusal) {
             ASSERT_NO_FATAL_FAILURE(after_refusal());

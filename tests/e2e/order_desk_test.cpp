@@ -1637,7 +1637,7 @@ TEST_P(NumberedElsewhere, AQuantityKeptOutOfRangeCountsUntilItIsCorrected) {
     ASSERT_TRUE(form);
     EXPECT_TRUE(shows(form, "$195,096.60")) << "the totals leave out the quantity kept";
     click(child_with_text(form, "Save"));
-    ASSERT_TRUE(message_box_says("The quantity must be from 1 to 999.", "&OK"));
+    ASSERT_TRUE(message_box_says("The quantity must be a whole number from 1 to 999.", "&OK"));
     EXPECT_TRUE(focus_shows("1200")) << "the keyboard is in \"" << shown_text(program().focus()) << '"';
     EXPECT_TRUE(shows(form, "$195,096.60")) << "the refusal took the quantity kept out of the totals";
     ASSERT_TRUE(status_says("How many"));
@@ -2827,20 +2827,20 @@ TEST_F(OrderDesk, F1ShowsTheGuideOverTheSalesAndTheProducts) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-// A quantity out of range is refused, and while the refusal is up the totals count the line as it shows it: for
-// nothing, with no amount. Before, they still counted the quantity that 0 replaced, and then counted 1000 desks,
-// $453,600.00, of a quantity refused.
+// A quantity out of range, or not a whole number, is refused as typed, and while the refusal is up the totals count the
+// line as it shows it: for nothing, with no amount. Before, they still counted the quantity that 0 replaced, and then
+// counted 1000 desks, $453,600.00, of a quantity refused; "2.5" was taken as 25 and "-2" as 2, with only the bell.
 TEST_F(OrderDesk, AQuantityOutOfRangeIsRefusedWithTheTotalsAsTheLineShows) {
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND form = take("PO-8003", "dk100", "$453.60");
     ASSERT_TRUE(form);
-    for (const char* refused : {"0", "1000"}) {
+    for (const char* refused : {"0", "1000", "2.5", "-2"}) {
         SCOPED_TRACE(refused);
         ASSERT_TRUE(retyped(refused));
         press_on_keyboard(VK_TAB);
         ASSERT_TRUE(wait_until([&] { return program().window("#32770") != nullptr; })) << desk_state(program());
         EXPECT_TRUE(shows(form, "$0.00")) << "the totals count a quantity that is not taken";
-        ASSERT_TRUE(message_box_says("The quantity must be from 1 to 999.", "&OK"));
+        ASSERT_TRUE(message_box_says("The quantity must be a whole number from 1 to 999.", "&OK"));
         // The quantity keeps the keyboard, to be corrected.
         ASSERT_TRUE(focus_shows(refused));
     }
@@ -2950,7 +2950,7 @@ TEST_F(OrderDesk, ALineOfAProductWithoutAQuantityIsRefused) {
     ASSERT_TRUE(focus_shows("")) << shown_text(program().focus());
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(wait_until([&] { return program().window("#32770") != nullptr; })) << desk_state(program());
-    ASSERT_TRUE(message_box_says("The quantity must be from 1 to 999.", "&OK"));
+    ASSERT_TRUE(message_box_says("The quantity must be a whole number from 1 to 999.", "&OK"));
     ASSERT_TRUE(focus_shows(""));
     ASSERT_TRUE(retyped("2"));
     press_on_keyboard(VK_TAB);
@@ -3607,6 +3607,37 @@ TEST_F(OrderDesk, APhoneNumberTypedShortIsRefusedUntilWhole) {
                            "phone, email from customers where name = 'Tern Books'\n    dbms alias\n    call "
                            "report(phone ## \" \" ## email)\n"),
               "6175550111 al@tern.example\r\n");
+}
+
+// A key that a field does not take says why on the status line, rather than with the bell alone: a letter in the
+// phone's mask or in a quantity. An e-mail address typed past the column's 40 characters is refused whole, saying so.
+// Before, it was cut as typed, with only the bell, and saved so where what was left looked like an address.
+TEST_F(OrderDesk, AKeyThatAFieldDoesNotTakeSaysWhy) {
+    static constexpr std::string_view address = "bartholomew.montgomery@fitzroy.example.com";
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND order = take("PO-8004", "dk100", "$453.60");
+    ASSERT_TRUE(order);
+    type_on_keyboard("x");
+    ASSERT_TRUE(status_says("Error: Enter a number."));
+    ASSERT_TRUE(abandoned(order, "Abandon this order?"));
+
+    const HWND form = opened_by(VK_F2, "New Customer");
+    ASSERT_TRUE(form);
+    type_on_keyboard("Tern Books\tAl Tern\t");
+    ASSERT_TRUE(status_says("The area code and the number, ten digits in all"));
+    type_on_keyboard("617x");
+    ASSERT_TRUE(status_says("Error: That character is not allowed here."));
+    type_on_keyboard("5550111\t");
+    ASSERT_TRUE(status_says("An address such as name@example.com"));
+    type_on_keyboard(address);
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(
+        message_box_says("An e-mail address holds at most 40 characters: " + std::string(address) + " has 42.", "&OK"));
+    ASSERT_TRUE(focus_shows(address));
+    ASSERT_TRUE(retyped("bart@fitzroy.example"));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+    EXPECT_EQ(ask_database(reports_the_value("email(40)", "select email from customers where phone = '6175550111'")),
+              "bart@fitzroy.example\r\n");
 }
 
 // Every customer whose invoices go by e-mail has an address to send them to, as Lakeshore Credit Union shows on their
