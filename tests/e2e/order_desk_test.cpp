@@ -486,40 +486,48 @@ std::string numbered_lines(int count, std::string_view line_end) {
            " step 1\n        lines = lines ## " + std::string(line_end) + " ## line\n";
 }
 
+const std::string line_feed = "int_to_ascii(10)";
 const std::string windows_line_end = "int_to_ascii(13) ## int_to_ascii(10)";
 
-// A note that another program wrote of sixty short lines, more than the field shows: changed, it is refused for its
-// lines, saying that it came so, not that anything typed past the field's last line was lost, since nothing was.
-// Before, the refusal said that what was typed or pasted past the field's last line was not taken in.
-TEST_P(CustomerChange, ANoteKeptWithMoreLinesThanTheFieldShowsIsRefusedForItsLinesAsItCame) {
-    ASSERT_NO_FATAL_FAILURE(kept_by_another_program(R"(
-    vars lines = "1", line
-    for line = 2 while line <= 60 step 1
-        lines = lines ## int_to_ascii(10) ## line
+// A note that another program wrote of sixty short lines, more than the field shows, with the line feeds that the
+// system writes or with a carriage return before each, as Windows programs write them: the form says as it opens
+// that the note fills the field's lines and why it takes nothing typed. Changed, it is refused for its lines, saying
+// that it came so, not that anything typed past the field's last line was lost, since nothing was. Before, the form
+// said nothing until the note was refused, and that refusal said that what was typed or pasted past the field's last
+// line was not taken in.
+TEST_P(CustomerChange, ANoteKeptWithMoreLinesThanTheFieldShowsIsToldAndRefusedForItsLinesAsItCame) {
+    for (const std::string& line_end : {line_feed, windows_line_end}) {
+        SCOPED_TRACE(line_end);
+        ASSERT_NO_FATAL_FAILURE(kept_by_another_program(numbered_lines(60, line_end) + R"(
     dbms declare sixty cursor for update customers set note = ::lines where customer_no = 14
     dbms with cursor sixty execute using lines
     dbms close cursor sixty
 )"));
-    ASSERT_NO_FATAL_FAILURE(start());
-    const HWND form = into_northfields_note();
-    ASSERT_TRUE(form);
-    // The field's lines are full, and take nothing more: the change takes the first line's "1" away.
-    press_on_keyboard(VK_HOME, {VK_CONTROL});
-    press_on_keyboard(VK_DELETE);
-    ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()).starts_with("234"); }))
-        << shown_text(program().focus());
-    press_on_keyboard('T', {VK_CONTROL});
-    const std::optional<std::string> said =
-        box_words(program(), "A note takes at most 24 lines, and this one runs past them: shorten it to 24.");
-    ASSERT_TRUE(said) << boxes_and_front(program());
-    EXPECT_NE(said->find("The note as it was kept filled the field's lines already: any past its last come into "
-                         "view as lines above them go."),
-              std::string::npos)
-        << *said;
-    EXPECT_EQ(said->find("not taken in"), std::string::npos) << *said;
-    ASSERT_TRUE(message_box_says("A note takes at most 24 lines", "&OK"));
-    ASSERT_TRUE(abandoned(form, "Abandon the changes to this customer?"));
-    ASSERT_NO_FATAL_FAILURE(quit());
+        ASSERT_NO_FATAL_FAILURE(start());
+        const HWND form = into_northfields_note(
+            "The note of this customer fills all 49 lines that the form's note holds: the note takes nothing typed "
+            "that would leave it with more lines than that, and any lines that it has past them, which show as it "
+            "scrolls, take nothing until lines above them are deleted. A note takes at most 24 lines: to change this "
+            "one, shorten it to 24.");
+        ASSERT_TRUE(form);
+        // The field's lines are full, and take nothing more: the change takes the first line's "1" away.
+        press_on_keyboard(VK_HOME, {VK_CONTROL});
+        press_on_keyboard(VK_DELETE);
+        ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()).starts_with("234"); }))
+            << shown_text(program().focus());
+        press_on_keyboard('T', {VK_CONTROL});
+        const std::optional<std::string> said =
+            box_words(program(), "A note takes at most 24 lines, and this one runs past them: shorten it to 24.");
+        ASSERT_TRUE(said) << boxes_and_front(program());
+        EXPECT_NE(said->find("The note as it was kept filled the field's lines already: any past its last come "
+                             "into view as lines above them go."),
+                  std::string::npos)
+            << *said;
+        EXPECT_EQ(said->find("not taken in"), std::string::npos) << *said;
+        ASSERT_TRUE(message_box_says("A note takes at most 24 lines", "&OK"));
+        ASSERT_TRUE(abandoned(form, "Abandon the changes to this customer?"));
+        ASSERT_NO_FATAL_FAILURE(quit());
+    }
 }
 
 // A note that another program wrote with a carriage return and a line feed after each line, as Windows programs
