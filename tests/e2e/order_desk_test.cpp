@@ -480,38 +480,100 @@ TEST_P(CustomerChange, ANoteLongerThanItsColumnIsRefusedUntilShortened) {
               "1\r\n");
 }
 
-// A note that another program wrote of sixty short lines, more than the field shows: changed, it is refused for its
-// lines, saying that it came so, not that anything typed past the field's last line was lost, since nothing was.
-// Before, the refusal said that what was typed or pasted past the field's last line was not taken in.
-TEST_P(CustomerChange, ANoteKeptWithMoreLinesThanTheFieldShowsIsRefusedForItsLinesAsItCame) {
-    ASSERT_NO_FATAL_FAILURE(kept_by_another_program(R"(
-    vars lines = "1", line
-    for line = 2 while line <= 60 step 1
-        lines = lines ## int_to_ascii(10) ## line
+// Lines of KPL, from a line feed on, that number a note's lines from 1 to `count` in `lines`, each line ended by
+// `line_end`, KPL of its characters, but for the last.
+std::string numbered_lines(int count, std::string_view line_end) {
+    return "\n    vars lines = \"1\", line\n    for line = 2 while line <= " + std::to_string(count) +
+           " step 1\n        lines = lines ## " + std::string(line_end) + " ## line\n";
+}
+
+const std::string line_feed = "int_to_ascii(10)";
+const std::string windows_line_end = "int_to_ascii(13) ## int_to_ascii(10)";
+
+// A note that another program wrote of sixty short lines, more than the field shows, with the line feeds that the
+// system writes or with a carriage return before each, as Windows programs write them: the form says as it opens
+// that the note fills the field's lines and why it takes nothing typed. Changed, it is refused for its lines, saying
+// that it came so, not that anything typed past the field's last line was lost, since nothing was. Before, the form
+// said nothing until the note was refused, and that refusal said that what was typed or pasted past the field's last
+// line was not taken in.
+TEST_P(CustomerChange, ANoteKeptWithMoreLinesThanTheFieldShowsIsToldAndRefusedForItsLinesAsItCame) {
+    for (const std::string& line_end : {line_feed, windows_line_end}) {
+        SCOPED_TRACE(line_end);
+        ASSERT_NO_FATAL_FAILURE(kept_by_another_program(numbered_lines(60, line_end) + R"(
     dbms declare sixty cursor for update customers set note = ::lines where customer_no = 14
     dbms with cursor sixty execute using lines
     dbms close cursor sixty
 )"));
-    ASSERT_NO_FATAL_FAILURE(start());
-    const HWND form = into_northfields_note();
-    ASSERT_TRUE(form);
-    // The field's lines are full, and take nothing more: the change takes the first line's "1" away.
-    press_on_keyboard(VK_HOME, {VK_CONTROL});
-    press_on_keyboard(VK_DELETE);
-    ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()).starts_with("234"); }))
-        << shown_text(program().focus());
-    press_on_keyboard('T', {VK_CONTROL});
-    const std::optional<std::string> said =
-        box_words(program(), "A note takes at most 24 lines, and this one runs past them: shorten it to 24.");
-    ASSERT_TRUE(said) << boxes_and_front(program());
-    EXPECT_NE(said->find("The note as it was kept filled the field's lines already: any past its last come into "
-                         "view as lines above them go."),
-              std::string::npos)
-        << *said;
-    EXPECT_EQ(said->find("not taken in"), std::string::npos) << *said;
-    ASSERT_TRUE(message_box_says("A note takes at most 24 lines", "&OK"));
-    ASSERT_TRUE(abandoned(form, "Abandon the changes to this customer?"));
-    ASSERT_NO_FATAL_FAILURE(quit());
+        ASSERT_NO_FATAL_FAILURE(start());
+        const HWND form = into_northfields_note(
+            "The note of this customer fills all 49 lines that the form's note holds: the note takes nothing typed "
+            "that would leave it with more lines than that, and any lines that it has past them, which show as it "
+            "scrolls, take nothing until lines above them are deleted. A note takes at most 24 lines: to change this "
+            "one, shorten it to 24.");
+        ASSERT_TRUE(form);
+        // The field's lines are full, and take nothing more: the change takes the first line's "1" away.
+        press_on_keyboard(VK_HOME, {VK_CONTROL});
+        press_on_keyboard(VK_DELETE);
+        ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()).starts_with("234"); }))
+            << shown_text(program().focus());
+        press_on_keyboard('T', {VK_CONTROL});
+        const std::optional<std::string> said =
+            box_words(program(), "A note takes at most 24 lines, and this one runs past them: shorten it to 24.");
+        ASSERT_TRUE(said) << boxes_and_front(program());
+        EXPECT_NE(said->find("The note as it was kept filled the field's lines already: any past its last come "
+                             "into view as lines above them go."),
+                  std::string::npos)
+            << *said;
+        EXPECT_EQ(said->find("not taken in"), std::string::npos) << *said;
+        ASSERT_TRUE(message_box_says("A note takes at most 24 lines", "&OK"));
+        ASSERT_TRUE(abandoned(form, "Abandon the changes to this customer?"));
+        ASSERT_NO_FATAL_FAILURE(quit());
+    }
+}
+
+// A note that another program wrote with a carriage return and a line feed after each line, as Windows programs
+// write them, takes a line of the field for each of its lines: Ctrl End goes to its last line, which takes what is
+// typed there, and a note of no more lines than a note takes saves with its line ends as they were kept. Before, each
+// line end took two lines of the field: Ctrl End stopped at the note's 25th line, with the field's lines full, and
+// refused what was typed there with the bell alone; a note of 20 lines was refused for running past 24.
+TEST_P(CustomerChange, ANoteWrittenWithWindowsLineEndsTakesALineForEachOfItsLines) {
+    struct Case {
+        int lines;   // that the other program wrote,
+        bool saves;  // and whether the note with a word typed at its end saves
+    };
+    for (const Case& note : {Case{20, true}, Case{30, false}}) {
+        SCOPED_TRACE(note.lines);
+        const std::string lines = numbered_lines(note.lines, windows_line_end);
+        ASSERT_NO_FATAL_FAILURE(kept_by_another_program(lines + R"(
+    dbms declare written cursor for update customers set note = ::lines where customer_no = 14
+    dbms with cursor written execute using lines
+    dbms close cursor written
+)"));
+        ASSERT_NO_FATAL_FAILURE(start());
+        const HWND form = into_northfields_note();
+        ASSERT_TRUE(form);
+        press_on_keyboard(VK_END, {VK_CONTROL});
+        type_on_keyboard(" ok");
+        const std::string last = std::to_string(note.lines) + " ok";
+        ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()).ends_with(last); }))
+            << shown_text(program().focus());
+        if (!note.saves) {
+            ASSERT_TRUE(refused_and_abandoned(
+                form, "A note takes at most 24 lines, and this one runs past them: shorten it to 24.",
+                "Abandon the changes to this customer?"));
+            ASSERT_NO_FATAL_FAILURE(quit());
+            continue;
+        }
+        press_on_keyboard('T', {VK_CONTROL});
+        ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+        ASSERT_NO_FATAL_FAILURE(quit());
+        EXPECT_EQ(ask_database("proc check()\n    vars kept" + lines +
+                               "    lines = lines ## \" ok\"\n    dbms declare saved cursor for select count(*) from "
+                               "customers where customer_no = 14 and note = ::lines\n"
+                               "    dbms with cursor saved alias kept\n    dbms with cursor saved execute using lines\n"
+                               "    dbms close cursor saved\n    call report(kept)\n"),
+                  "1\r\n");
+    }
 }
 
 class Order : public OnStore {};
