@@ -492,10 +492,10 @@ const std::string windows_line_end = "int_to_ascii(13) ## int_to_ascii(10)";
 
 // A note that another program wrote of sixty short lines, more than the field shows, with the line feeds that the
 // system writes or with a carriage return before each, as Windows programs write them: the form says as it opens
-// that the note fills the field's lines and why it takes nothing typed. Changed, it is refused for its lines, saying
-// that it came so, not that anything typed past the field's last line was lost, since nothing was. Before, the form
-// said nothing until the note was refused, and that refusal said that what was typed or pasted past the field's last
-// line was not taken in.
+// that the note fills the field's lines and why it takes nothing typed, and the cursor keeps to those lines. Changed,
+// the note is refused for its lines, saying that it came so, not that anything typed past the field's last line was
+// lost, since nothing was. Before, the form said nothing until the note was refused, and that refusal said that what
+// was typed or pasted past the field's last line was not taken in.
 TEST_P(CustomerChange, ANoteKeptWithMoreLinesThanTheFieldShowsIsToldAndRefusedForItsLinesAsItCame) {
     for (const std::string& line_end : {line_feed, windows_line_end}) {
         SCOPED_TRACE(line_end);
@@ -511,6 +511,18 @@ TEST_P(CustomerChange, ANoteKeptWithMoreLinesThanTheFieldShowsIsToldAndRefusedFo
             "scrolls, take nothing until lines above them are deleted. A note takes at most 24 lines: to change this "
             "one, shorten it to 24.");
         ASSERT_TRUE(form);
+        // Lines past the field's 49th show as the note scrolls, but the cursor stays on the lines that the field
+        // takes: turned down to the note's end and clicked there, the note takes a Backspace at the end of its 49th
+        // line. Before, the cursor went to its 9th line, and the 9 there went.
+        const HWND note = program().focus();
+        const Picture unturned = Picture::of_screen(note);
+        turn_wheel(-30);
+        ASSERT_TRUE(wait_until([&] { return Picture::of_screen(note) != unturned; }));
+        ASSERT_TRUE(look_once_still(note, [&] { return Picture::of_screen(note); }));
+        click(note);
+        press_on_keyboard(VK_BACK);
+        ASSERT_TRUE(wait_until([&] { return shown_text(note).find("4748450") != std::string::npos; }))
+            << shown_text(note);
         // The field's lines are full, and take nothing more: the change takes the first line's "1" away.
         press_on_keyboard(VK_HOME, {VK_CONTROL});
         press_on_keyboard(VK_DELETE);
