@@ -30,6 +30,7 @@
 #include "runtime/non_copyable.h"
 #include "runtime/text.h"
 #include "support/paths.h"
+#include "support/windows/drawn_pictures.h"
 #include "support/windows/picture.h"
 
 namespace kov::test {
@@ -5877,6 +5878,38 @@ RECT display_of(HWND frame) {
                                          << ", " << place.bottom << ") is not whole and centred on the display ("
                                          << display.left << ", " << display.top << ") - (" << display.right << ", "
                                          << display.bottom << "): its middle is " << off_x << ", " << off_y << " off";
+}
+
+// A clerk who restores the frame by a double click on its caption, and maximises it again so, sees the Customers screen
+// in one picture each time: what the display shows where the frame comes to stand above its status line (whose clock
+// may turn meanwhile), read at each message that the desk handles until it holds still, is the desk as before or whole
+// in its new size. Before, its lists showed blank and then filled. The keyboard is on Find, where no caret blinks.
+TEST_F(OrderDesk, TheFrameRestoredAndMaximisedByItsCaptionShowsTheCustomersInOnePicture) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    press_on_keyboard(VK_TAB, {VK_SHIFT});
+    ASSERT_TRUE(status_says("Lists the customers whose name"));
+    const std::vector<HWND> bars = child_windows(frame(), "msctls_statusbar32");
+    ASSERT_EQ(bars.size(), 1u);
+    const auto above_the_status_line = [&](RECT place) {
+        RECT bar{};
+        GetWindowRect(bars.front(), &bar);
+        place.bottom = std::min(place.bottom, bar.top);
+        return place;
+    };
+    for (const bool maximising : {false, true}) {
+        const std::string context = maximising ? "maximised: " : "restored: ";
+        TITLEBARINFO title{.cbSize = sizeof title};
+        ASSERT_TRUE(GetTitleBarInfo(frame(), &title)) << context;
+        // Beside the frame's icon, away from its buttons.
+        POINT on_caption{title.rcTitleBar.left + 120, (title.rcTitleBar.top + title.rcTitleBar.bottom) / 2};
+        ScreenToClient(frame(), &on_caption);
+        const std::optional<DisplayChange> change = display_change_of(
+            frame(), [&] { double_click(frame(), on_caption); },
+            [&] { return (IsZoomed(frame()) != FALSE) == maximising; }, above_the_status_line);
+        ASSERT_TRUE(change) << context;
+        EXPECT_TRUE(shows_in_one_picture(*change)) << context;
+    }
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 // A form of the desk is a centred dialog: it opens whole in the middle of the frame's display, in the maximised frame
