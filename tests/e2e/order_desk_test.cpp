@@ -30,6 +30,7 @@
 #include "runtime/non_copyable.h"
 #include "runtime/text.h"
 #include "support/paths.h"
+#include "support/windows/drawn_pictures.h"
 #include "support/windows/picture.h"
 
 namespace kov::test {
@@ -491,10 +492,10 @@ const std::string windows_line_end = "int_to_ascii(13) ## int_to_ascii(10)";
 
 // A note that another program wrote of sixty short lines, more than the field shows, with the line feeds that the
 // system writes or with a carriage return before each, as Windows programs write them: the form says as it opens
-// that the note fills the field's lines and why it takes nothing typed. Changed, it is refused for its lines, saying
-// that it came so, not that anything typed past the field's last line was lost, since nothing was. Before, the form
-// said nothing until the note was refused, and that refusal said that what was typed or pasted past the field's last
-// line was not taken in.
+// that the note fills the field's lines and why it takes nothing typed, and the cursor keeps to those lines. Changed,
+// the note is refused for its lines, saying that it came so, not that anything typed past the field's last line was
+// lost, since nothing was. Before, the form said nothing until the note was refused, and that refusal said that what
+// was typed or pasted past the field's last line was not taken in.
 TEST_P(CustomerChange, ANoteKeptWithMoreLinesThanTheFieldShowsIsToldAndRefusedForItsLinesAsItCame) {
     for (const std::string& line_end : {line_feed, windows_line_end}) {
         SCOPED_TRACE(line_end);
@@ -510,6 +511,18 @@ TEST_P(CustomerChange, ANoteKeptWithMoreLinesThanTheFieldShowsIsToldAndRefusedFo
             "scrolls, take nothing until lines above them are deleted. A note takes at most 24 lines: to change this "
             "one, shorten it to 24.");
         ASSERT_TRUE(form);
+        // Lines past the field's 49th show as the note scrolls, but the cursor stays on the lines that the field
+        // takes: turned down to the note's end and clicked there, the note takes a Backspace at the end of its 49th
+        // line. Before, the cursor went to its 9th line, and the 9 there went.
+        const HWND note = program().focus();
+        const Picture unturned = Picture::of_screen(note);
+        turn_wheel(-30);
+        ASSERT_TRUE(wait_until([&] { return Picture::of_screen(note) != unturned; }));
+        ASSERT_TRUE(look_once_still(note, [&] { return Picture::of_screen(note); }));
+        click(note);
+        press_on_keyboard(VK_BACK);
+        ASSERT_TRUE(wait_until([&] { return shown_text(note).find("4748450") != std::string::npos; }))
+            << shown_text(note);
         // The field's lines are full, and take nothing more: the change takes the first line's "1" away.
         press_on_keyboard(VK_HOME, {VK_CONTROL});
         press_on_keyboard(VK_DELETE);
@@ -5819,6 +5832,38 @@ RECT display_of(HWND frame) {
                                          << ", " << place.bottom << ") is not whole and centred on the display ("
                                          << display.left << ", " << display.top << ") - (" << display.right << ", "
                                          << display.bottom << "): its middle is " << off_x << ", " << off_y << " off";
+}
+
+// A clerk who restores the frame by a double click on its caption, and maximises it again so, sees the Customers screen
+// in one picture each time: what the display shows where the frame comes to stand above its status line (whose clock
+// may turn meanwhile), read at each message that the desk handles until it holds still, is the desk as before or whole
+// in its new size. Before, its lists showed blank and then filled. The keyboard is on Find, where no caret blinks.
+TEST_F(OrderDesk, TheFrameRestoredAndMaximisedByItsCaptionShowsTheCustomersInOnePicture) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    press_on_keyboard(VK_TAB, {VK_SHIFT});
+    ASSERT_TRUE(status_says("Lists the customers whose name"));
+    const std::vector<HWND> bars = child_windows(frame(), "msctls_statusbar32");
+    ASSERT_EQ(bars.size(), 1u);
+    const auto above_the_status_line = [&](RECT place) {
+        RECT bar{};
+        GetWindowRect(bars.front(), &bar);
+        place.bottom = std::min(place.bottom, bar.top);
+        return place;
+    };
+    for (const bool maximising : {false, true}) {
+        const std::string context = maximising ? "maximised: " : "restored: ";
+        TITLEBARINFO title{.cbSize = sizeof title};
+        ASSERT_TRUE(GetTitleBarInfo(frame(), &title)) << context;
+        // Beside the frame's icon, away from its buttons.
+        POINT on_caption{title.rcTitleBar.left + 120, (title.rcTitleBar.top + title.rcTitleBar.bottom) / 2};
+        ScreenToClient(frame(), &on_caption);
+        const std::optional<DisplayChange> change = display_change_of(
+            frame(), [&] { double_click(frame(), on_caption); },
+            [&] { return (IsZoomed(frame()) != FALSE) == maximising; }, above_the_status_line);
+        ASSERT_TRUE(change) << context;
+        EXPECT_TRUE(shows_in_one_picture(*change)) << context;
+    }
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 // A form of the desk is a centred dialog: it opens whole in the middle of the frame's display, in the maximised frame
