@@ -237,6 +237,7 @@ int compute_status(tm_table_view_rec& record, const bi_image_rec& image) {
     if (!changed) return BI_UNCHANGED;
     if (!bi_in_ranges(record.images.ranges, image.occurrence)) return BI_INSERTED;
     value = 0;
+    bool own_key = false;
     for (const tv_column_rec& entry : record.key_list) {
         if (!takes_key_value(entry)) continue;
         const std::string& old = value < image.key_values.size() ? image.key_values[value] : std::string();
@@ -244,7 +245,15 @@ int compute_status(tm_table_view_rec& record, const bi_image_rec& image) {
         if (entry.flags.has(ColumnFlag::joined)) continue;
         const std::string now = current_text(entry.widget, image.occurrence).value_or("");
         if (now != old) return is_null_text(entry.widget, now) ? BI_KEY_NULLED : BI_KEY_CHANGED;
+        own_key = own_key || entry.flags.has(ColumnFlag::widget);
     }
+    // A row fetched with an empty key of its own (another program stored it so) and now emptied, by a clear or by
+    // hand, is deleted as a row whose key was emptied is: an UPDATE would leave a blank row in the table.
+    const auto emptied = [&](const tv_column_rec& entry) {
+        return !takes_select_value(entry) ||
+               is_null_text(entry.widget, current_text(entry.widget, image.occurrence).value_or(""));
+    };
+    if (own_key && std::ranges::all_of(record.select_list, emptied)) return BI_KEY_NULLED;
     return BI_UPDATED;
 }
 

@@ -299,38 +299,20 @@ public:
     void leave_out() {
         for (std::size_t at = 0; at < tables_.size(); ++at) {
             for (std::size_t row = 0; row < tables_[at].unless.size(); ++row) {
-                std::string same;
-                for (std::size_t n = 0; n < tables_[at].unless[row].size(); ++n) {
-                    const BoundColumn& left_out = tables_[at].unless[row][n];
-                    const std::string name =
-                        "u_" + std::to_string(at) + "_" + std::to_string(row) + "_" + std::to_string(n);
-                    same += (n > 0 ? " and " : "") + in(at, left_out.column) + " = " + bind(name, left_out.value);
-                }
+                const std::string same =
+                    same_as(at, tables_[at].unless[row], std::to_string(at) + "_" + std::to_string(row));
                 if (!same.empty()) add("not (" + same + ")");
             }
         }
     }
-    // Only the rows of the table at `at` whose columns equal the values of one of `rows` (not_null too).
+    // Only the rows of the table at `at` whose columns equal the values of one of `rows`.
     void only(std::size_t at, std::span<const std::vector<BoundColumn>> rows) {
         std::string any;
-        std::vector<std::string> columns;
         for (std::size_t row = 0; row < rows.size(); ++row) {
-            std::string same;
-            for (std::size_t n = 0; n < rows[row].size(); ++n) {
-                const BoundColumn& held = rows[row][n];
-                const std::string name = "u_" + std::to_string(row) + "_" + std::to_string(n);
-                same += (n > 0 ? " and " : "") + in(at, held.column) + " = " + bind(name, held.value);
-                if (std::ranges::find(columns, held.column) == columns.end()) columns.push_back(held.column);
-            }
+            const std::string same = same_as(at, rows[row], std::to_string(row));
             if (!same.empty()) any += (any.empty() ? "(" : " or (") + same + ")";
         }
         if (!any.empty()) add("(" + any + ")");
-        not_null(at, columns);
-    }
-    // None of the rows of the table at `at` whose columns are NULL: leave_out leaves those out too, for the negation
-    // of a comparison with NULL holds for no row.
-    void not_null(std::size_t at, std::span<const std::string> columns) {
-        for (const std::string& column : columns) add(in(at, column) + " is not NULL");
     }
 
     std::string declaration(const std::string& cursor) const {
@@ -351,6 +333,26 @@ private:
         return joined() ? "r" + std::to_string(at) + "." + column : column;
     }
     void add(const std::string& condition) { conditions_ += (conditions_.empty() ? "" : " and ") + condition; }
+    // That a row of the table at `at` is the row whose columns `held` gives, its bind names told apart by `place`: an
+    // empty value is looked for as NULL, or as an empty text, as the row's DELETE finds it. A row with NULL where the
+    // held row has a value is told false, not unknown, so that the negation holds for it: another row.
+    std::string same_as(std::size_t at, std::span<const BoundColumn> held, const std::string& place) {
+        std::string same;
+        for (std::size_t n = 0; n < held.size(); ++n) {
+            const BoundColumn& value = held[n];
+            const std::string column = in(at, value.column);
+            same += n > 0 ? " and " : "";
+            if (value.empty == BoundColumn::Empty::null) {
+                same += column + " is NULL";
+                continue;
+            }
+            const std::string bound = bind("u_" + place + "_" + std::to_string(n), value.value);
+            same += value.empty == BoundColumn::Empty::text_or_null
+                        ? "(" + column + " = " + bound + " or " + column + " is NULL)"
+                        : column + " = " + bound + " and " + column + " is not NULL";
+        }
+        return same;
+    }
     // The bind name of the value, which the USING list gives it.
     std::string bind(const std::string& name, const std::string& value) {
         values_ += (values_.empty() ? "" : ", ") + name + " = " + value;
@@ -635,14 +637,10 @@ std::optional<bool> holds_rows_beyond_held(const std::string& cursor, bool borro
                                            std::span<const JoinedTable> tables, std::size_t at,
                                            std::span<const BoundColumn> where) {
     std::vector<std::vector<BoundColumn>> held;
-    std::vector<std::string> columns;
     std::set<std::vector<std::pair<std::string, std::string>>> keys;
     for (const std::vector<BoundColumn>& row : tables[at].unless) {
         if (row.empty() || !keys.insert(bound_texts(row)).second) continue;
         held.push_back(row);
-        for (const BoundColumn& column : row) {
-            if (std::ranges::find(columns, column.column) == columns.end()) columns.push_back(column.column);
-        }
     }
     const auto count = [&](const auto& narrowing) {
         RowQuestion question(tables, RowQuestion::Answer::count);
@@ -651,7 +649,7 @@ std::optional<bool> holds_rows_beyond_held(const std::string& cursor, bool borro
         narrowing(question);
         return counted_through(cursor, borrowed, question);
     };
-    const std::optional<int> found = count([&](RowQuestion& question) { question.not_null(at, columns); });
+    const std::optional<int> found = count([](RowQuestion&) {});
     if (!found) return std::nullopt;
     int of_held = 0;
     std::vector<std::vector<BoundColumn>> ordered;
@@ -985,8 +983,10 @@ bool names_row_key(std::string_view statement, int kind) {
 // The values that a row's own statement of `kind` writes its key with: the old ones of its image for a DELETE, those
 // on the form for an INSERT. A joined key column is bound as the DELETE binds it, from the image; an INSERT's own
 // values hold it as the INSERT binds it (`row_as_inserted`). Nothing for a key that is an expression, or where a value
-// is empty.
-std::optional<std::vector<BoundColumn>> row_key_values(const tm_table_view_rec& record, int occurrence, int kind) {
+// is empty, unless `empty_as_found`: an empty value then stands as the row's DELETE looks for it (NULL, or an empty
+// text or NULL for a text written as such).
+std::optional<std::vector<BoundColumn>> row_key_values(const tm_table_view_rec& record, int occurrence, int kind,
+                                                       bool empty_as_found = false) {
     if (record.key_list.empty()) return std::nullopt;
     const std::string at = "[" + std::to_string(occurrence) + "]";
     std::vector<BoundColumn> values;
@@ -994,8 +994,13 @@ std::optional<std::vector<BoundColumn>> row_key_values(const tm_table_view_rec& 
         if (entry.flags.has(ColumnFlag::expression)) return std::nullopt;
         if (entry.flags.has(ColumnFlag::joined) && kind == EXEC_INSERT) continue;
         const std::string widget = entry.widget.empty() ? entry.value : entry.widget;
-        if (row_key_text(record, occurrence, widget, kind).empty()) return std::nullopt;
-        values.push_back({entry.column, (kind == EXEC_INSERT ? widget : "@bi(" + widget + ")") + at});
+        BoundColumn value{entry.column, (kind == EXEC_INSERT ? widget : "@bi(" + widget + ")") + at};
+        if (row_key_text(record, occurrence, widget, kind).empty()) {
+            if (!empty_as_found) return std::nullopt;
+            using Empty = BoundColumn::Empty;
+            value.empty = gen_default_row_access().writes_empty_text(widget) ? Empty::text_or_null : Empty::null;
+        }
+        values.push_back(std::move(value));
     }
     return values;
 }
@@ -1291,6 +1296,10 @@ std::optional<std::vector<BoundColumn>> row_key_on_form(const tm_table_view_rec&
 
 std::optional<std::vector<BoundColumn>> row_old_key(const tm_table_view_rec& record, int occurrence) {
     return row_key_values(record, occurrence, EXEC_DELETE_OCC);
+}
+
+std::optional<std::vector<BoundColumn>> row_old_key_as_found(const tm_table_view_rec& record, int occurrence) {
+    return row_key_values(record, occurrence, EXEC_DELETE_OCC, true);
 }
 
 std::optional<bool> save_connection_holds_old_row(const tm_table_view_rec& record, int occurrence,

@@ -94,6 +94,9 @@ std::optional<std::vector<BoundColumn>> row_key_on_form(const tm_table_view_rec&
 // The key of the record's row at the occurrence (a deleted one by its negative number) as the database holds it, bound
 // to its before images as its DELETE binds them; nothing for a key that is an expression, or where a value is empty.
 std::optional<std::vector<BoundColumn>> row_old_key(const tm_table_view_rec& record, int occurrence);
+// The same, where an empty value stands as the row's DELETE looks for it: a row that another program stored with an
+// empty key column is found so. Nothing for a key that is an expression.
+std::optional<std::vector<BoundColumn>> row_old_key_as_found(const tm_table_view_rec& record, int occurrence);
 
 // Whether the table of the record, as save_connection_holds_row sees it, still holds the record's row at the occurrence
 // (a deleted one by its negative number) by the old key of its image, as its DELETE names it. Nothing where the

@@ -841,7 +841,8 @@ bool application_saw_to(tm_table_view_rec& record, int occurrence, const ViewBel
 
 // Of the rows that the form holds of `child` as the database holds them (the rows fetched onto it, and those deleted
 // from it; rows that it added are not in the database), the keys by which they are told apart from the other rows that
-// name the row above by its old values `names`: their key columns, bound to their images as their DELETEs bind them. A
+// name the row above by its old values `names`: their key columns, bound to their images as their DELETEs bind them
+// (an empty one, which another program may have stored, looked for as NULL as they look for it). A
 // column that the key takes from the row above is bound to the value that the row's image holds of it, and the
 // database compares it with the table's, as it compares the values that name the row: a row whose image holds another
 // value (not the same one written otherwise, a number as text) names another row, and leaves out none of those. A row
@@ -860,7 +861,7 @@ std::optional<std::vector<std::vector<BoundColumn>>> own_keys_held_below(tm_tabl
     const ScopedValue reading_its_images(child.transaction->current, &child);
     std::vector<std::vector<BoundColumn>> keys;
     for (const int row : held) {
-        std::optional<std::vector<BoundColumn>> key = row_old_key(child, row);
+        std::optional<std::vector<BoundColumn>> key = row_old_key_as_found(child, row);
         if (!key) continue;
         bool own = false;
         bool bound = true;

@@ -67,8 +67,8 @@ struct Statement {
     const SaveRowAccess& rows;
     int mode;
     int occurrence;
-    // A row of a declaration that serves every row, declared for itself since a WHERE column's image is NULL, which
-    // no comparison with a bound value finds. Its key is compared as every row's is.
+    // A row of a declaration that serves every row, declared for itself since the image of a WHERE column or of a
+    // key column is NULL, which no comparison with a bound value finds (a row that another program stored so).
     bool own_row = false;
 
     bool selective() const {
@@ -80,31 +80,37 @@ struct Statement {
     std::string before_value(std::string_view widget) const {
         return rows.before_image(record, widget, occurrence).value_or(rows.text(widget, occurrence));
     }
-    // Only a declaration made for one row tests for NULL; for a row of the shared one, only its WHERE columns.
-    bool before_is_null(std::string_view widget, bool key) const {
-        return (mode != 0 || (own_row && !key)) && rows.is_null(widget, before_value(widget));
+    // Only a declaration made for one row tests for NULL.
+    bool before_is_null(std::string_view widget) const {
+        return (mode != 0 || own_row) && rows.is_null(widget, before_value(widget));
     }
     // An empty text that the row was fetched with is NULL to other programs and '' as this one writes it, so both
     // are looked for: testing for NULL alone, a row saved empty could never be found again.
-    bool before_may_be_empty_text(std::string_view widget, bool key) const {
-        return before_is_null(widget, key) && rows.writes_empty_text(widget);
+    bool before_may_be_empty_text(std::string_view widget) const {
+        return before_is_null(widget) && rows.writes_empty_text(widget);
     }
-    bool before_is_bound(std::string_view widget, bool key) const {
-        return !before_is_null(widget, key) || rows.writes_empty_text(widget);
+    bool before_is_bound(std::string_view widget) const {
+        return !before_is_null(widget) || rows.writes_empty_text(widget);
     }
     // A row that the declaration for every row would not find.
     bool needs_own_declaration() const {
-        if (mode != 0 || !has_where_columns()) return false;
-        return std::ranges::any_of(where_columns(), [this](const tv_column_rec& entry) {
-            return is_where_column(entry) && rows.is_null(widget_of(entry), before_value(widget_of(entry)));
-        });
+        if (mode != 0 || kind == SaveKind::insert_row) return false;
+        const auto image_is_null = [this](const tv_column_rec& entry) {
+            return rows.is_null(widget_of(entry), before_value(widget_of(entry)));
+        };
+        if (std::ranges::any_of(record.key_list,
+                                [&](const tv_column_rec& key) { return is_bound(key) && image_is_null(key); }))
+            return true;
+        return has_where_columns() && std::ranges::any_of(where_columns(), [&](const tv_column_rec& entry) {
+                   return is_where_column(entry) && image_is_null(entry);
+               });
     }
 
     // What an UPDATE writes into the column. A version that the row was fetched without starts where an inserted
     // row's does: one added to NULL stays NULL, and the next save, which compares the version that the form counted
     // on, would no longer find the row.
     const tv_column_rec& written(const tv_column_rec& entry) const {
-        if (!entry.flags.has(ColumnFlag::version) || !before_is_null(widget_of(entry), false)) return entry;
+        if (!entry.flags.has(ColumnFlag::version) || !before_is_null(widget_of(entry))) return entry;
         const auto initial = std::ranges::find_if(record.insert_list, [&](const tv_column_rec& inserted) {
             return inserted.column == entry.column && inserted.flags.has(ColumnFlag::version);
         });
@@ -179,9 +185,9 @@ void write_where(TextBuilder& out, const Statement& statement) {
         const std::string_view widget = widget_of(entry);
         if (key && !is_bound(entry)) {
             out << entry.column << " = " << entry.value;
-        } else if (statement.before_may_be_empty_text(widget, key)) {
+        } else if (statement.before_may_be_empty_text(widget)) {
             out << "(" << entry.column << " = ::w_" << bind_name(entry.column) << " or " << entry.column << " is NULL)";
-        } else if (statement.before_is_null(widget, key)) {
+        } else if (statement.before_is_null(widget)) {
             out << entry.column << " is NULL";
         } else {
             out << entry.column << " = ::w_" << bind_name(entry.column);
@@ -328,17 +334,17 @@ void write_value_bindings(std::vector<std::string>& out, const Statement& statem
 // The USING entries of the old key and the WHERE columns.
 void write_where_bindings(std::vector<std::string>& out, const Statement& statement) {
     const std::string occurrence = "[" + std::to_string(statement.occurrence) + "]";
-    const auto bind = [&](const tv_column_rec& entry, bool key) {
+    const auto bind = [&](const tv_column_rec& entry) {
         const std::string_view widget = widget_of(entry);
-        if (!statement.before_is_bound(widget, key)) return;
+        if (!statement.before_is_bound(widget)) return;
         out.push_back("w_" + bind_name(entry.column) + " = @bi(" + std::string(widget) + ")" + occurrence);
     };
     for (const tv_column_rec& entry : statement.record.key_list) {
-        if (is_bound(entry)) bind(entry, true);
+        if (is_bound(entry)) bind(entry);
     }
     if (!statement.has_where_columns()) return;
     for (const tv_column_rec& entry : statement.where_columns()) {
-        if (statement.is_where_column(entry)) bind(entry, false);
+        if (statement.is_where_column(entry)) bind(entry);
     }
 }
 

@@ -1,7 +1,7 @@
 // Thousands of random keys and clicks on the order desk, its reports and its viewer: it must neither crash nor stop
 // answering, and whenever it ends its database holds whole orders only. KOV_SOAK_EVENTS and KOV_SOAK_SEED choose how
-// much input and which; the test runs on each of the desk's stores. A failure names the seed and the input just before
-// it.
+// much input and which; the test runs on each of the desk's stores. A failure names the seed, the event it came at and
+// the input just before it, each step by the number of its event, and how to give the same input again.
 #include <toml++/toml.h>
 
 #include <algorithm>
@@ -224,6 +224,10 @@ protected:
     std::mt19937 random{static_cast<unsigned>(setting("KOV_SOAK_SEED", default_seed))};
     std::optional<DeskFiles> desk_files;  // what the desk's folder holds before its first start
     std::deque<std::string> recent;
+    int events = 0;         // asked for
+    int event_number = 0;   // of the event being sent, from 1; past the last, as the day ends
+    int events_sent = 0;    // of them, so far
+    int started_after = 0;  // the events sent when the desk last started
     int restarts = 0;
     std::set<std::string> windows_seen;
     int viewer_events = 0;
@@ -320,15 +324,40 @@ protected:
 
     int below(int bound) { return std::uniform_int_distribution<int>(0, bound - 1)(random); }
 
+    // Each step is told with the number of the event that it belongs to: the event itself, or the steps of an errand
+    // or towards rest that it took.
     void remember(const std::string& event) {
-        recent.push_back(event);
+        recent.push_back('#' + std::to_string(event_number) + ' ' + event);
         if (recent.size() > events_remembered) recent.pop_front();
     }
 
+    // Where the run is, the input before it by event, and how to give the same input again. The same seed draws the
+    // same events as long as the desk shows the same, so that a run of as many events ends at this one, and one of a
+    // few less comes to it by the same steps; the desk's database and what it shows carry everything since its last
+    // start.
     std::string history() const {
+        const int seed = setting("KOV_SOAK_SEED", default_seed);
         std::ostringstream text;
-        text << GetParam() << ", seed " << setting("KOV_SOAK_SEED", default_seed) << ", last input:";
+        text << GetParam() << ", seed " << seed << ", ";
+        if (event_number > events) {
+            text << "after the last of " << events << " events";
+        } else {
+            text << "at event " << event_number << " of " << events;
+        }
+        text << ", the desk started ";
+        if (started_after == 0) {
+            text << "before the first";
+        } else {
+            text << "again after event " << started_after;
+        }
+        text << "; last input:";
         for (const std::string& event : recent) text << "\n  " << event;
+        // The test's time is set for the events that the build was configured with.
+        const int to_here = std::min(event_number, events);
+        text << "\nThe same input up to here: KOV_SOAK_SEED=" << seed << " KOV_SOAK_EVENTS=" << to_here
+             << " ctest --test-dir build/windows -L soak -R " << GetParam();
+        if (to_here > default_events)
+            text << ", in a build configured with -DKOV_SOAK_EVENTS=" << to_here << " or more";
         return text.str();
     }
 
@@ -564,12 +593,31 @@ protected:
         }
         if (asks_to_delete(box)) ++tally["file dialog: deletion asked"];
         remember(std::string("answer \"") + (button ? window_text(button) : "(close)") + '"');
+        std::string under;
         if (button) {
+            under = what_a_click_reaches(button);
             click(button);
         } else {
             PostMessageA(box, WM_CLOSE, 0, 0);
         }
-        (void)wait_until([&] { return !IsWindow(box) || !IsWindowVisible(box); });
+        if (!wait_until([&] { return !IsWindow(box) || !IsWindowVisible(box); }))
+            remember("(the box \"" + window_text(box) + "\" stayed" + (IsWindowEnabled(box) ? "" : ", disabled") +
+                     (in_a_menu() ? ", a menu open" : "") + (under.empty() ? "" : "; the click reached " + under) +
+                     ')');
+    }
+
+    // What a click in the middle of the window reaches instead of it, as the answer to a box tells it; empty when it
+    // reaches the window.
+    static std::string what_a_click_reaches(HWND window) {
+        RECT area{};
+        GetClientRect(window, &area);
+        POINT middle = middle_of(area);
+        ClientToScreen(window, &middle);
+        const HWND under = WindowFromPoint(middle);
+        if (under == window) return {};
+        std::ostringstream text;
+        text << window_class(under) << " \"" << window_text(under) << "\" at " << middle.x << ',' << middle.y;
+        return text.str();
     }
 
     static bool shows_now(HWND window, std::string_view text) {
@@ -998,6 +1046,7 @@ proc check()
         if (const auto kept = desk_files_kept(); !kept) return kept;
         remember("(it ended, and starts again)");
         ++restarts;
+        started_after = events_sent;
         start(false);
         if (::testing::Test::HasFatalFailure()) return ::testing::AssertionFailure() << "it did not start again";
         return ::testing::AssertionSuccess();
@@ -1007,8 +1056,9 @@ proc check()
 TEST_P(Soak, TakesThousandsOfRandomKeysAndClicks) {
     ASSERT_NO_FATAL_FAILURE(start());
     look_for_buttons_without_captions();  // before the first key can clear one
-    const int events = setting("KOV_SOAK_EVENTS", default_events);
+    events = setting("KOV_SOAK_EVENTS", default_events);
     for (int event = 0; event < events; ++event) {
+        event_number = event + 1;
         // Closed by the user's wish, the desk is started again before the next event: an errand would else find it
         // gone and count as one that could not begin.
         if (program().exit_code()) {
@@ -1026,6 +1076,7 @@ TEST_P(Soak, TakesThousandsOfRandomKeysAndClicks) {
         } else {
             click_somewhere();
         }
+        events_sent = event_number;
         pace();
         look_around();
         if (event % events_between_checks == events_between_checks - 1) {
@@ -1033,6 +1084,7 @@ TEST_P(Soak, TakesThousandsOfRandomKeysAndClicks) {
             ASSERT_TRUE(every_message_has_text());
         }
     }
+    event_number = events + 1;
     ASSERT_TRUE(still_well());
     ASSERT_TRUE(every_message_has_text());
     EXPECT_FALSE(captioned_buttons.empty()) << "no push button showed a caption that the desk's screens give one";

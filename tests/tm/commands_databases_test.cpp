@@ -733,28 +733,36 @@ protected:
         EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
         EXPECT_EQ(lines_by_order(), "10 100 A,10 101 B");
     }
-    // The pairs as "a b note", by their numbers.
-    std::string pairs() {
+    // The pairs as "a b note", by their numbers or in the `order` named.
+    std::string pairs(std::string_view order = "a, b") {
         run("global seen_a[9], seen_b[9], seen_pair_note[9](6)");
-        return rows_of("sql select a, b, note from pairs order by a, b", {"seen_a", "seen_b", "seen_pair_note"});
+        return rows_of("sql select a, b, note from pairs order by " + std::string(order),
+                       {"seen_a", "seen_b", "seen_pair_note"});
     }
     // Pairs (1, 1) and (1, 2) on a form that knows them by both numbers, its keys updated: the first pair's note
     // changed, the second given the first number 3 and its second number emptied. The save is refused for the second
     // pair's empty number, writing nothing, and after `then` (where one is named) the table holds what it held.
-    void pair_renumbered_with_an_empty_number_refused(const char* then, CalledFrom = {}) {
-        dbms({"sql create table pairs (a int not null, b int, note char(6))",
-              "sql insert into pairs values (1, 1, 'x')", "sql insert into pairs values (1, 2, 'y')", "commit"});
-        const auto field = [](const char* name, int at) {
+    // Pairs over the table pairs (a int not null, b int, note), which holds `rows` ("(1, 1, 'x')" each), on a form in
+    // a window named `name` that knows them by both numbers, sorted by the second, and writes their notes on update,
+    // their numbers too where `numbers_written`.
+    void open_pairs(std::initializer_list<const char*> rows, const char* name, bool numbers_written) {
+        dbms({"sql create table pairs (a int not null, b int, note char(6))"});
+        for (const char* row : rows) dbms({std::string("sql insert into pairs values ") + row});
+        dbms({"commit"});
+        const auto field = [](const char* name, int at, std::string_view uses) {
             return format_text(
                 "[[field]]\nname = \"%s\"\nline = 0\ncolumn = %d\nlength = 6\nmax_occurrences = 4\n"
-                "column_name = \"%s\"\nuse_in_select = true\nuse_in_insert = true\n"
-                "use_in_update = true\n",
-                name, at, name);
+                "column_name = \"%s\"\n%s",
+                name, at, name, std::string(uses).c_str());
         };
-        open_window(field("a", 0) + field("b", 8) + field("note", 16) +
+        const std::string_view number = numbers_written ? form_written : form_kept;
+        open_window(field("a", 0, number) + field("b", 8, number) + field("note", 16, form_written) +
                         "[[table_view]]\nname = \"pairs\"\nmembers = [\"a\", \"b\", \"note\"]\ntable = \"pairs\"\n"
                         "primary_key = [\"a\", \"b\"]\nupdatable = true\nsort_widgets = [\"b asc\"]\n",
-                    "pairs");
+                    name);
+    }
+    void pair_renumbered_with_an_empty_number_refused(const char* then, CalledFrom = {}) {
+        open_pairs({"(1, 1, 'x')", "(1, 2, 'y')"}, "pairs", true);
         ASSERT_NO_FATAL_FAILURE(update_keys());
         ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
         ASSERT_EQ(pairs(), "1 1 x,1 2 y");
@@ -2385,6 +2393,40 @@ TEST_P(CommandsOnDatabases, ALineTypedWithNoNumberIsRefusedUntilItHasOne) {
     EXPECT_EQ(lines_by_order(), "");
 }
 
+// Lines that another program stored without a number: one below order 10, which the form shows with it, and one below
+// order 11, which it does not. A clear of Ann, which would delete her orders, is refused for the line of order 11 that
+// would name an order no longer there, and writes nothing. Once another program deleted that line, the save deletes
+// her, her orders and order 10's lines, the unnumbered one too. Before, the unnumbered line on the form counted as
+// another's where no numbered line stood beside it, and refused the save; with one beside it, a line left so was
+// counted by no question, and the clear blanked the unnumbered line by an UPDATE that found no row, leaving it below
+// an order no longer there while the save said it was done.
+TEST_P(CommandsOnDatabases, ALineStoredWithoutANumberGoesWithItsOrderAndKeepsAnotherOrderFromGoing) {
+    dbms({"sql create table lines (line_no int, order_no int not null, item char(6))", "commit"});
+    for (const bool numbered_beside : {false, true}) {
+        SCOPED_TRACE(numbered_beside ? "a numbered line beside it" : "alone");
+        ASSERT_NO_FATAL_FAILURE(order_10_on_the_form("\"order_no\", \"line_no\"",
+                                                     numbered_beside ? "unnumbered_beside" : "unnumbered_alone",
+                                                     "(NULL, 11, 'M')"));
+        dbms({"sql delete from lines where line_no = 101", "sql update lines set line_no = NULL where item = 'A'"});
+        if (numbered_beside) dbms({"sql insert into lines values (102, 10, 'B')"});
+        dbms({"commit"});
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(values_of("item"), numbered_beside ? "A,B" : "A");
+        ASSERT_EQ(sm_tm_command("clear cust"), 0) << last_message();
+        EXPECT_TRUE(refused_saying("save", DM_TM_ROWS_BELOW, "orders", "lines"));
+        EXPECT_EQ(customers(), "1,2 Ann,Bea");
+        run("global seen_item[9](6)");
+        EXPECT_EQ(rows_of("sql select item from lines order by item", {"seen_item"}),
+                  numbered_beside ? "A,B,M" : "A,M");
+
+        dbms({"sql delete from lines where order_no = 11", "commit"});
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", numbered_beside ? 5 : 4));
+        EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5");
+        EXPECT_EQ(lines_by_order(), "");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
 // Where keys are updated, a key changed by its UPDATE to one with an empty column of its own is refused at the save,
 // as a new row's is, writing nothing, and the form keeps every change. Given its number, the pair is saved, and it is
 // deleted from the form. Before, its UPDATE wrote the empty number, and no later statement of the form found the row.
@@ -2401,6 +2443,29 @@ TEST_P(CommandsOnDatabases, APairRenumberedWithAnEmptyNumberIsRefusedUntilItHasO
     ASSERT_EQ(sm_tm_command("clear pairs"), 0) << last_message();
     ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 2));
     EXPECT_EQ(pairs(), "");
+}
+
+// A pair that another program stored without its second number, beside two numbered pairs: one statement serves every
+// pair, and the unnumbered one gets a statement of its own, which looks for that number as NULL. Its note is changed,
+// and it is deleted from the form, beside a numbered pair each time. Before, the shared statement compared the number
+// with an empty value, found nothing, and the save was refused with "No row was found.": the pair could be neither
+// changed nor deleted.
+TEST_P(CommandsOnDatabases, APairStoredWithoutItsSecondNumberIsChangedAndDeleted) {
+    open_pairs({"(1, 1, 'x')", "(1, NULL, 'y')", "(1, 2, 'w')"}, "unnumbered_pairs", false);
+    // Where the unnumbered pair stands: NULL sorts first on KDB and SQLite, last on PostgreSQL.
+    const auto unnumbered = [] { return std::string_view(sm_i_fptr("b", 1)).empty() ? 1 : 3; };
+    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    ASSERT_EQ(values_of("note"), unnumbered() == 1 ? "y,x,w" : "x,w,y");
+    sm_i_putfield("note", unnumbered(), "z");
+    sm_i_putfield("note", unnumbered() == 1 ? 2 : 1, "v");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 2));
+    EXPECT_EQ(pairs("note"), "1 1 v,1 2 w,1  z");
+
+    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    ASSERT_EQ(sm_i_doccur("a", unnumbered(), 1), 1);
+    ASSERT_EQ(sm_i_doccur("a", 1, 1), 1);
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 2));
+    EXPECT_EQ(pairs("note"), "1 2 w");
 }
 
 // A key compares as the connection that the save writes on describes its columns, also where a table of the same

@@ -373,6 +373,7 @@ TEST_F(GenerationTest, SavingWritesTheRowsValuesByName) {
     current("cust", 2);
     ASSERT_EQ(sm_bi_initialize(), 0);
     sm_tm_iset(TM_OCC, 2);
+    sm_i_putfield("id", 2, "17");
     for (const int kind :
          {DECLARE_INSERT, EXEC_INSERT, DECLARE_UPDATE, EXEC_UPDATE, DECLARE_DELETE_OCC, EXEC_DELETE_OCC}) {
         EXPECT_EQ(dm_exec_sql(kind, "s1"), 0) << kind;

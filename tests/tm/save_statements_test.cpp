@@ -76,15 +76,22 @@ TEST_F(SaveStatementTest, OneDeclarationServesEveryRow) {
                 ElementsAre("declare s1 cursor for delete from customer where cust_id = ::w_cust_id",
                             "with cursor s1 execute using w_cust_id = @bi(id)[2]"));
 
-    // Without regeneration a key whose image is empty is still compared.
-    texts[{"id", 2}] = "";
-    EXPECT_THAT(declare_and_execute(SaveKind::delete_row),
-                ElementsAre("declare s1 cursor for delete from customer where cust_id = ::w_cust_id",
-                            "with cursor s1 execute using w_cust_id = @bi(id)[2]"));
+    // A key whose image is empty (a row that another program stored so) is found by a declaration of the row's own,
+    // which looks for it as NULL, and the next row declares the shared one again.
+    images[{"id", 2}] = "";
+    EXPECT_THAT(
+        declare_and_execute(SaveKind::delete_row),
+        ElementsAre("declare s1 cursor for delete from customer where cust_id = ::w_cust_id",
+                    "declare s1 cursor for delete from customer where cust_id is NULL", "with cursor s1 execute"));
+    texts[{"id", 3}] = "18";
+    sent.clear();
+    EXPECT_EQ(gen_execute(record, SaveKind::delete_row, "s1", 3, rows, send), 0);
+    EXPECT_THAT(sent, ElementsAre("declare s1 cursor for delete from customer where cust_id = ::w_cust_id",
+                                  "with cursor s1 execute using w_cust_id = @bi(id)[3]"));
 }
 
 // One declaration compares each WHERE column with its bound image, which finds no NULL: a row whose image is empty is
-// declared for itself, as regeneration declares it, but for its key, and the next row declares the shared one again.
+// declared for itself, as regeneration declares it, and the next row declares the shared one again.
 TEST_F(SaveStatementTest, ARowWhoseWhereColumnWasEmptyIsDeclaredForItself) {
     record.update_list.push_back(
         {.column = "due", .flags = {ColumnFlag::widget, ColumnFlag::in_update_where}, .value = "due", .widget = "due"});
@@ -97,7 +104,10 @@ TEST_F(SaveStatementTest, ARowWhoseWhereColumnWasEmptyIsDeclaredForItself) {
         EXPECT_EQ(gen_execute(record, SaveKind::update_row, "s1", occurrence, rows, send), 0);
         return sent;
     };
-    for (const int occurrence : {2, 3, 4, 5}) texts[{"due", occurrence}] = "12/01/2026";
+    for (const int occurrence : {2, 3, 4, 5}) {
+        texts[{"due", occurrence}] = "12/01/2026";
+        texts[{"id", occurrence}] = std::to_string(16 + occurrence);
+    }
     images = {{{"due", 2}, ""}, {{"id", 3}, ""}, {{"due", 3}, ""}, {{"due", 4}, "10/24/2026"}};
     empty_texts = {"id"};
     EXPECT_THAT(declare_and_execute(SaveKind::update_row),
@@ -105,9 +115,10 @@ TEST_F(SaveStatementTest, ARowWhoseWhereColumnWasEmptyIsDeclaredForItself) {
                             "declare s1 cursor for update customer set name = ::s_name, due = ::s_due where cust_id "
                             "= ::w_cust_id and due is NULL",
                             "with cursor s1 execute using s_name = name[2], s_due = due[2], w_cust_id = @bi(id)[2]"));
-    // The key is compared as every row's is, also when its image is empty.
-    EXPECT_THAT(execute(3), ElementsAre(testing::EndsWith("where cust_id = ::w_cust_id and due is NULL"),
-                                        testing::EndsWith("w_cust_id = @bi(id)[3]")));
+    // An empty key is looked for so too, as an empty text or NULL where it is written as a text.
+    EXPECT_THAT(execute(3),
+                ElementsAre(testing::EndsWith("where (cust_id = ::w_cust_id or cust_id is NULL) and due is NULL"),
+                            testing::EndsWith("w_cust_id = @bi(id)[3]")));
     EXPECT_THAT(execute(4), ElementsAre(shared, testing::EndsWith("w_cust_id = @bi(id)[4], w_due = @bi(due)[4]")));
     EXPECT_THAT(execute(5), ElementsAre(testing::StartsWith("with cursor s1 execute")));
 

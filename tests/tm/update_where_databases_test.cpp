@@ -223,8 +223,9 @@ TEST_P(UpdateWhere, ARowAnotherProgramChangedIsNotSavedOver) {
     }
 }
 
-// A key whose image is empty is looked for as '' or NULL when each row is declared again; where a table holds both,
-// that save finds two rows and is refused rather than changing either. One declaration compares with '' alone.
+// A key whose image is empty is looked for as '' or NULL, when each row is declared again as where one declaration
+// serves the rest, which declares the row for itself; where a table holds both, the save finds two rows and is refused
+// rather than changing either.
 TEST_P(UpdateWhere, AnEmptyKeyThatFindsTwoRowsIsNotSaved) {
     const std::string text = kdb() ? "char" : "varchar";
     dbms({"sql create table tags (code " + text + "(6), qty int)", "sql insert into tags values ('', 1)",
@@ -233,12 +234,11 @@ TEST_P(UpdateWhere, AnEmptyKeyThatFindsTwoRowsIsNotSaved) {
     ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
     ASSERT_EQ(values_of("code"), "");
     sm_i_putfield("qty", 1, "9");
-    const bool regenerated = GetParam().regenerated;
-    EXPECT_EQ(sm_tm_command("save"), regenerated ? -1 : 0) << last_message();
+    EXPECT_EQ(sm_tm_command("save"), -1) << last_message();
     clear_failure();
     run("global kept_qty[2]");
     dbms({"alias kept_qty", "sql select qty from tags order by qty", "alias"});
-    EXPECT_EQ(values_of("kept_qty"), regenerated ? "1,2" : "2,9");
+    EXPECT_EQ(values_of("kept_qty"), "1,2");
 }
 
 }  // namespace

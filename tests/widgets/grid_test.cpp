@@ -1028,5 +1028,73 @@ TEST_F(GridRows, ACellTypedOverOnEntryIsSelectedAlsoWhenUpOrDownEntersIt) {
     EXPECT_TRUE(shows("2 []")) << shown();
 }
 
+// The text that the clipboard holds, as another program reads it.
+std::string clipboard_text() {
+    if (!OpenClipboard(nullptr)) return {};
+    const HANDLE block = GetClipboardData(CF_TEXT);
+    const char* text = block ? static_cast<const char*>(GlobalLock(block)) : nullptr;
+    std::string copied = text ? text : "";
+    if (text) GlobalUnlock(block);
+    CloseClipboard();
+    return copied;
+}
+
+using GridCopy = KovrunTest;
+
+// Select All and Copy from the Edit menu's keys copy the cell of the cursor's row, in a column protected from entry,
+// whose cells take no editor, and in one whose cell has its editor. Before, the protected column copied its first
+// row's text, cut to the length of the cursor's.
+TEST_F(GridCopy, SelectAllAndCopyTakeTheCursorsCell) {
+    start(
+        bordered_screen("Copied", 10, 40, "proc tell\n    @app()->title = sm_getcurno() ## \" \" ## sm_occur_no()\n") +
+        R"toml(keys = {PF5 = "^tell"}
+
+[[field]]
+name = "customer"
+type = "single_line_text"
+length = 20
+max_occurrences = 3
+column_title = "Customer"
+input_protection = true
+text = ["Alder & Finch", "Harbor", "Cedar"]
+
+[[field]]
+name = "quantity"
+type = "single_line_text"
+length = 6
+max_occurrences = 3
+column_title = "Quantity"
+text = ["1", "22", "333"]
+
+[[box]]
+type = "grid"
+line = 1
+column = 2
+lines = 7
+members = ["customer", "quantity"]
+column_titles = "PV_PER_COLUMN"
+)toml");
+    ASSERT_TRUE(screen("Copied"));
+    // The field's number, counted along the rows, and its occurrence.
+    const auto cursor_at = [&](std::string_view place) {
+        return wait_until([&] {
+            press_key(VK_F5);
+            return window_text(frame()) == place;
+        });
+    };
+    ASSERT_TRUE(cursor_at("1 1")) << window_text(frame());
+    const std::pair<WORD, std::string_view> cells[] = {{VK_DOWN, "Harbor"}, {VK_TAB, "22"}};
+    for_each_case(
+        cells, [](const auto& cell) { return cell.second; },
+        [&](const auto& cell) {
+            press_key(cell.first);
+            ASSERT_TRUE(cursor_at(cell.first == VK_DOWN ? "3 2" : "4 2")) << window_text(frame());
+            press_on_keyboard('A', {VK_CONTROL});
+            press_on_keyboard('C', {VK_CONTROL});
+            EXPECT_TRUE(wait_until([&] { return clipboard_text() == cell.second; }))
+                << "the clipboard holds \"" << clipboard_text() << '"';
+        });
+}
+
 }  // namespace
 }  // namespace kov::test

@@ -56,11 +56,13 @@ std::string link_to(const field_rec& field) {
     return bytes;
 }
 
-// A line that the selection runs past is taken up to where its data ends.
+// A line that the selection runs past is taken up to where its data ends. A grid's column names its cell by the line,
+// its record being the column's first, whose own occurrence is the top row's.
 std::string selected_part(const SelectionRequest& selection, int line) {
     element_rec& element = selection.field->element();
     const bool all_occurrences = selection.flags.has(SelectionFlag::all_occurrences);
-    std::string text = px_field_text_copy(element, all_occurrences ? line + 1 : 0);
+    const bool by_line = all_occurrences || selection.field->kind == px_widget_kind::grid_column;
+    std::string text = px_field_text_copy(element, by_line ? line + 1 : 0);
     const bool is_last = line == selection.end.line;
     int end = selection.end.character;
     if (!is_last) {
