@@ -605,6 +605,16 @@ HWND OrderDesk::new_customer_named(std::string_view name, CalledFrom) {
     return form;
 }
 
+HWND OrderDesk::new_customer_at_the_phone(CalledFrom) {
+    const HWND form = opened_by(VK_F2, "New Customer");
+    EXPECT_TRUE(form);
+    if (!form) return nullptr;
+    type_on_keyboard("Tern Books\tAl Tern\t");
+    const ::testing::AssertionResult at_the_phone = status_says("The area code and the number, ten digits in all");
+    EXPECT_TRUE(at_the_phone);
+    return at_the_phone ? form : nullptr;
+}
+
 bool OrderDesk::closes(HWND window) const {
     return wait_until([&] { return !IsWindow(window) || !IsWindowVisible(window); });
 }

@@ -3646,10 +3646,8 @@ TEST_F(OrderDesk, TheCustomersComeBackUnderTheFormThatFourOrThreeOpens) {
 // "al@tern", later "al@tern..example", was kept.
 TEST_F(OrderDesk, APhoneNumberTypedShortIsRefusedUntilWhole) {
     ASSERT_NO_FATAL_FAILURE(start());
-    const HWND form = opened_by(VK_F2, "New Customer");
+    const HWND form = new_customer_at_the_phone();
     ASSERT_TRUE(form);
-    type_on_keyboard("Tern Books\tAl Tern\t");
-    ASSERT_TRUE(status_says("The area code and the number, ten digits in all"));
     type_on_keyboard("61755501\t");
     ASSERT_TRUE(
         message_box_says("A phone number is the area code and the number, ten digits in all: this one has 8.", "&OK"));
@@ -3696,10 +3694,8 @@ TEST_F(OrderDesk, AKeyThatAFieldDoesNotTakeSaysWhy) {
     ASSERT_TRUE(status_says("Error: Enter a number."));
     ASSERT_TRUE(abandoned(order, "Abandon this order?"));
 
-    const HWND form = opened_by(VK_F2, "New Customer");
+    const HWND form = new_customer_at_the_phone();
     ASSERT_TRUE(form);
-    type_on_keyboard("Tern Books\tAl Tern\t");
-    ASSERT_TRUE(status_says("The area code and the number, ten digits in all"));
     type_on_keyboard("617x");
     ASSERT_TRUE(status_says("Error: That character is not allowed here."));
     type_on_keyboard("5550111\t");
@@ -3745,10 +3741,8 @@ proc check()
 // stayed in the date on the account card, where the phone does not show, and what was typed next went into the date.
 TEST_F(OrderDesk, ASaveThatAFieldRefusesPutsTheCursorThereOnItsCard) {
     ASSERT_NO_FATAL_FAILURE(start());
-    const HWND form = opened_by(VK_F2, "New Customer");
+    const HWND form = new_customer_at_the_phone();
     ASSERT_TRUE(form);
-    type_on_keyboard("Tern Books\tAl Tern\t");
-    ASSERT_TRUE(status_says("The area code and the number, ten digits in all"));
     type_on_keyboard("61755501");
     ASSERT_TRUE(focus_shows("(617) 555-01"));
     press_on_keyboard(VK_TAB, {VK_CONTROL});
@@ -4334,23 +4328,31 @@ proc check()
 // On a server another program may rename a customer while the desk runs: the search that lists them by the keys of
 // their old name, or the whole list, gives them the keys of what they are now, and reads again. Before, they kept the
 // old keys until the desk started again or printed the list: "finch" found Zenith Architects, "zenith" nobody.
-class CustomerSearchOnAServer : public CustomerSearch {};
+class CustomerSearchOnAServer : public CustomerSearch {
+protected:
+    // Another program runs `statements` while the desk runs. The searches `first` find what they say; then the whole
+    // list is read, as Ctrl+PgDn and Enter on Find give it, and the searches `then` find what they say.
+    void found_once_listed(std::string_view statements, std::initializer_list<Searched> first,
+                           std::initializer_list<Searched> then) {
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_EQ(ask_database(reports_once_committed("kept", statements)), "kept\r\n");
+        ASSERT_NO_FATAL_FAILURE(searches_find(first));
+        press_on_keyboard(VK_NEXT, {VK_CONTROL});
+        ASSERT_TRUE(wait_until([&] { return !showing(customers(), "1 found"); })) << desk_state(program());
+        press_on_keyboard(VK_RETURN);
+        ASSERT_TRUE(shows(customers(), "16 found")) << desk_state(program());
+        ASSERT_NO_FATAL_FAILURE(searches_find(then));
+        ASSERT_NO_FATAL_FAILURE(quit());
+    }
+};
 
 TEST_P(CustomerSearchOnAServer, ACustomerRenamedWhileTheDeskRunsIsListedAsTheyAreNow) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_EQ(ask_database(reports_once_committed("kept", R"(
+    ASSERT_NO_FATAL_FAILURE(found_once_listed(R"(
     sql update customers set name = 'Zenith Architects' where customer_no = 1
     sql update customers set name = 'Yarrow Hotel' where customer_no = 8
-)")),
-              "kept\r\n");
-    ASSERT_NO_FATAL_FAILURE(searches_find({{"finch", "0 found"}, {"zenith", "1 found", "Zenith Architects"}}));
-    // The whole list, as Ctrl+PgDn and Enter on Find give it.
-    press_on_keyboard(VK_NEXT, {VK_CONTROL});
-    ASSERT_TRUE(wait_until([&] { return !showing(customers(), "1 found"); })) << desk_state(program());
-    press_on_keyboard(VK_RETURN);
-    ASSERT_TRUE(shows(customers(), "16 found")) << desk_state(program());
-    ASSERT_NO_FATAL_FAILURE(searches_find({{"harbor light", "0 found"}, {"yarrow", "1 found", "Yarrow Hotel"}}));
-    ASSERT_NO_FATAL_FAILURE(quit());
+)",
+                                              {{"finch", "0 found"}, {"zenith", "1 found", "Zenith Architects"}},
+                                              {{"harbor light", "0 found"}, {"yarrow", "1 found", "Yarrow Hotel"}}));
     EXPECT_EQ(ask_database(reports_the_value("name_key(40)", "select name_key from customers where customer_no = 8")),
               "YARROW HOTEL\r\n");
 }
@@ -4359,19 +4361,13 @@ TEST_P(CustomerSearchOnAServer, ACustomerRenamedWhileTheDeskRunsIsListedAsTheyAr
 // finds them once a list has read them, as it finds a renamed customer. Before, the list gave keys again only to those
 // whose names no longer fit: "marsh" still found Cedar Ridge School, now Wren Castillo's, and "castillo" nobody.
 TEST_P(CustomerSearchOnAServer, ACustomerGivenAnotherContactOrCityWhileTheDeskRunsIsFoundByThem) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_EQ(ask_database(reports_once_committed("kept", R"(
+    ASSERT_NO_FATAL_FAILURE(
+        found_once_listed(R"(
     sql update customers set contact = 'Wren Castillo' where customer_no = 3
     sql update customers set city = 'Laramie' where customer_no = 7
-)")),
-              "kept\r\n");
-    ASSERT_NO_FATAL_FAILURE(searches_find({{"marsh", "0 found"}, {"castillo", "1 found", "Cedar Ridge School"}}));
-    press_on_keyboard(VK_NEXT, {VK_CONTROL});
-    ASSERT_TRUE(wait_until([&] { return !showing(customers(), "1 found"); })) << desk_state(program());
-    press_on_keyboard(VK_RETURN);
-    ASSERT_TRUE(shows(customers(), "16 found")) << desk_state(program());
-    ASSERT_NO_FATAL_FAILURE(searches_find({{"denver", "0 found"}, {"laramie", "1 found", "Granite Peak Outfitters"}}));
-    ASSERT_NO_FATAL_FAILURE(quit());
+)",
+                          {{"marsh", "0 found"}, {"castillo", "1 found", "Cedar Ridge School"}},
+                          {{"denver", "0 found"}, {"laramie", "1 found", "Granite Peak Outfitters"}}));
 }
 
 // Ctrl+PgDn clears the fields, the search with them, leaves the buttons their captions, and lists everyone again, as
