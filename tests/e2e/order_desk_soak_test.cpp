@@ -5,6 +5,7 @@
 #include <toml++/toml.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <deque>
@@ -21,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -93,6 +95,55 @@ const std::vector<int> items = {'C', 'O', 'N', 'D', 'I', 'L', 'X', 'S', 'U', 'A'
 // window in the frame reads as hidden, one that is closing or coming as much as the others. Nothing about them shows
 // until the frame is shown again.
 bool held_from_display(HWND frame) { return IsWindow(frame) && (GetWindowLongA(frame, GWL_STYLE) & WS_VISIBLE) == 0; }
+
+// What a click in the middle of the window reaches instead of it: another window, or nothing where the middle lies past
+// the display's edge. Empty when it reaches the window.
+std::string what_a_click_reaches(HWND window) {
+    RECT area{};
+    GetClientRect(window, &area);
+    POINT middle = middle_of(area);
+    ClientToScreen(window, &middle);
+    const RECT display{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                       GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                       GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    std::ostringstream text;
+    if (!PtInRect(&display, middle)) {
+        text << "nothing: its middle, " << middle.x << ',' << middle.y << ", lies past the display's edge";
+        return text.str();
+    }
+    const HWND under = WindowFromPoint(middle);
+    if (under == window) return {};
+    text << window_class(under) << " \"" << window_text(under) << "\" at " << middle.x << ',' << middle.y;
+    return text.str();
+}
+
+// The key that presses a box's button without the mouse: Esc for Cancel, Enter for OK, or Alt with the letter that
+// its caption marks. None for a caption that marks none.
+std::optional<std::pair<int, bool>> key_of_button(std::string_view caption) {
+    if (caption == "Cancel") return std::pair(VK_ESCAPE, false);
+    if (caption == "OK") return std::pair(VK_RETURN, false);
+    const size_t mark = caption.find('&');
+    if (mark == std::string_view::npos || mark + 1 == caption.size()) return std::nullopt;
+    return std::pair(std::toupper(static_cast<unsigned char>(caption[mark + 1])), true);
+}
+
+// Presses a box's button as a user does who sees it: with a click, or, where no click reaches it, as a box that the
+// user has moved partly past the display's edge can leave it, by its key. What it did, for the input's history.
+std::string press_button(HWND button) {
+    const std::string caption = window_text(button);
+    const std::string under = what_a_click_reaches(button);
+    const std::optional<std::pair<int, bool>> key = under.empty() ? std::nullopt : key_of_button(caption);
+    if (!key) {
+        click(button);
+        return under.empty() ? "clicked" : "clicked, though the click reaches " + under;
+    }
+    if (key->second) {
+        press_key(key->first, {VK_MENU});
+    } else {
+        press_key(key->first);
+    }
+    return "pressed by its key, since a click reaches " + under;
+}
 
 // How the wait for a step's effect went.
 struct StepWait {
@@ -592,32 +643,16 @@ protected:
             if (!button) button = child_with_text(box, label);
         }
         if (asks_to_delete(box)) ++tally["file dialog: deletion asked"];
-        remember(std::string("answer \"") + (button ? window_text(button) : "(close)") + '"');
-        std::string under;
+        const std::string answered = std::string("answer \"") + (button ? window_text(button) : "(close)") + '"';
         if (button) {
-            under = what_a_click_reaches(button);
-            click(button);
+            remember(answered + ", " + press_button(button));
         } else {
+            remember(answered);
             PostMessageA(box, WM_CLOSE, 0, 0);
         }
         if (!wait_until([&] { return !IsWindow(box) || !IsWindowVisible(box); }))
             remember("(the box \"" + window_text(box) + "\" stayed" + (IsWindowEnabled(box) ? "" : ", disabled") +
-                     (in_a_menu() ? ", a menu open" : "") + (under.empty() ? "" : "; the click reached " + under) +
-                     ')');
-    }
-
-    // What a click in the middle of the window reaches instead of it, as the answer to a box tells it; empty when it
-    // reaches the window.
-    static std::string what_a_click_reaches(HWND window) {
-        RECT area{};
-        GetClientRect(window, &area);
-        POINT middle = middle_of(area);
-        ClientToScreen(window, &middle);
-        const HWND under = WindowFromPoint(middle);
-        if (under == window) return {};
-        std::ostringstream text;
-        text << window_class(under) << " \"" << window_text(under) << "\" at " << middle.x << ',' << middle.y;
-        return text.str();
+                     (in_a_menu() ? ", a menu open" : "") + ')');
     }
 
     static bool shows_now(HWND window, std::string_view text) {
@@ -1219,6 +1254,37 @@ TEST(SoakLooks, RowsUnderAnotherWindowAreNotClicked) {
     EXPECT_EQ(reached, below);
     DestroyWindow(cover);
     DestroyWindow(grid);
+}
+
+// A box's Cancel that a user has moved past the display's edge, with the box, is pressed by its key: the click there
+// would reach nothing. Where the click reaches it, it is clicked. Before, the soak clicked past the edge, and a file
+// box of the viewer's that the random input had moved there stayed through every answer.
+TEST(SoakLooks, AButtonPastTheDisplaysEdgeIsPressedByItsKey) {
+    constexpr int cases = 2;
+    for (int beyond_edge = 0; beyond_edge < cases; ++beyond_edge) {
+        SCOPED_TRACE(beyond_edge ? "past the edge" : "on the display");
+        std::atomic<int> answer = 0;
+        std::thread asking([&] { answer = MessageBoxA(nullptr, "Go on?", "SoakBox", MB_OKCANCEL); });
+        HWND box = nullptr;
+        ASSERT_TRUE(wait_until([&] { return (box = FindWindowA("#32770", "SoakBox")) && IsWindowVisible(box); }));
+        const HWND cancel = child_with_text(box, "Cancel");
+        ASSERT_TRUE(cancel);
+        if (beyond_edge) {
+            // The box's caption stays in sight at the display's bottom right corner, its buttons below the edge.
+            RECT place{};
+            GetWindowRect(box, &place);
+            SetWindowPos(box, nullptr, GetSystemMetrics(SM_CXSCREEN) - (place.right - place.left) / 2,
+                         GetSystemMetrics(SM_CYSCREEN) - GetSystemMetrics(SM_CYCAPTION), 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER);
+        }
+        const std::string pressed = press_button(cancel);
+        const bool answered = wait_until([&] { return answer != 0; });
+        if (!answered) PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+        asking.join();
+        EXPECT_TRUE(answered) << "the box stayed after it was " << pressed;
+        EXPECT_EQ(answer, IDCANCEL);
+        EXPECT_EQ(pressed.starts_with("pressed by its key"), beyond_edge == 1) << pressed;
+    }
 }
 
 }  // namespace
