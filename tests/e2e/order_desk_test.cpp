@@ -4438,6 +4438,52 @@ TEST_F(OrderDesk, AltSpaceOpensTheSystemMenuOfTheWindowInFront) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// Alt+Space while a form is moved from the keyboard opens no menu within the move: Esc ends the move, the form goes
+// back where it was, and its close box asks before the customer typed in goes. Before, the form's system menu opened
+// again within the move, which went on past that menu with the window system telling it no more: the form followed
+// the arrows still, and its close box did nothing until the user ended a move that nothing showed.
+TEST_F(OrderDesk, AltSpaceWithinAKeyboardMoveOpensNoMenu) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const DWORD thread = GetWindowThreadProcessId(frame(), nullptr);
+    const auto in_mode = [&](DWORD modes) {
+        GUITHREADINFO info{.cbSize = sizeof info};
+        return GetGUIThreadInfo(thread, &info) && (info.flags & modes) != 0;
+    };
+    constexpr DWORD menu_modes = GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE;
+    const auto place_of = [](HWND window) {
+        RECT place{};
+        GetWindowRect(window, &place);
+        return place;
+    };
+    const HWND form = opened_by(VK_F2, "New Customer");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(wait_until([&] { return IsChild(form, program().focus()); }));
+    ASSERT_TRUE(retyped("s"));
+    const RECT before = place_of(form);
+
+    // Move, the first entry of the form's system menu, and a step to the right.
+    press_on_keyboard(VK_SPACE, {VK_MENU});
+    ASSERT_TRUE(wait_until([&] { return in_mode(menu_modes); }));
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(wait_until([&] { return in_mode(GUI_INMOVESIZE) && !in_mode(menu_modes); }));
+    press_on_keyboard(VK_RIGHT);
+    ASSERT_TRUE(wait_until([&] {
+        const RECT now = place_of(form);
+        return !EqualRect(&before, &now);
+    })) << "the arrow did not move the form";
+
+    press_on_keyboard(VK_SPACE, {VK_MENU});
+    press_on_keyboard(VK_ESCAPE);
+    EXPECT_TRUE(wait_until([&] {
+        const RECT now = place_of(form);
+        return !in_mode(GUI_INMOVESIZE | menu_modes) && EqualRect(&before, &now);
+    })) << "the move goes on";
+    PostMessageA(form, WM_SYSCOMMAND, SC_CLOSE, 0);
+    ASSERT_TRUE(message_box_says("Abandon this customer?", "&Yes"));
+    EXPECT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // Alt+- opens the menu of the inner window whose field has the keyboard: the maximised Customers' from the first entry
 // of the frame's bar, and, restored, its own below its caption; what is chosen there is done to Customers. Before, it
 // opened nothing while the field had the keyboard. The maximised one's is a menu of the bar: Right moves on to the
