@@ -587,6 +587,37 @@ TEST_P(CustomerChange, ANoteWrittenWithWindowsLineEndsTakesALineForEachOfItsLine
     }
 }
 
+// A note that another program wrote with a carriage return alone after each line, as older programs write them, shows
+// a line for each, as the field breaks them, and End goes to the end of the line, before its line end. Before, the
+// note showed as one line with a box for each carriage return, and End went past the line's end, so that what was
+// typed there began the next line.
+TEST_P(CustomerChange, ANoteWrittenWithCarriageReturnsAloneTakesALineForEachOfItsLines) {
+    const std::string lone_return = "int_to_ascii(13)";
+    const std::string lines = numbered_lines(3, lone_return);
+    ASSERT_NO_FATAL_FAILURE(kept_by_another_program(lines + R"(
+    dbms declare written cursor for update customers set note = ::lines where customer_no = 14
+    dbms with cursor written execute using lines
+    dbms close cursor written
+)"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = into_northfields_note();
+    ASSERT_TRUE(form);
+    press_on_keyboard(VK_DOWN);
+    press_on_keyboard(VK_END);
+    type_on_keyboard("!");
+    ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()) == "12!3"; })) << shown_text(program().focus());
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(
+        ask_database("proc check()\n    vars kept, lines = \"1\" ## " + lone_return + " ## \"2!\" ## " + lone_return +
+                     " ## \"3\"\n    dbms declare saved cursor for select count(*) from customers where "
+                     "customer_no = 14 and note = ::lines\n    dbms with cursor saved alias kept\n"
+                     "    dbms with cursor saved execute using lines\n    dbms close cursor saved\n"
+                     "    call report(kept)\n"),
+        "1\r\n");
+}
+
 class Order : public OnStore {};
 
 // An order abandoned leaves nothing behind; one saved is kept with its line and its totals.
