@@ -1614,6 +1614,27 @@ TEST_P(CommandsOnDatabases, AnOrderTypedBelowACustomerGivenAnotherNumberNotSaved
     EXPECT_EQ(orders(), "12 2 P1 5,13 1 P1 1");
 }
 
+// A new customer whose orders a save of the orders alone wrote under her number is not saved under another one
+// typed over it: the orders would name a number that no customer has, while the form shows them hers. The save is
+// refused before it writes anything, and saves her once her number is put back. Before, she was saved under the new
+// number, her orders left under the old one, the save reporting success.
+TEST_P(CommandsOnDatabases, ANewCustomerIsNotSavedUnderANumberOtherThanHerSavedOrdersName) {
+    ASSERT_EQ(sm_tm_command("new"), 0) << last_message();
+    sm_i_putfield("cust_id", 1, "3");
+    sm_i_putfield("name", 1, "Cy");
+    sm_i_putfield("order_no", 1, "13");
+    sm_i_putfield("product", 1, "P1");
+    sm_i_putfield("quantity", 1, "1");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
+    sm_i_putfield("cust_id", 1, "4");
+    EXPECT_TRUE(refused_saying("save", DM_TM_KEY_ROWS_BELOW, "cust", "orders", nullptr));
+    EXPECT_EQ(customers(), "1,2 Ann,Bea");
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 3 P1 1");
+    sm_i_putfield("cust_id", 1, "3");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+    EXPECT_EQ(customers() + "|" + orders(), "1,2,3 Ann,Bea,Cy|10 1 P1 2,11 1 P2 1,12 2 P1 5,13 3 P1 1");
+}
+
 // A customer given another number while her orders stay on the form under her old one is not renumbered: they would
 // go on naming a number that no customer has. Whether the number is saved as a DELETE and an INSERT or, where keys
 // are updated, as her UPDATE, the save is refused before it writes her, and the form keeps the change. The same holds
