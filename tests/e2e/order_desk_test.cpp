@@ -30,6 +30,7 @@
 #include "runtime/non_copyable.h"
 #include "runtime/text.h"
 #include "support/paths.h"
+#include "support/windows/drawn_pictures.h"
 #include "support/windows/picture.h"
 
 namespace kov::test {
@@ -491,10 +492,10 @@ const std::string windows_line_end = "int_to_ascii(13) ## int_to_ascii(10)";
 
 // A note that another program wrote of sixty short lines, more than the field shows, with the line feeds that the
 // system writes or with a carriage return before each, as Windows programs write them: the form says as it opens
-// that the note fills the field's lines and why it takes nothing typed. Changed, it is refused for its lines, saying
-// that it came so, not that anything typed past the field's last line was lost, since nothing was. Before, the form
-// said nothing until the note was refused, and that refusal said that what was typed or pasted past the field's last
-// line was not taken in.
+// that the note fills the field's lines and why it takes nothing typed, and the cursor keeps to those lines. Changed,
+// the note is refused for its lines, saying that it came so, not that anything typed past the field's last line was
+// lost, since nothing was. Before, the form said nothing until the note was refused, and that refusal said that what
+// was typed or pasted past the field's last line was not taken in.
 TEST_P(CustomerChange, ANoteKeptWithMoreLinesThanTheFieldShowsIsToldAndRefusedForItsLinesAsItCame) {
     for (const std::string& line_end : {line_feed, windows_line_end}) {
         SCOPED_TRACE(line_end);
@@ -510,6 +511,18 @@ TEST_P(CustomerChange, ANoteKeptWithMoreLinesThanTheFieldShowsIsToldAndRefusedFo
             "scrolls, take nothing until lines above them are deleted. A note takes at most 24 lines: to change this "
             "one, shorten it to 24.");
         ASSERT_TRUE(form);
+        // Lines past the field's 49th show as the note scrolls, but the cursor stays on the lines that the field
+        // takes: turned down to the note's end and clicked there, the note takes a Backspace at the end of its 49th
+        // line. Before, the cursor went to its 9th line, and the 9 there went.
+        const HWND note = program().focus();
+        const Picture unturned = Picture::of_screen(note);
+        turn_wheel(-30);
+        ASSERT_TRUE(wait_until([&] { return Picture::of_screen(note) != unturned; }));
+        ASSERT_TRUE(look_once_still(note, [&] { return Picture::of_screen(note); }));
+        click(note);
+        press_on_keyboard(VK_BACK);
+        ASSERT_TRUE(wait_until([&] { return shown_text(note).find("4748450") != std::string::npos; }))
+            << shown_text(note);
         // The field's lines are full, and take nothing more: the change takes the first line's "1" away.
         press_on_keyboard(VK_HOME, {VK_CONTROL});
         press_on_keyboard(VK_DELETE);
@@ -1699,7 +1712,7 @@ TEST_P(NumberedElsewhere, AQuantityKeptOutOfRangeCountsUntilItIsCorrected) {
     ASSERT_TRUE(form);
     EXPECT_TRUE(shows(form, "$195,096.60")) << "the totals leave out the quantity kept";
     click(child_with_text(form, "Save"));
-    ASSERT_TRUE(message_box_says("The quantity must be from 1 to 999.", "&OK"));
+    ASSERT_TRUE(message_box_says("The quantity must be a whole number from 1 to 999.", "&OK"));
     EXPECT_TRUE(focus_shows("1200")) << "the keyboard is in \"" << shown_text(program().focus()) << '"';
     EXPECT_TRUE(shows(form, "$195,096.60")) << "the refusal took the quantity kept out of the totals";
     ASSERT_TRUE(status_says("How many"));
@@ -2889,20 +2902,20 @@ TEST_F(OrderDesk, F1ShowsTheGuideOverTheSalesAndTheProducts) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-// A quantity out of range is refused, and while the refusal is up the totals count the line as it shows it: for
-// nothing, with no amount. Before, they still counted the quantity that 0 replaced, and then counted 1000 desks,
-// $453,600.00, of a quantity refused.
+// A quantity out of range, or not a whole number, is refused as typed, and while the refusal is up the totals count the
+// line as it shows it: for nothing, with no amount. Before, they still counted the quantity that 0 replaced, and then
+// counted 1000 desks, $453,600.00, of a quantity refused; "2.5" was taken as 25 and "-2" as 2, with only the bell.
 TEST_F(OrderDesk, AQuantityOutOfRangeIsRefusedWithTheTotalsAsTheLineShows) {
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND form = take("PO-8003", "dk100", "$453.60");
     ASSERT_TRUE(form);
-    for (const char* refused : {"0", "1000"}) {
+    for (const char* refused : {"0", "1000", "2.5", "-2"}) {
         SCOPED_TRACE(refused);
         ASSERT_TRUE(retyped(refused));
         press_on_keyboard(VK_TAB);
         ASSERT_TRUE(wait_until([&] { return program().window("#32770") != nullptr; })) << desk_state(program());
         EXPECT_TRUE(shows(form, "$0.00")) << "the totals count a quantity that is not taken";
-        ASSERT_TRUE(message_box_says("The quantity must be from 1 to 999.", "&OK"));
+        ASSERT_TRUE(message_box_says("The quantity must be a whole number from 1 to 999.", "&OK"));
         // The quantity keeps the keyboard, to be corrected.
         ASSERT_TRUE(focus_shows(refused));
     }
@@ -3012,7 +3025,7 @@ TEST_F(OrderDesk, ALineOfAProductWithoutAQuantityIsRefused) {
     ASSERT_TRUE(focus_shows("")) << shown_text(program().focus());
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(wait_until([&] { return program().window("#32770") != nullptr; })) << desk_state(program());
-    ASSERT_TRUE(message_box_says("The quantity must be from 1 to 999.", "&OK"));
+    ASSERT_TRUE(message_box_says("The quantity must be a whole number from 1 to 999.", "&OK"));
     ASSERT_TRUE(focus_shows(""));
     ASSERT_TRUE(retyped("2"));
     press_on_keyboard(VK_TAB);
@@ -3633,10 +3646,8 @@ TEST_F(OrderDesk, TheCustomersComeBackUnderTheFormThatFourOrThreeOpens) {
 // "al@tern", later "al@tern..example", was kept.
 TEST_F(OrderDesk, APhoneNumberTypedShortIsRefusedUntilWhole) {
     ASSERT_NO_FATAL_FAILURE(start());
-    const HWND form = opened_by(VK_F2, "New Customer");
+    const HWND form = new_customer_at_the_phone();
     ASSERT_TRUE(form);
-    type_on_keyboard("Tern Books\tAl Tern\t");
-    ASSERT_TRUE(status_says("The area code and the number, ten digits in all"));
     type_on_keyboard("61755501\t");
     ASSERT_TRUE(
         message_box_says("A phone number is the area code and the number, ten digits in all: this one has 8.", "&OK"));
@@ -3671,6 +3682,35 @@ TEST_F(OrderDesk, APhoneNumberTypedShortIsRefusedUntilWhole) {
               "6175550111 al@tern.example\r\n");
 }
 
+// A key that a field does not take says why on the status line, rather than with the bell alone: a letter in the
+// phone's mask or in a quantity. An e-mail address typed past the column's 40 characters is refused whole, saying so.
+// Before, it was cut as typed, with only the bell, and saved so where what was left looked like an address.
+TEST_F(OrderDesk, AKeyThatAFieldDoesNotTakeSaysWhy) {
+    static constexpr std::string_view address = "bartholomew.montgomery@fitzroy.example.com";
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND order = take("PO-8004", "dk100", "$453.60");
+    ASSERT_TRUE(order);
+    type_on_keyboard("x");
+    ASSERT_TRUE(status_says("Error: Enter a number."));
+    ASSERT_TRUE(abandoned(order, "Abandon this order?"));
+
+    const HWND form = new_customer_at_the_phone();
+    ASSERT_TRUE(form);
+    type_on_keyboard("617x");
+    ASSERT_TRUE(status_says("Error: That character is not allowed here."));
+    type_on_keyboard("5550111\t");
+    ASSERT_TRUE(status_says("An address such as name@example.com"));
+    type_on_keyboard(address);
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(
+        message_box_says("An e-mail address holds at most 40 characters: " + std::string(address) + " has 42.", "&OK"));
+    ASSERT_TRUE(focus_shows(address));
+    ASSERT_TRUE(retyped("bart@fitzroy.example"));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+    EXPECT_EQ(ask_database(reports_the_value("email(40)", "select email from customers where phone = '6175550111'")),
+              "bart@fitzroy.example\r\n");
+}
+
 // Every customer whose invoices go by e-mail has an address to send them to, as Lakeshore Credit Union shows on their
 // form. Before, every customer was to get invoices by e-mail, and none had an address.
 TEST_F(OrderDesk, ACustomerSentInvoicesByEmailHasAnAddress) {
@@ -3701,10 +3741,8 @@ proc check()
 // stayed in the date on the account card, where the phone does not show, and what was typed next went into the date.
 TEST_F(OrderDesk, ASaveThatAFieldRefusesPutsTheCursorThereOnItsCard) {
     ASSERT_NO_FATAL_FAILURE(start());
-    const HWND form = opened_by(VK_F2, "New Customer");
+    const HWND form = new_customer_at_the_phone();
     ASSERT_TRUE(form);
-    type_on_keyboard("Tern Books\tAl Tern\t");
-    ASSERT_TRUE(status_says("The area code and the number, ten digits in all"));
     type_on_keyboard("61755501");
     ASSERT_TRUE(focus_shows("(617) 555-01"));
     press_on_keyboard(VK_TAB, {VK_CONTROL});
@@ -4290,25 +4328,46 @@ proc check()
 // On a server another program may rename a customer while the desk runs: the search that lists them by the keys of
 // their old name, or the whole list, gives them the keys of what they are now, and reads again. Before, they kept the
 // old keys until the desk started again or printed the list: "finch" found Zenith Architects, "zenith" nobody.
-class CustomerSearchOnAServer : public CustomerSearch {};
+class CustomerSearchOnAServer : public CustomerSearch {
+protected:
+    // Another program runs `statements` while the desk runs. The searches `first` find what they say; then the whole
+    // list is read, as Ctrl+PgDn and Enter on Find give it, and the searches `then` find what they say.
+    void found_once_listed(std::string_view statements, std::initializer_list<Searched> first,
+                           std::initializer_list<Searched> then) {
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_EQ(ask_database(reports_once_committed("kept", statements)), "kept\r\n");
+        ASSERT_NO_FATAL_FAILURE(searches_find(first));
+        press_on_keyboard(VK_NEXT, {VK_CONTROL});
+        ASSERT_TRUE(wait_until([&] { return !showing(customers(), "1 found"); })) << desk_state(program());
+        press_on_keyboard(VK_RETURN);
+        ASSERT_TRUE(shows(customers(), "16 found")) << desk_state(program());
+        ASSERT_NO_FATAL_FAILURE(searches_find(then));
+        ASSERT_NO_FATAL_FAILURE(quit());
+    }
+};
 
 TEST_P(CustomerSearchOnAServer, ACustomerRenamedWhileTheDeskRunsIsListedAsTheyAreNow) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_EQ(ask_database(reports_once_committed("kept", R"(
+    ASSERT_NO_FATAL_FAILURE(found_once_listed(R"(
     sql update customers set name = 'Zenith Architects' where customer_no = 1
     sql update customers set name = 'Yarrow Hotel' where customer_no = 8
-)")),
-              "kept\r\n");
-    ASSERT_NO_FATAL_FAILURE(searches_find({{"finch", "0 found"}, {"zenith", "1 found", "Zenith Architects"}}));
-    // The whole list, as Ctrl+PgDn and Enter on Find give it.
-    press_on_keyboard(VK_NEXT, {VK_CONTROL});
-    ASSERT_TRUE(wait_until([&] { return !showing(customers(), "1 found"); })) << desk_state(program());
-    press_on_keyboard(VK_RETURN);
-    ASSERT_TRUE(shows(customers(), "16 found")) << desk_state(program());
-    ASSERT_NO_FATAL_FAILURE(searches_find({{"harbor light", "0 found"}, {"yarrow", "1 found", "Yarrow Hotel"}}));
-    ASSERT_NO_FATAL_FAILURE(quit());
+)",
+                                              {{"finch", "0 found"}, {"zenith", "1 found", "Zenith Architects"}},
+                                              {{"harbor light", "0 found"}, {"yarrow", "1 found", "Yarrow Hotel"}}));
     EXPECT_EQ(ask_database(reports_the_value("name_key(40)", "select name_key from customers where customer_no = 8")),
               "YARROW HOTEL\r\n");
+}
+
+// So is a customer whom another program gives another contact or city while the desk runs: a search by the new words
+// finds them once a list has read them, as it finds a renamed customer. Before, the list gave keys again only to those
+// whose names no longer fit: "marsh" still found Cedar Ridge School, now Wren Castillo's, and "castillo" nobody.
+TEST_P(CustomerSearchOnAServer, ACustomerGivenAnotherContactOrCityWhileTheDeskRunsIsFoundByThem) {
+    ASSERT_NO_FATAL_FAILURE(
+        found_once_listed(R"(
+    sql update customers set contact = 'Wren Castillo' where customer_no = 3
+    sql update customers set city = 'Laramie' where customer_no = 7
+)",
+                          {{"marsh", "0 found"}, {"castillo", "1 found", "Cedar Ridge School"}},
+                          {{"denver", "0 found"}, {"laramie", "1 found", "Granite Peak Outfitters"}}));
 }
 
 // Ctrl+PgDn clears the fields, the search with them, leaves the buttons their captions, and lists everyone again, as
@@ -4422,6 +4481,52 @@ TEST_F(OrderDesk, AltSpaceOpensTheSystemMenuOfTheWindowInFront) {
     press_on_keyboard('C');
     ASSERT_TRUE(message_box_says("Abandon this order?", "&Yes"));
     EXPECT_TRUE(closes(order));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// Alt+Space while a form is moved from the keyboard opens no menu within the move: Esc ends the move, the form goes
+// back where it was, and its close box asks before the customer typed in goes. Before, the form's system menu opened
+// again within the move, which went on past that menu with the window system telling it no more: the form followed
+// the arrows still, and its close box did nothing until the user ended a move that nothing showed.
+TEST_F(OrderDesk, AltSpaceWithinAKeyboardMoveOpensNoMenu) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const DWORD thread = GetWindowThreadProcessId(frame(), nullptr);
+    const auto in_mode = [&](DWORD modes) {
+        GUITHREADINFO info{.cbSize = sizeof info};
+        return GetGUIThreadInfo(thread, &info) && (info.flags & modes) != 0;
+    };
+    constexpr DWORD menu_modes = GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE;
+    const auto place_of = [](HWND window) {
+        RECT place{};
+        GetWindowRect(window, &place);
+        return place;
+    };
+    const HWND form = opened_by(VK_F2, "New Customer");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(wait_until([&] { return IsChild(form, program().focus()); }));
+    ASSERT_TRUE(retyped("s"));
+    const RECT before = place_of(form);
+
+    // Move, the first entry of the form's system menu, and a step to the right.
+    press_on_keyboard(VK_SPACE, {VK_MENU});
+    ASSERT_TRUE(wait_until([&] { return in_mode(menu_modes); }));
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(wait_until([&] { return in_mode(GUI_INMOVESIZE) && !in_mode(menu_modes); }));
+    press_on_keyboard(VK_RIGHT);
+    ASSERT_TRUE(wait_until([&] {
+        const RECT now = place_of(form);
+        return !EqualRect(&before, &now);
+    })) << "the arrow did not move the form";
+
+    press_on_keyboard(VK_SPACE, {VK_MENU});
+    press_on_keyboard(VK_ESCAPE);
+    EXPECT_TRUE(wait_until([&] {
+        const RECT now = place_of(form);
+        return !in_mode(GUI_INMOVESIZE | menu_modes) && EqualRect(&before, &now);
+    })) << "the move goes on";
+    PostMessageA(form, WM_SYSCOMMAND, SC_CLOSE, 0);
+    ASSERT_TRUE(message_box_says("Abandon this customer?", "&Yes"));
+    EXPECT_TRUE(closes(form));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -5819,6 +5924,38 @@ RECT display_of(HWND frame) {
                                          << ", " << place.bottom << ") is not whole and centred on the display ("
                                          << display.left << ", " << display.top << ") - (" << display.right << ", "
                                          << display.bottom << "): its middle is " << off_x << ", " << off_y << " off";
+}
+
+// A clerk who restores the frame by a double click on its caption, and maximises it again so, sees the Customers screen
+// in one picture each time: what the display shows where the frame comes to stand above its status line (whose clock
+// may turn meanwhile), read at each message that the desk handles until it holds still, is the desk as before or whole
+// in its new size. Before, its lists showed blank and then filled. The keyboard is on Find, where no caret blinks.
+TEST_F(OrderDesk, TheFrameRestoredAndMaximisedByItsCaptionShowsTheCustomersInOnePicture) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    press_on_keyboard(VK_TAB, {VK_SHIFT});
+    ASSERT_TRUE(status_says("Lists the customers whose name"));
+    const std::vector<HWND> bars = child_windows(frame(), "msctls_statusbar32");
+    ASSERT_EQ(bars.size(), 1u);
+    const auto above_the_status_line = [&](RECT place) {
+        RECT bar{};
+        GetWindowRect(bars.front(), &bar);
+        place.bottom = std::min(place.bottom, bar.top);
+        return place;
+    };
+    for (const bool maximising : {false, true}) {
+        const std::string context = maximising ? "maximised: " : "restored: ";
+        TITLEBARINFO title{.cbSize = sizeof title};
+        ASSERT_TRUE(GetTitleBarInfo(frame(), &title)) << context;
+        // Beside the frame's icon, away from its buttons.
+        POINT on_caption{title.rcTitleBar.left + 120, (title.rcTitleBar.top + title.rcTitleBar.bottom) / 2};
+        ScreenToClient(frame(), &on_caption);
+        const std::optional<DisplayChange> change = display_change_of(
+            frame(), [&] { double_click(frame(), on_caption); },
+            [&] { return (IsZoomed(frame()) != FALSE) == maximising; }, above_the_status_line);
+        ASSERT_TRUE(change) << context;
+        EXPECT_TRUE(shows_in_one_picture(*change)) << context;
+    }
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 // A form of the desk is a centred dialog: it opens whole in the middle of the frame's display, in the maximised frame

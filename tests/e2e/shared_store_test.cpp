@@ -498,6 +498,19 @@ TEST_P(SharedStore, NoInvoiceIsWrittenOfAnOrderThatTheInvoiceNoLongerFinds) {
     print_invoice_refused("Order 40 is no longer kept: another desk has deleted it.");
 }
 
+// A double click on an order that another program has deleted since the list showed it opens no form: the desk says
+// why, and the list then shows the customer's other orders. Before, an empty form titled "Order 40" opened, whose Save
+// said only that an entry is required.
+TEST_P(SharedStore, AnOrderDeletedMeanwhileDoesNotOpen) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(ask_database(delete_order_40), "deleted\r\n");
+    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(DeskGrid::orders));
+    ASSERT_TRUE(message_box_says("Order 40 is no longer kept: another desk has deleted it.", "&OK"));
+    EXPECT_TRUE(lists_rows(order_grid(), 3));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 TEST_P(SharedStore, AnOrderDeletedMeanwhileIsNotSavedAgain) {
     refuses_order_40_deleted_meanwhile([&](HWND) { ASSERT_TRUE(retyped("PO-41")); },
                                        "Abandon the changes to this order?");
