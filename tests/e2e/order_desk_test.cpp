@@ -487,6 +487,21 @@ std::string numbered_lines(int count, std::string_view line_end) {
            " step 1\n        lines = lines ## " + std::string(line_end) + " ## line\n";
 }
 
+// Lines of KPL that keep the text of `lines`, from the lines before them, as Northfield Farms' note.
+std::string kept_as_note(std::string_view lines) {
+    return std::string(lines) +
+           "    dbms declare written cursor for update customers set note = ::lines where customer_no = 14\n"
+           "    dbms with cursor written execute using lines\n    dbms close cursor written\n";
+}
+
+// For `ask_database`: "1" where Northfield Farms' note is the text of `lines`, KPL from a line feed on.
+std::string note_is(std::string_view lines) {
+    return "proc check()\n    vars kept" + std::string(lines) +
+           "    dbms declare saved cursor for select count(*) from customers where customer_no = 14 and note = "
+           "::lines\n    dbms with cursor saved alias kept\n    dbms with cursor saved execute using lines\n"
+           "    dbms close cursor saved\n    call report(kept)\n";
+}
+
 const std::string line_feed = "int_to_ascii(10)";
 const std::string windows_line_end = "int_to_ascii(13) ## int_to_ascii(10)";
 
@@ -499,11 +514,7 @@ const std::string windows_line_end = "int_to_ascii(13) ## int_to_ascii(10)";
 TEST_P(CustomerChange, ANoteKeptWithMoreLinesThanTheFieldShowsIsToldAndRefusedForItsLinesAsItCame) {
     for (const std::string& line_end : {line_feed, windows_line_end}) {
         SCOPED_TRACE(line_end);
-        ASSERT_NO_FATAL_FAILURE(kept_by_another_program(numbered_lines(60, line_end) + R"(
-    dbms declare sixty cursor for update customers set note = ::lines where customer_no = 14
-    dbms with cursor sixty execute using lines
-    dbms close cursor sixty
-)"));
+        ASSERT_NO_FATAL_FAILURE(kept_by_another_program(kept_as_note(numbered_lines(60, line_end))));
         ASSERT_NO_FATAL_FAILURE(start());
         const HWND form = into_northfields_note(
             "The note of this customer fills all 49 lines that the form's note holds: the note takes nothing typed "
@@ -556,11 +567,7 @@ TEST_P(CustomerChange, ANoteWrittenWithWindowsLineEndsTakesALineForEachOfItsLine
     for (const Case& note : {Case{20, true}, Case{30, false}}) {
         SCOPED_TRACE(note.lines);
         const std::string lines = numbered_lines(note.lines, windows_line_end);
-        ASSERT_NO_FATAL_FAILURE(kept_by_another_program(lines + R"(
-    dbms declare written cursor for update customers set note = ::lines where customer_no = 14
-    dbms with cursor written execute using lines
-    dbms close cursor written
-)"));
+        ASSERT_NO_FATAL_FAILURE(kept_by_another_program(kept_as_note(lines)));
         ASSERT_NO_FATAL_FAILURE(start());
         const HWND form = into_northfields_note();
         ASSERT_TRUE(form);
@@ -579,13 +586,31 @@ TEST_P(CustomerChange, ANoteWrittenWithWindowsLineEndsTakesALineForEachOfItsLine
         press_on_keyboard('T', {VK_CONTROL});
         ASSERT_TRUE(closes(form)) << boxes_and_front(program());
         ASSERT_NO_FATAL_FAILURE(quit());
-        EXPECT_EQ(ask_database("proc check()\n    vars kept" + lines +
-                               "    lines = lines ## \" ok\"\n    dbms declare saved cursor for select count(*) from "
-                               "customers where customer_no = 14 and note = ::lines\n"
-                               "    dbms with cursor saved alias kept\n    dbms with cursor saved execute using lines\n"
-                               "    dbms close cursor saved\n    call report(kept)\n"),
-                  "1\r\n");
+        EXPECT_EQ(ask_database(note_is(lines + "    lines = lines ## \" ok\"\n")), "1\r\n");
     }
+}
+
+// A note that another program wrote with a carriage return alone after each line, as older programs write them, shows
+// a line for each, as the field breaks them, and End goes to the end of the line, before its line end. Before, the
+// note showed as one line with a box for each carriage return, and End went past the line's end, so that what was
+// typed there began the next line.
+TEST_P(CustomerChange, ANoteWrittenWithCarriageReturnsAloneTakesALineForEachOfItsLines) {
+    const std::string lone_return = "int_to_ascii(13)";
+    const std::string lines = numbered_lines(3, lone_return);
+    ASSERT_NO_FATAL_FAILURE(kept_by_another_program(kept_as_note(lines)));
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = into_northfields_note();
+    ASSERT_TRUE(form);
+    press_on_keyboard(VK_DOWN);
+    press_on_keyboard(VK_END);
+    type_on_keyboard("!");
+    ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()) == "12!3"; })) << shown_text(program().focus());
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(note_is("\n    vars lines = \"1\" ## " + lone_return + " ## \"2!\" ## " + lone_return +
+                                   " ## \"3\"\n")),
+              "1\r\n");
 }
 
 class Order : public OnStore {};
