@@ -312,15 +312,12 @@ struct SaveKeys {
     std::map<KeyTexts, std::vector<KeyGivenUp>> given_up;
     std::map<int, bool> free;
 };
-struct KeysOfTheSave {
-    std::uint32_t command = 0;
-    std::map<std::string, SaveKeys, std::less<>> by_table_view;
-};
-KeysOfTheSave keys_of_the_save;
+// By table view, for the running command alone.
+std::map<std::string, SaveKeys, std::less<>> keys_of_the_save;
 
 SaveKeys& save_keys_of(tm_table_view_rec& record) {
-    if (keys_of_the_save.command != tm_command.number) keys_of_the_save = {.command = tm_command.number};
-    const auto [entry, added] = keys_of_the_save.by_table_view.try_emplace(record.name);
+    tm_drop_at_command_end([] { keys_of_the_save.clear(); });
+    const auto [entry, added] = keys_of_the_save.try_emplace(record.name);
     SaveKeys& keys = entry->second;
     if (!added) return keys;
     std::vector<KeyGivenUp> rows;

@@ -2470,8 +2470,9 @@ TEST_P(CommandsOnDatabases, APairStoredWithoutItsSecondNumberIsChangedAndDeleted
 
 // A key compares as the connection that the save writes on describes its columns, also where a table of the same
 // name on another connection describes them otherwise within one command: an order's number written "010" is the
-// number 10 where the orders are numbered, and the text "010" where they are named by texts. Before, the first
-// connection's description served both.
+// number 10 where the orders are numbered, and the text "010" where they are named by texts, and so on a connection
+// declared after the close of another, which may take its place in memory. Before, the first connection's description
+// served both; then one described at the place of a connection served the one declared there after its close.
 TEST_P(CommandsOnTwoDatabases, AKeyComparesAsTheSaveConnectionDescribesItsColumns) {
     dbms({"declare s connection with database='@system'", "sql create database notes", "close connection s",
           "declare d connection with database='notes'", "connection d",
@@ -2489,6 +2490,19 @@ TEST_P(CommandsOnTwoDatabases, AKeyComparesAsTheSaveConnectionDescribesItsColumn
     EXPECT_EQ(compared(), "'010");
     dbms({"connection c"});
     EXPECT_EQ(compared(), "#10");
+
+    // d declared again and again after its close, on a database whose orders are numbered and on the first in turn: a
+    // connection declared after another's close may be given its place in memory.
+    dbms({"declare s connection with database='@system'", "sql create database numbers", "close connection s",
+          "declare n connection with database='numbers'", "connection n",
+          "sql create table orders (order_no int not null, cust_id int, product char(6), quantity int)", "commit",
+          "close connection n"});
+    for (int round = 1; round <= 20; ++round) {
+        const bool numbers = round % 2 == 1;
+        dbms({"close connection d",
+              std::string("declare d connection with database='") + (numbers ? "numbers'" : "notes'"), "connection d"});
+        EXPECT_EQ(compared(), numbers ? "#10" : "'010") << round;
+    }
 }
 
 // A line changed on a form whose lines write no column on update (their members are selected and inserted only) is
