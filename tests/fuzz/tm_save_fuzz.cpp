@@ -27,6 +27,7 @@
 #include <kov/fields.h>
 #include <kov/keys.h>
 #include <kov/kpl.h>
+#include <kov/properties.h>
 #include <kov/screens.h>
 #include <kov/tm.h>
 
@@ -57,6 +58,17 @@ const std::string orders_form = customer_orders_form(
     form_link("lines_link", 12, 2, "orders", "lines", "PV_LNK_SEQUENTIAL", "order_no order_no join"),
     form_table_view("lines", R"("line_no", "item")", "lines",
                     "primary_key = [\"order_no\", \"line_no\"]\nupdatable = true\nsort_widgets = [\"line_no asc\"]\n"));
+
+// The same form where the keys of the customer, her orders and their lines are written by their UPDATEs too, for the
+// inputs that save a changed key as its row's UPDATE.
+std::string form_updating_keys() {
+    std::string form = orders_form;
+    for (const char* key : {"cust_id", "order_no", "line_no"}) {
+        const std::string column = "column_name = \"" + std::string(key) + "\"\n";
+        form.insert(form.find(column) + column.size(), "use_in_update = true\n");
+    }
+    return form;
+}
 
 constexpr const char* first_rows[] = {
     "sql insert into customer values (1, 'Ann')",     "sql insert into customer values (2, 'Bea')",
@@ -358,7 +370,8 @@ void hook_the_table_views() {
 
 // How an input runs, as its first byte says: bit 0 selects Bea (else Ann), or bits 0 and 1 both clear start the form
 // empty in the new mode; bit 4 keeps the rows in SQLite through ODBC (else in KDB), where bit 3 has each statement
-// committed as it runs; bit 5 lets the steps move the cursor too. Bit 2 and the others mean nothing.
+// committed as it runs; bit 5 lets the steps move the cursor too; bit 6 saves a changed key as its row's UPDATE, on
+// the form whose UPDATEs write the keys. Bit 2 and bit 7 mean nothing.
 struct Setting {
     explicit Setting(std::span<const uint8_t> bytes) : first(bytes.empty() ? 0 : bytes[0]) {}
     const char* customer() const { return first % 2 ? "2" : "1"; }
@@ -366,6 +379,7 @@ struct Setting {
     bool commits_as_it_runs() const { return first & 0x08; }
     bool on_sqlite() const { return first & 0x10; }
     bool moves_the_cursor() const { return first & 0x20; }
+    bool updates_keys() const { return first & 0x40; }
     uint8_t first;
 };
 
@@ -441,7 +455,8 @@ struct Stage {
         }
         tm_hooks_install(true);
         open_screen("");
-        define_screen("orders", orders_form);
+        define_screen(form_names[0], orders_form);
+        define_screen(form_names[1], form_updating_keys());
     }
 
     // Puts the first rows back in the input's store, where an earlier input changed them, and opens the form on a
@@ -466,12 +481,15 @@ struct Stage {
         lines_hold_their_order = true;
         lines_emptied.clear();
         choices = {};
-        if (sm_r_window("orders", 0, 0) != 0 || !tm_current()) finding("the form did not open on a transaction");
+        form = form_names[setting.updates_keys() ? 1 : 0];
+        if (sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, setting.updates_keys() ? 1 : 0) != 0)
+            finding("key updates could not be set");
+        if (sm_r_window(form, 0, 0) != 0 || !tm_current()) finding("the form did not open on a transaction");
     }
 
     void end() {
         choices = {};
-        while (current_screen && current_screen->name == "orders") {
+        while (current_screen && current_screen->name == form) {
             if (sm_tm_command("force_close") != 0 && tm_current()) end_transaction();
             sm_close_window();
         }
@@ -483,6 +501,7 @@ struct Stage {
         key_discard_typeahead();
         session.terminal.forget_history();
         session.messages.clear();
+        sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 0);
     }
 
     // A command that may save the form, from the table view `saved` down, and then commit, or, where it writes
@@ -639,6 +658,10 @@ struct Stage {
         if (!saves && !leaves) committed.push_back(now);
     }
 
+    // The form's window: keys written by its UPDATEs or not.
+    static constexpr const char* form_names[] = {"orders", "orders_updating_keys"};
+    const char* form = form_names[0];
+
     const std::filesystem::path started_in = std::filesystem::current_path();
     ScratchDirectory directory;
     Session session;
@@ -670,9 +693,10 @@ void play(std::span<const uint8_t> bytes) {
     }();
     story.clear();
     const Setting setting(bytes);
-    tell(setting.on_sqlite()
-             ? setting.commits_as_it_runs() ? "on SQLite, each statement committed as it runs" : "on SQLite"
-             : "on KDB");
+    tell(std::string(setting.on_sqlite()
+                         ? setting.commits_as_it_runs() ? "on SQLite, each statement committed as it runs" : "on SQLite"
+                         : "on KDB") +
+         (setting.updates_keys() ? ", keys updated" : ""));
     stage.begin(setting);
     sm_i_putfield("cust_id", 1, setting.customer());
     stage.saving_command(setting.start());
