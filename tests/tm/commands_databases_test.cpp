@@ -3959,6 +3959,28 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, OrdersRenumberedAreSavedOnlyW
     }
 }
 
+// Two new orders typed with one number beside a changed order, where each statement commits as it runs: the save is
+// refused before it writes, saying so, and the form keeps all three changes; the second order given another number,
+// the save writes them. Before, the changed order and the first new one were committed and the second refused by the
+// table, the refusal saying only that the command failed.
+TEST_P(CommandsUnderTheDatabaseManagersAutocommit, TwoNewOrdersOfOneNumberAreRefusedBeforeEitherIsWritten) {
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("quantity", 1, "7");
+    put_new_order_13("P1", "1");
+    sm_i_putfield("order_no", 4, "13");
+    sm_i_putfield("product", 4, "P2");
+    sm_i_putfield("quantity", 4, "2");
+    messages.clear();
+    EXPECT_EQ(sm_tm_command("save"), -1);
+    EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_KEY_TWICE), "orders")));
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+    EXPECT_EQ(values_of("order_no") + " " + values_of("quantity"), "10,11,13,13 7,1,1,2");
+
+    sm_i_putfield("order_no", 4, "14");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 3));
+    EXPECT_EQ(orders(), "10 1 P1 7,11 1 P2 1,12 2 P1 5,13 1 P1 1,14 1 P2 2");
+}
+
 // Where each statement commits as it runs, a line typed with no number is refused before the save writes anything: the
 // change of its order above stays on the form, not in the table.
 TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ALineTypedWithNoNumberIsRefusedBeforeItsOrderIsWritten) {
