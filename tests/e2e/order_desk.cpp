@@ -450,9 +450,12 @@ HWND OrderDesk::northfields_form(CalledFrom) {
     return form ? form : none_because(::testing::AssertionFailure() << "no Customer 14 form");
 }
 
-HWND OrderDesk::into_northfields_note(CalledFrom) {
+HWND OrderDesk::into_northfields_note(std::string_view told, CalledFrom) {
     const HWND form = northfields_form();
     if (!form) return nullptr;
+    if (!told.empty()) {
+        if (auto answered = message_box_says(told, "&OK"); !answered) return none_because(answered);
+    }
     if (!focus_shows("Northfield Farms")) return none_because(::testing::AssertionFailure() << "no name in front");
     press_on_keyboard(VK_TAB, {VK_CONTROL});
     press_on_keyboard(VK_TAB, {VK_CONTROL});

@@ -227,8 +227,9 @@ protected:
     // failure that says where it stopped.
     HWND northfields_form(CalledFrom = {});
     // Finds Northfield Farms, customer 14, opens them with F3, and goes on into their note, which then has the
-    // keyboard. The form, or null with a failure that says where it stopped.
-    HWND into_northfields_note(CalledFrom = {});
+    // keyboard; first answers OK to a box that the form shows as it opens, whose text begins with `told`, where that is
+    // given. The form, or null with a failure that says where it stopped.
+    HWND into_northfields_note(std::string_view told = {}, CalledFrom = {});
     // Starts the desk once so that its database is made, and then, as another program would, keeps what the
     // `statements` write (lines of a KPL procedure, each after a line break), in one commit.
     void kept_by_another_program(std::string_view statements, CalledFrom = {});

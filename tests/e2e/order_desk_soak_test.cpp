@@ -1,10 +1,11 @@
 // Thousands of random keys and clicks on the order desk, its reports and its viewer: it must neither crash nor stop
 // answering, and whenever it ends its database holds whole orders only. KOV_SOAK_EVENTS and KOV_SOAK_SEED choose how
-// much input and which; the test runs on each of the desk's stores. A failure names the seed and the input just before
-// it.
+// much input and which; the test runs on each of the desk's stores. A failure names the seed, the event it came at and
+// the input just before it, each step by the number of its event, and how to give the same input again.
 #include <toml++/toml.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <deque>
@@ -21,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -93,6 +95,55 @@ const std::vector<int> items = {'C', 'O', 'N', 'D', 'I', 'L', 'X', 'S', 'U', 'A'
 // window in the frame reads as hidden, one that is closing or coming as much as the others. Nothing about them shows
 // until the frame is shown again.
 bool held_from_display(HWND frame) { return IsWindow(frame) && (GetWindowLongA(frame, GWL_STYLE) & WS_VISIBLE) == 0; }
+
+// What a click in the middle of the window reaches instead of it: another window, or nothing where the middle lies past
+// the display's edge. Empty when it reaches the window.
+std::string what_a_click_reaches(HWND window) {
+    RECT area{};
+    GetClientRect(window, &area);
+    POINT middle = middle_of(area);
+    ClientToScreen(window, &middle);
+    const RECT display{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                       GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                       GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    std::ostringstream text;
+    if (!PtInRect(&display, middle)) {
+        text << "nothing: its middle, " << middle.x << ',' << middle.y << ", lies past the display's edge";
+        return text.str();
+    }
+    const HWND under = WindowFromPoint(middle);
+    if (under == window) return {};
+    text << window_class(under) << " \"" << window_text(under) << "\" at " << middle.x << ',' << middle.y;
+    return text.str();
+}
+
+// The key that presses a box's button without the mouse: Esc for Cancel, Enter for OK, or Alt with the letter that
+// its caption marks. None for a caption that marks none.
+std::optional<std::pair<int, bool>> key_of_button(std::string_view caption) {
+    if (caption == "Cancel") return std::pair(VK_ESCAPE, false);
+    if (caption == "OK") return std::pair(VK_RETURN, false);
+    const size_t mark = caption.find('&');
+    if (mark == std::string_view::npos || mark + 1 == caption.size()) return std::nullopt;
+    return std::pair(std::toupper(static_cast<unsigned char>(caption[mark + 1])), true);
+}
+
+// Presses a box's button as a user does who sees it: with a click, or, where no click reaches it, as a box that the
+// user has moved partly past the display's edge can leave it, by its key. What it did, for the input's history.
+std::string press_button(HWND button) {
+    const std::string caption = window_text(button);
+    const std::string under = what_a_click_reaches(button);
+    const std::optional<std::pair<int, bool>> key = under.empty() ? std::nullopt : key_of_button(caption);
+    if (!key) {
+        click(button);
+        return under.empty() ? "clicked" : "clicked, though the click reaches " + under;
+    }
+    if (key->second) {
+        press_key(key->first, {VK_MENU});
+    } else {
+        press_key(key->first);
+    }
+    return "pressed by its key, since a click reaches " + under;
+}
 
 // How the wait for a step's effect went.
 struct StepWait {
@@ -224,6 +275,10 @@ protected:
     std::mt19937 random{static_cast<unsigned>(setting("KOV_SOAK_SEED", default_seed))};
     std::optional<DeskFiles> desk_files;  // what the desk's folder holds before its first start
     std::deque<std::string> recent;
+    int events = 0;         // asked for
+    int event_number = 0;   // of the event being sent, from 1; past the last, as the day ends
+    int events_sent = 0;    // of them, so far
+    int started_after = 0;  // the events sent when the desk last started
     int restarts = 0;
     std::set<std::string> windows_seen;
     int viewer_events = 0;
@@ -320,15 +375,40 @@ protected:
 
     int below(int bound) { return std::uniform_int_distribution<int>(0, bound - 1)(random); }
 
+    // Each step is told with the number of the event that it belongs to: the event itself, or the steps of an errand
+    // or towards rest that it took.
     void remember(const std::string& event) {
-        recent.push_back(event);
+        recent.push_back('#' + std::to_string(event_number) + ' ' + event);
         if (recent.size() > events_remembered) recent.pop_front();
     }
 
+    // Where the run is, the input before it by event, and how to give the same input again. The same seed draws the
+    // same events as long as the desk shows the same, so that a run of as many events ends at this one, and one of a
+    // few less comes to it by the same steps; the desk's database and what it shows carry everything since its last
+    // start.
     std::string history() const {
+        const int seed = setting("KOV_SOAK_SEED", default_seed);
         std::ostringstream text;
-        text << GetParam() << ", seed " << setting("KOV_SOAK_SEED", default_seed) << ", last input:";
+        text << GetParam() << ", seed " << seed << ", ";
+        if (event_number > events) {
+            text << "after the last of " << events << " events";
+        } else {
+            text << "at event " << event_number << " of " << events;
+        }
+        text << ", the desk started ";
+        if (started_after == 0) {
+            text << "before the first";
+        } else {
+            text << "again after event " << started_after;
+        }
+        text << "; last input:";
         for (const std::string& event : recent) text << "\n  " << event;
+        // The test's time is set for the events that the build was configured with.
+        const int to_here = std::min(event_number, events);
+        text << "\nThe same input up to here: KOV_SOAK_SEED=" << seed << " KOV_SOAK_EVENTS=" << to_here
+             << " ctest --test-dir build/windows -L soak -R " << GetParam();
+        if (to_here > default_events)
+            text << ", in a build configured with -DKOV_SOAK_EVENTS=" << to_here << " or more";
         return text.str();
     }
 
@@ -563,13 +643,16 @@ protected:
             if (!button) button = child_with_text(box, label);
         }
         if (asks_to_delete(box)) ++tally["file dialog: deletion asked"];
-        remember(std::string("answer \"") + (button ? window_text(button) : "(close)") + '"');
+        const std::string answered = std::string("answer \"") + (button ? window_text(button) : "(close)") + '"';
         if (button) {
-            click(button);
+            remember(answered + ", " + press_button(button));
         } else {
+            remember(answered);
             PostMessageA(box, WM_CLOSE, 0, 0);
         }
-        (void)wait_until([&] { return !IsWindow(box) || !IsWindowVisible(box); });
+        if (!wait_until([&] { return !IsWindow(box) || !IsWindowVisible(box); }))
+            remember("(the box \"" + window_text(box) + "\" stayed" + (IsWindowEnabled(box) ? "" : ", disabled") +
+                     (in_a_menu() ? ", a menu open" : "") + ')');
     }
 
     static bool shows_now(HWND window, std::string_view text) {
@@ -998,6 +1081,7 @@ proc check()
         if (const auto kept = desk_files_kept(); !kept) return kept;
         remember("(it ended, and starts again)");
         ++restarts;
+        started_after = events_sent;
         start(false);
         if (::testing::Test::HasFatalFailure()) return ::testing::AssertionFailure() << "it did not start again";
         return ::testing::AssertionSuccess();
@@ -1007,8 +1091,9 @@ proc check()
 TEST_P(Soak, TakesThousandsOfRandomKeysAndClicks) {
     ASSERT_NO_FATAL_FAILURE(start());
     look_for_buttons_without_captions();  // before the first key can clear one
-    const int events = setting("KOV_SOAK_EVENTS", default_events);
+    events = setting("KOV_SOAK_EVENTS", default_events);
     for (int event = 0; event < events; ++event) {
+        event_number = event + 1;
         // Closed by the user's wish, the desk is started again before the next event: an errand would else find it
         // gone and count as one that could not begin.
         if (program().exit_code()) {
@@ -1026,6 +1111,7 @@ TEST_P(Soak, TakesThousandsOfRandomKeysAndClicks) {
         } else {
             click_somewhere();
         }
+        events_sent = event_number;
         pace();
         look_around();
         if (event % events_between_checks == events_between_checks - 1) {
@@ -1033,6 +1119,7 @@ TEST_P(Soak, TakesThousandsOfRandomKeysAndClicks) {
             ASSERT_TRUE(every_message_has_text());
         }
     }
+    event_number = events + 1;
     ASSERT_TRUE(still_well());
     ASSERT_TRUE(every_message_has_text());
     EXPECT_FALSE(captioned_buttons.empty()) << "no push button showed a caption that the desk's screens give one";
@@ -1167,6 +1254,37 @@ TEST(SoakLooks, RowsUnderAnotherWindowAreNotClicked) {
     EXPECT_EQ(reached, below);
     DestroyWindow(cover);
     DestroyWindow(grid);
+}
+
+// A box's Cancel that a user has moved past the display's edge, with the box, is pressed by its key: the click there
+// would reach nothing. Where the click reaches it, it is clicked. Before, the soak clicked past the edge, and a file
+// box of the viewer's that the random input had moved there stayed through every answer.
+TEST(SoakLooks, AButtonPastTheDisplaysEdgeIsPressedByItsKey) {
+    constexpr int cases = 2;
+    for (int beyond_edge = 0; beyond_edge < cases; ++beyond_edge) {
+        SCOPED_TRACE(beyond_edge ? "past the edge" : "on the display");
+        std::atomic<int> answer = 0;
+        std::thread asking([&] { answer = MessageBoxA(nullptr, "Go on?", "SoakBox", MB_OKCANCEL); });
+        HWND box = nullptr;
+        ASSERT_TRUE(wait_until([&] { return (box = FindWindowA("#32770", "SoakBox")) && IsWindowVisible(box); }));
+        const HWND cancel = child_with_text(box, "Cancel");
+        ASSERT_TRUE(cancel);
+        if (beyond_edge) {
+            // The box's caption stays in sight at the display's bottom right corner, its buttons below the edge.
+            RECT place{};
+            GetWindowRect(box, &place);
+            SetWindowPos(box, nullptr, GetSystemMetrics(SM_CXSCREEN) - (place.right - place.left) / 2,
+                         GetSystemMetrics(SM_CYSCREEN) - GetSystemMetrics(SM_CYCAPTION), 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER);
+        }
+        const std::string pressed = press_button(cancel);
+        const bool answered = wait_until([&] { return answer != 0; });
+        if (!answered) PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+        asking.join();
+        EXPECT_TRUE(answered) << "the box stayed after it was " << pressed;
+        EXPECT_EQ(answer, IDCANCEL);
+        EXPECT_EQ(pressed.starts_with("pressed by its key"), beyond_edge == 1) << pressed;
+    }
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "runtime/non_copyable.h"
 #include "runtime/text.h"
 #include "support/paths.h"
+#include "support/windows/drawn_pictures.h"
 #include "support/windows/picture.h"
 
 namespace kov::test {
@@ -479,38 +480,112 @@ TEST_P(CustomerChange, ANoteLongerThanItsColumnIsRefusedUntilShortened) {
               "1\r\n");
 }
 
-// A note that another program wrote of sixty short lines, more than the field shows: changed, it is refused for its
-// lines, saying that it came so, not that anything typed past the field's last line was lost, since nothing was.
-// Before, the refusal said that what was typed or pasted past the field's last line was not taken in.
-TEST_P(CustomerChange, ANoteKeptWithMoreLinesThanTheFieldShowsIsRefusedForItsLinesAsItCame) {
-    ASSERT_NO_FATAL_FAILURE(kept_by_another_program(R"(
-    vars lines = "1", line
-    for line = 2 while line <= 60 step 1
-        lines = lines ## int_to_ascii(10) ## line
+// Lines of KPL, from a line feed on, that number a note's lines from 1 to `count` in `lines`, each line ended by
+// `line_end`, KPL of its characters, but for the last.
+std::string numbered_lines(int count, std::string_view line_end) {
+    return "\n    vars lines = \"1\", line\n    for line = 2 while line <= " + std::to_string(count) +
+           " step 1\n        lines = lines ## " + std::string(line_end) + " ## line\n";
+}
+
+const std::string line_feed = "int_to_ascii(10)";
+const std::string windows_line_end = "int_to_ascii(13) ## int_to_ascii(10)";
+
+// A note that another program wrote of sixty short lines, more than the field shows, with the line feeds that the
+// system writes or with a carriage return before each, as Windows programs write them: the form says as it opens
+// that the note fills the field's lines and why it takes nothing typed, and the cursor keeps to those lines. Changed,
+// the note is refused for its lines, saying that it came so, not that anything typed past the field's last line was
+// lost, since nothing was. Before, the form said nothing until the note was refused, and that refusal said that what
+// was typed or pasted past the field's last line was not taken in.
+TEST_P(CustomerChange, ANoteKeptWithMoreLinesThanTheFieldShowsIsToldAndRefusedForItsLinesAsItCame) {
+    for (const std::string& line_end : {line_feed, windows_line_end}) {
+        SCOPED_TRACE(line_end);
+        ASSERT_NO_FATAL_FAILURE(kept_by_another_program(numbered_lines(60, line_end) + R"(
     dbms declare sixty cursor for update customers set note = ::lines where customer_no = 14
     dbms with cursor sixty execute using lines
     dbms close cursor sixty
 )"));
-    ASSERT_NO_FATAL_FAILURE(start());
-    const HWND form = into_northfields_note();
-    ASSERT_TRUE(form);
-    // The field's lines are full, and take nothing more: the change takes the first line's "1" away.
-    press_on_keyboard(VK_HOME, {VK_CONTROL});
-    press_on_keyboard(VK_DELETE);
-    ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()).starts_with("234"); }))
-        << shown_text(program().focus());
-    press_on_keyboard('T', {VK_CONTROL});
-    const std::optional<std::string> said =
-        box_words(program(), "A note takes at most 24 lines, and this one runs past them: shorten it to 24.");
-    ASSERT_TRUE(said) << boxes_and_front(program());
-    EXPECT_NE(said->find("The note as it was kept filled the field's lines already: any past its last come into "
-                         "view as lines above them go."),
-              std::string::npos)
-        << *said;
-    EXPECT_EQ(said->find("not taken in"), std::string::npos) << *said;
-    ASSERT_TRUE(message_box_says("A note takes at most 24 lines", "&OK"));
-    ASSERT_TRUE(abandoned(form, "Abandon the changes to this customer?"));
-    ASSERT_NO_FATAL_FAILURE(quit());
+        ASSERT_NO_FATAL_FAILURE(start());
+        const HWND form = into_northfields_note(
+            "The note of this customer fills all 49 lines that the form's note holds: the note takes nothing typed "
+            "that would leave it with more lines than that, and any lines that it has past them, which show as it "
+            "scrolls, take nothing until lines above them are deleted. A note takes at most 24 lines: to change this "
+            "one, shorten it to 24.");
+        ASSERT_TRUE(form);
+        // Lines past the field's 49th show as the note scrolls, but the cursor stays on the lines that the field
+        // takes: turned down to the note's end and clicked there, the note takes a Backspace at the end of its 49th
+        // line. Before, the cursor went to its 9th line, and the 9 there went.
+        const HWND note = program().focus();
+        const Picture unturned = Picture::of_screen(note);
+        turn_wheel(-30);
+        ASSERT_TRUE(wait_until([&] { return Picture::of_screen(note) != unturned; }));
+        ASSERT_TRUE(look_once_still(note, [&] { return Picture::of_screen(note); }));
+        click(note);
+        press_on_keyboard(VK_BACK);
+        ASSERT_TRUE(wait_until([&] { return shown_text(note).find("4748450") != std::string::npos; }))
+            << shown_text(note);
+        // The field's lines are full, and take nothing more: the change takes the first line's "1" away.
+        press_on_keyboard(VK_HOME, {VK_CONTROL});
+        press_on_keyboard(VK_DELETE);
+        ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()).starts_with("234"); }))
+            << shown_text(program().focus());
+        press_on_keyboard('T', {VK_CONTROL});
+        const std::optional<std::string> said =
+            box_words(program(), "A note takes at most 24 lines, and this one runs past them: shorten it to 24.");
+        ASSERT_TRUE(said) << boxes_and_front(program());
+        EXPECT_NE(said->find("The note as it was kept filled the field's lines already: any past its last come "
+                             "into view as lines above them go."),
+                  std::string::npos)
+            << *said;
+        EXPECT_EQ(said->find("not taken in"), std::string::npos) << *said;
+        ASSERT_TRUE(message_box_says("A note takes at most 24 lines", "&OK"));
+        ASSERT_TRUE(abandoned(form, "Abandon the changes to this customer?"));
+        ASSERT_NO_FATAL_FAILURE(quit());
+    }
+}
+
+// A note that another program wrote with a carriage return and a line feed after each line, as Windows programs
+// write them, takes a line of the field for each of its lines: Ctrl End goes to its last line, which takes what is
+// typed there, and a note of no more lines than a note takes saves with its line ends as they were kept. Before, each
+// line end took two lines of the field: Ctrl End stopped at the note's 25th line, with the field's lines full, and
+// refused what was typed there with the bell alone; a note of 20 lines was refused for running past 24.
+TEST_P(CustomerChange, ANoteWrittenWithWindowsLineEndsTakesALineForEachOfItsLines) {
+    struct Case {
+        int lines;   // that the other program wrote,
+        bool saves;  // and whether the note with a word typed at its end saves
+    };
+    for (const Case& note : {Case{20, true}, Case{30, false}}) {
+        SCOPED_TRACE(note.lines);
+        const std::string lines = numbered_lines(note.lines, windows_line_end);
+        ASSERT_NO_FATAL_FAILURE(kept_by_another_program(lines + R"(
+    dbms declare written cursor for update customers set note = ::lines where customer_no = 14
+    dbms with cursor written execute using lines
+    dbms close cursor written
+)"));
+        ASSERT_NO_FATAL_FAILURE(start());
+        const HWND form = into_northfields_note();
+        ASSERT_TRUE(form);
+        press_on_keyboard(VK_END, {VK_CONTROL});
+        type_on_keyboard(" ok");
+        const std::string last = std::to_string(note.lines) + " ok";
+        ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()).ends_with(last); }))
+            << shown_text(program().focus());
+        if (!note.saves) {
+            ASSERT_TRUE(refused_and_abandoned(
+                form, "A note takes at most 24 lines, and this one runs past them: shorten it to 24.",
+                "Abandon the changes to this customer?"));
+            ASSERT_NO_FATAL_FAILURE(quit());
+            continue;
+        }
+        press_on_keyboard('T', {VK_CONTROL});
+        ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+        ASSERT_NO_FATAL_FAILURE(quit());
+        EXPECT_EQ(ask_database("proc check()\n    vars kept" + lines +
+                               "    lines = lines ## \" ok\"\n    dbms declare saved cursor for select count(*) from "
+                               "customers where customer_no = 14 and note = ::lines\n"
+                               "    dbms with cursor saved alias kept\n    dbms with cursor saved execute using lines\n"
+                               "    dbms close cursor saved\n    call report(kept)\n"),
+                  "1\r\n");
+    }
 }
 
 class Order : public OnStore {};
@@ -4363,6 +4438,52 @@ TEST_F(OrderDesk, AltSpaceOpensTheSystemMenuOfTheWindowInFront) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// Alt+Space while a form is moved from the keyboard opens no menu within the move: Esc ends the move, the form goes
+// back where it was, and its close box asks before the customer typed in goes. Before, the form's system menu opened
+// again within the move, which went on past that menu with the window system telling it no more: the form followed
+// the arrows still, and its close box did nothing until the user ended a move that nothing showed.
+TEST_F(OrderDesk, AltSpaceWithinAKeyboardMoveOpensNoMenu) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const DWORD thread = GetWindowThreadProcessId(frame(), nullptr);
+    const auto in_mode = [&](DWORD modes) {
+        GUITHREADINFO info{.cbSize = sizeof info};
+        return GetGUIThreadInfo(thread, &info) && (info.flags & modes) != 0;
+    };
+    constexpr DWORD menu_modes = GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE;
+    const auto place_of = [](HWND window) {
+        RECT place{};
+        GetWindowRect(window, &place);
+        return place;
+    };
+    const HWND form = opened_by(VK_F2, "New Customer");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(wait_until([&] { return IsChild(form, program().focus()); }));
+    ASSERT_TRUE(retyped("s"));
+    const RECT before = place_of(form);
+
+    // Move, the first entry of the form's system menu, and a step to the right.
+    press_on_keyboard(VK_SPACE, {VK_MENU});
+    ASSERT_TRUE(wait_until([&] { return in_mode(menu_modes); }));
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(wait_until([&] { return in_mode(GUI_INMOVESIZE) && !in_mode(menu_modes); }));
+    press_on_keyboard(VK_RIGHT);
+    ASSERT_TRUE(wait_until([&] {
+        const RECT now = place_of(form);
+        return !EqualRect(&before, &now);
+    })) << "the arrow did not move the form";
+
+    press_on_keyboard(VK_SPACE, {VK_MENU});
+    press_on_keyboard(VK_ESCAPE);
+    EXPECT_TRUE(wait_until([&] {
+        const RECT now = place_of(form);
+        return !in_mode(GUI_INMOVESIZE | menu_modes) && EqualRect(&before, &now);
+    })) << "the move goes on";
+    PostMessageA(form, WM_SYSCOMMAND, SC_CLOSE, 0);
+    ASSERT_TRUE(message_box_says("Abandon this customer?", "&Yes"));
+    EXPECT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // Alt+- opens the menu of the inner window whose field has the keyboard: the maximised Customers' from the first entry
 // of the frame's bar, and, restored, its own below its caption; what is chosen there is done to Customers. Before, it
 // opened nothing while the field had the keyboard. The maximised one's is a menu of the bar: Right moves on to the
@@ -5757,6 +5878,38 @@ RECT display_of(HWND frame) {
                                          << ", " << place.bottom << ") is not whole and centred on the display ("
                                          << display.left << ", " << display.top << ") - (" << display.right << ", "
                                          << display.bottom << "): its middle is " << off_x << ", " << off_y << " off";
+}
+
+// A clerk who restores the frame by a double click on its caption, and maximises it again so, sees the Customers screen
+// in one picture each time: what the display shows where the frame comes to stand above its status line (whose clock
+// may turn meanwhile), read at each message that the desk handles until it holds still, is the desk as before or whole
+// in its new size. Before, its lists showed blank and then filled. The keyboard is on Find, where no caret blinks.
+TEST_F(OrderDesk, TheFrameRestoredAndMaximisedByItsCaptionShowsTheCustomersInOnePicture) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    press_on_keyboard(VK_TAB, {VK_SHIFT});
+    ASSERT_TRUE(status_says("Lists the customers whose name"));
+    const std::vector<HWND> bars = child_windows(frame(), "msctls_statusbar32");
+    ASSERT_EQ(bars.size(), 1u);
+    const auto above_the_status_line = [&](RECT place) {
+        RECT bar{};
+        GetWindowRect(bars.front(), &bar);
+        place.bottom = std::min(place.bottom, bar.top);
+        return place;
+    };
+    for (const bool maximising : {false, true}) {
+        const std::string context = maximising ? "maximised: " : "restored: ";
+        TITLEBARINFO title{.cbSize = sizeof title};
+        ASSERT_TRUE(GetTitleBarInfo(frame(), &title)) << context;
+        // Beside the frame's icon, away from its buttons.
+        POINT on_caption{title.rcTitleBar.left + 120, (title.rcTitleBar.top + title.rcTitleBar.bottom) / 2};
+        ScreenToClient(frame(), &on_caption);
+        const std::optional<DisplayChange> change = display_change_of(
+            frame(), [&] { double_click(frame(), on_caption); },
+            [&] { return (IsZoomed(frame()) != FALSE) == maximising; }, above_the_status_line);
+        ASSERT_TRUE(change) << context;
+        EXPECT_TRUE(shows_in_one_picture(*change)) << context;
+    }
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 // A form of the desk is a centred dialog: it opens whole in the middle of the frame's display, in the maximised frame

@@ -498,6 +498,19 @@ TEST_P(SharedStore, NoInvoiceIsWrittenOfAnOrderThatTheInvoiceNoLongerFinds) {
     print_invoice_refused("Order 40 is no longer kept: another desk has deleted it.");
 }
 
+// A double click on an order that another program has deleted since the list showed it opens no form: the desk says
+// why, and the list then shows the customer's other orders. Before, an empty form titled "Order 40" opened, whose Save
+// said only that an entry is required.
+TEST_P(SharedStore, AnOrderDeletedMeanwhileDoesNotOpen) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(ask_database(delete_order_40), "deleted\r\n");
+    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(DeskGrid::orders));
+    ASSERT_TRUE(message_box_says("Order 40 is no longer kept: another desk has deleted it.", "&OK"));
+    EXPECT_TRUE(lists_rows(order_grid(), 3));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 TEST_P(SharedStore, AnOrderDeletedMeanwhileIsNotSavedAgain) {
     refuses_order_40_deleted_meanwhile([&](HWND) { ASSERT_TRUE(retyped("PO-41")); },
                                        "Abandon the changes to this order?");
@@ -1903,6 +1916,65 @@ TEST_P(SharedSqlite, ANoteLongerThanTheColumnKeepsIsKeptWholeAndSaidToBeCutWhere
                       "kept", "select count(*) from customers where customer_no = 14 and contact = '" + contact +
                                   "' and note = " + note_of(note.length) +
                                   " and length(note) = " + std::to_string(note.length))),
+                  "1\r\n");
+    }
+}
+
+// A note that another program kept as binary data, which SQLite keeps in a text column as it is given and hands over
+// spelt as X'52696E67...': bytes that are text show as the text, and are kept as they were written while the clerk
+// changes the rest of the customer; changed, the note saves as the text typed. Bytes that are not text the form says
+// it cannot show, as it opens, and it puts back a change typed into the note, saying why; the customer's other
+// changes save, and the note is kept as it was. Before, the note showed as the hexadecimal digits of its bytes.
+TEST_P(SharedSqlite, ANoteKeptAsBinaryDataShowsAsItsTextOrIsSaidToBeNone) {
+    struct Case {
+        std::string bytes;  // SQL of the note as the other program keeps it,
+        std::string shown;  // what the note shows then, nothing where it is said to be no text,
+        std::string typed;  // and where the clerk types that into the note, how it is kept once saved
+    };
+    const std::string text_note = "cast('Ring at the gate.' || char(13, 10) || 'Dogs.' as blob)";
+    const std::string cut_note =
+        "The note of this customer is kept as binary data, 5 bytes that are not text, which "
+        "the form cannot show. So that nothing of it is lost, it cannot be changed here.";
+    // The contact that each case finds, and changes to the next.
+    std::string contact = "Carl Jensen";
+    for (const Case& note :
+         {Case{text_note, "Ring at the gate.Dogs.", ""},
+          Case{text_note, "Ring at the gate.Dogs.", "'Ring at the gate.' || char(13, 10) || 'Dogs. Ok'"},
+          Case{"X'0089504E47'", "", ""}}) {
+        SCOPED_TRACE(note.bytes + note.typed);
+        const std::string was = std::exchange(contact, "Ann Field " + std::to_string(contact.size()));
+        ASSERT_NO_FATAL_FAILURE(keep_for_northfields("note = " + note.bytes));
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_TRUE(search("northfield", "1 found"));
+        const HWND customer = opened_by(VK_F3, "Customer 14");
+        ASSERT_TRUE(customer);
+        if (note.shown.empty()) {
+            ASSERT_TRUE(message_box_says(cut_note, "&OK"));
+        }
+        ASSERT_TRUE(next_retyped(was, contact));
+        press_on_keyboard(VK_TAB, {VK_CONTROL});
+        press_on_keyboard(VK_TAB, {VK_CONTROL});
+        ASSERT_TRUE(status_says("Enter starts a new line"));
+        ASSERT_EQ(shown_text(program().focus()), note.shown);
+        if (note.shown.empty()) {
+            type_on_keyboard("Ok");
+            press_on_keyboard('T', {VK_CONTROL});
+            ASSERT_TRUE(message_box_says(cut_note + " The form has put it back as it was", "&OK"));
+            ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()).empty(); }))
+                << shown_text(program().focus());
+        } else if (!note.typed.empty()) {
+            press_on_keyboard(VK_END, {VK_CONTROL});
+            type_on_keyboard(" Ok");
+        }
+        press_on_keyboard('T', {VK_CONTROL});
+        ASSERT_TRUE(closes(customer)) << boxes_and_front(program());
+        ASSERT_NO_FATAL_FAILURE(quit());
+        const std::string kept =
+            note.typed.empty() ? note.bytes + " and typeof(note) = 'blob'" : note.typed + " and typeof(note) = 'text'";
+        EXPECT_EQ(ask_database(reports_the_value("kept",
+                                                 "select count(*) from customers where customer_no = 14 and "
+                                                 "contact = '" +
+                                                     contact + "' and note = " + kept)),
                   "1\r\n");
     }
 }

@@ -39,6 +39,8 @@ TEST(LineBreaking, FollowsTheRules) {
         {"abcdefgh", {5, 4}, {"abcde", "fgh"}},
         {"abcde", {5, 4}, {"abcde", ""}},
         {"a\n\nb\r", {5, 4}, {"a", "", "b", ""}},
+        {"a\r\nb\r\r\nc\r\n", {5, 4}, {"a", "b", "", "c", ""}},
+        {"abc\r\nef", {4, 4}, {"abc", "ef"}},
         {"ab\tc", {8, 4}, {"ab  c"}},
         {"ab\t\tc", {8, 0}, {"abc"}},
         {"a\tb\nc", {8, 4, true}, {"a>  b<", "c"}},
@@ -55,7 +57,7 @@ TEST(LineBreaking, EditsBreakLinesAsAFreshTextDoes) {
     for (int step = 0; step < 2000; ++step) {
         const size_t offset = below(model.size() + 1);
         std::string piece(1 + below(6), ' ');
-        for (char& character : piece) character = "aaaaabbb  \n\t"[below(12)];
+        for (char& character : piece) character = "aaaaabbb  \n\t\r"[below(13)];
 
         const size_t action = model.size() > 150 ? 0 : below(3);
         if (action == 0) text.remove(static_cast<int>(offset), static_cast<int>(piece.size()));
@@ -126,6 +128,18 @@ TEST_F(WordWrapTest, EditingKeys) {
     terminal.then(inp_toggle_insert_mode).type("T").press(WTAB);
     run_from(4);
     EXPECT_EQ(text(), "one T\three");
+}
+
+// A line end of a carriage return and a line feed, as text written on Windows has, is one: it takes one line, and
+// Delete at the end of its line and Backspace at the start of the next take it whole.
+TEST_F(WordWrapTest, AWindowsLineEndIsOne) {
+    open(10, "one\r\ntwo\r\nsix");
+    EXPECT_THAT(shown_texts("w"), ElementsAre("one", "two", "six"));
+    terminal.press(EOLN).press(DELE).then([&] { EXPECT_EQ(text(), "onetwo\r\nsix"); });
+    terminal.press(DARR).press(BOLN).press(BKSP);
+    run_from(0);
+    EXPECT_EQ(text(), "onetwosix");
+    EXPECT_THAT(shown_texts("w"), ElementsAre("onetwosix", "", ""));
 }
 
 TEST_F(WordWrapTest, TypingBeyondTheMaximumIsUndone) {

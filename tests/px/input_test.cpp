@@ -2,6 +2,7 @@
 #include <kov/inquire.h>
 #include <kov/presentation.h>
 
+#include "fields/field_info.h"
 #include "kpl/functions/registry.h"
 #include "px/display_events.h"
 #include "px/fields/caret.h"
@@ -132,6 +133,33 @@ TEST_F(Input, ADragReportsWhereThePointerIsNow) {
     EXPECT_EQ(px_input_callback(PlatformRequest::get_key_unmapped, 0, nullptr), MOUS);
     EXPECT_TRUE(px_inq_empty()) << "a drag in a text field queues its first move only";
     EXPECT_EQ(read_mouse().x, press_column + 4) << "the move is read where the drag has got to";
+}
+
+// A click on a line of a word-wrapped text past the lines that its field takes, which the control shows, puts the
+// cursor at the end of the field's last line.
+TEST_F(Input, AClickPastTheLinesThatAWordWrappedFieldTakesGoesToItsLastLine) {
+    open_form(R"([[field]]
+name = "note"
+type = "multiline_text"
+line = 1
+column = 1
+length = 10
+elements = 2
+max_occurrences = 3
+word_wrap = true
+)");
+    sm_n_ww_write("note", "a\nb\nc\nd\ne", 0);
+    px_sync();
+    px_inq_clear();
+    px_mouse_rec press{.form = px_form_of_object(current_screen), .field = &record("note")};
+    press.buttons.left = true;
+    press.wrap_offset = 8;
+    px_mouse_event(press);
+    EXPECT_EQ(raw_key(), MOUS);
+    const scr_mouse_rec state = read_mouse();
+    ASSERT_TRUE(state.element);
+    EXPECT_EQ(fld_occurrence_of_element(*state.element), 3);
+    EXPECT_EQ(state.x, state.element->column + 1);
 }
 
 TEST_F(Input, NoticesThatDoNotApplyChangeNothing) {

@@ -2247,6 +2247,28 @@ TEST_F(Shell, AScreenRestoredBesideAMinimisedOneComesIntoViewWhole) {
     }
 }
 
+// The frame maximised or restored by its own system command (as its caption's buttons, its system menu and a double
+// click on its caption give it) comes into view in its new size in one picture, the maximised screen in it laid out
+// for that size: what the display shows where the frame comes to stand, read at each message that the program handles
+// from the command until it holds still, is what it showed there before or what it shows after, and so does the frame
+// drawn again whole by the window system. Before, the display showed the frame's old picture moved into its new place,
+// and then the frame's parts as they painted one by one, the screen's lists blank and then filled.
+TEST_F(Shell, TheFrameMaximisedOrRestoredComesIntoViewInOnePicture) {
+    const HWND listed = started_maximised(fitted_screen, "Listed");
+    ASSERT_TRUE(listed) << window_text(frame());
+    for (const bool maximising : {true, false, true, false}) {
+        const std::string context = maximising ? "maximised: " : "restored: ";
+        const std::optional<DisplayChange> change = display_change_of(
+            frame(), [&] { PostMessageA(frame(), WM_SYSCOMMAND, maximising ? SC_MAXIMIZE : SC_RESTORE, 0); },
+            [&] { return (IsZoomed(frame()) != FALSE) == maximising && drawn_whole(listed); });
+        ASSERT_TRUE(change) << context;
+        EXPECT_TRUE(shows_in_one_picture(*change)) << context;
+        RedrawWindow(frame(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        const auto drawn_again = look_once_still(frame(), [&] { return Picture::of_screen().part(change->place); });
+        EXPECT_TRUE(drawn_again == change->after) << context << "drawn again, the frame shows otherwise";
+    }
+}
+
 // A screen that its application has minimised or hidden takes the window state that the application then gives it as
 // one on show does: minimised, it comes back restored, or maximised and named in the frame's caption, in one picture
 // with the client around it; hidden, it stays hidden in that state, the frame showing no change, and comes back so.

@@ -83,11 +83,17 @@ KeyResult toggle_break_display(const Caret& caret) {
     return KeyResult::handled;
 }
 
+// The characters that Backspace takes: a line end of a carriage return and a line feed goes whole, as Delete takes it.
+int backspace_count(const Caret& caret) {
+    return caret.offset >= 2 && caret.text.store().read(caret.offset - 2, 2) == "\r\n" ? 2 : 1;
+}
+
 KeyResult edit_key(const Caret& caret, int& key) {
     switch (key) {
         case BKSP:
             if (caret.on_nothing()) return KeyResult::unhandled;
-            return caret.offset == 0 ? KeyResult::refused : delete_at(caret, caret.offset - 1, caret.offset);
+            return caret.offset == 0 ? KeyResult::refused
+                                     : delete_at(caret, caret.offset - backspace_count(caret), caret.offset);
         case DELE:
             if (caret.on_nothing()) return KeyResult::refused;
             return delete_at(caret, caret.offset, caret.offset + caret.column.consumed);

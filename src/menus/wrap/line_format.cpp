@@ -14,16 +14,27 @@ public:
     TextReader(const WrapStore& store, int position, int batch) : store_(store), position_(position), batch_(batch) {}
 
     std::optional<char> next() {
+        if (!available()) return std::nullopt;
+        return buffer_[index_++];
+    }
+
+    // Takes the next character only where it is `wanted`.
+    bool next_if(char wanted) {
+        if (!available() || buffer_[index_] != wanted) return false;
+        ++index_;
+        return true;
+    }
+
+private:
+    bool available() {
         if (index_ == buffer_.size()) {
             buffer_ = store_.read(position_, batch_);
             position_ += static_cast<int>(buffer_.size());
             index_ = 0;
-            if (buffer_.empty()) return std::nullopt;
         }
-        return buffer_[index_++];
+        return index_ < buffer_.size();
     }
 
-private:
     const WrapStore& store_;
     int position_;
     int batch_;
@@ -59,6 +70,8 @@ bool fill_columns(FormattedLine& line, TextReader& reader, const WrapStyle& styl
         }
         ++cell.consumed;
         if (*character == '\n' || *character == '\r') {
+            // Text written on Windows ends its lines with a carriage return and a line feed: one line end.
+            if (*character == '\r' && reader.next_if('\n')) ++cell.consumed;
             cell.kind = ColumnKind::line_break;
             if (style.show_breaks) line.text[column] = '<';
             return false;

@@ -1,4 +1,6 @@
 // Text offsets, and the lines and columns that show them.
+#include <algorithm>
+
 #include <kov/cursor.h>
 
 #include "fields/field_info.h"
@@ -21,6 +23,14 @@ std::optional<FormattedLine> format_line(const element_rec& element, int line) {
 int scrl_wrap_line_count(const element_rec& element) {
     const WrappedText* text = wrapped_text_of(element);
     return text ? text->line_count() : 0;
+}
+
+int scrl_wrap_held_offset(const element_rec& element, int offset) {
+    const WrappedText* text = wrapped_text_of(element);
+    if (!text) return 0;
+    offset = std::clamp(offset, 0, text->length());
+    const int lines = element.field->scroll->maximum;
+    return text->line_count() > lines ? std::min(offset, text->line_start(lines + 1) - 1) : offset;
 }
 
 int scrl_wrap_line_start(const element_rec& element, int line) {

@@ -56,6 +56,9 @@ int scrl_wrap_used_lines(const scroll_rec& scroll);
 int scrl_wrap_line_start(const element_rec& element, int line);
 // Nothing beyond the end of the text.
 std::optional<WrapPosition> scrl_wrap_locate(const element_rec& element, int offset);
+// The offset within the text and on the lines that the field takes: a text may run on past its maximum, which its
+// window shows, and a place there lies at the end of the last line that the field takes, where the cursor can go.
+int scrl_wrap_held_offset(const element_rec& element, int offset);
 std::optional<int> scrl_wrap_offset_of(const element_rec& element, WrapPosition position);
 // The last column up to `position` that holds a character or the end of the text; -1 beyond the last line.
 int scrl_wrap_last_text_column(const element_rec& element, WrapPosition position);

@@ -143,6 +143,10 @@ void mw_queue_virtual_key(int virtual_key) {
     for (const char byte : virtual_key_sequence(virtual_key, modifiers)) px_inq_put(static_cast<unsigned char>(byte));
 }
 
+bool mw_key_dropped_in_move(const MSG& message) {
+    return message.message == WM_SYSKEYDOWN || message.message == WM_SYSKEYUP || message.message == WM_SYSCHAR;
+}
+
 bool mw_screen_takes_control_tab(const MSG& message) {
     if (message.message != WM_KEYDOWN || message.wParam != VK_TAB || !is_down(VK_CONTROL) || has_alt(message)) {
         return false;

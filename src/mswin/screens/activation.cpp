@@ -12,6 +12,7 @@
 #include "mswin/screens/painting.h"
 #include "mswin/screens/screen_window.h"
 #include "mswin/screens/scrolling.h"
+#include "mswin/shell/display_cover.h"
 #include "mswin/shell/frame_drawing.h"
 #include "mswin/shell/mdi_client.h"
 #include "px/forms/form.h"
@@ -179,6 +180,21 @@ void lay_out_for_new_size(mw_screen_window_rec& record) {
     if (record.form->screen) mw_form_scrollbars_sync(record);
 }
 
+// Where the frame may show as it is maximised or restored: where it stands, its normal place, and the display it is
+// on, which it fills maximised.
+RECT place_of_size_change(HWND frame) {
+    WINDOWPLACEMENT placement{.length = sizeof placement};
+    RECT place = window_rect(frame);
+    const RECT display = mw_monitor_rect(frame);
+    UnionRect(&place, &place, &display);
+    if (GetWindowPlacement(frame, &placement)) UnionRect(&place, &place, &placement.rcNormalPosition);
+    const RECT desktop{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                       GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                       GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    IntersectRect(&place, &place, &desktop);
+    return place;
+}
+
 // The child that the client was held for comes into view, drawn whole. (While the client is held it counts as hidden.)
 // A maximised one comes with the frame's top; one that is not comes with the whole client, its frame, the others and
 // the background around them, and the frame's top, which, left to the window system, would be drawn again in steps.
@@ -270,6 +286,19 @@ LRESULT mw_form_change_size_state(mw_screen_window_rec& record, const std::funct
     const LRESULT answer = change();
     mw_mdi_client_hold(window);
     show_held_child(record);
+    return answer;
+}
+
+LRESULT mw_frame_change_size_state(const std::function<LRESULT()>& change) {
+    HWND frame = mw_context().frame_wnd;
+    if (!IsWindowVisible(frame) || IsIconic(frame)) return change();
+    HWND cover = mw_display_cover(frame, place_of_size_change(frame));
+    const LRESULT answer = change();
+    mw_screen_window_rec* maximised = mw_mdi_children_maximised() ? mw_screen_window(active_mdi_child()) : nullptr;
+    if (maximised && maximised->window == active_mdi_child() && maximised->form->screen)
+        lay_out_for_new_size(*maximised);
+    RedrawWindow(frame, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    mw_display_uncover(cover, frame);
     return answer;
 }
 

@@ -16,6 +16,7 @@
 #include "mswin/input/type_ahead.h"
 #include "mswin/menus/window_menu.h"
 #include "mswin/monitors.h"
+#include "mswin/screens/screen_window.h"
 #include "mswin/services/help.h"
 #include "mswin/services/status_times.h"
 #include "mswin/shell/frame_drawing.h"
@@ -193,7 +194,10 @@ Answer on_window(const WindowMessage& event) {
         case WM_SYSCOMMAND: {
             // A menu, a move, a size or a scroll bar is followed in a loop of the window system's own.
             const StatusTimesGoOn times;
-            return by_default(event);
+            constexpr WPARAM command_bits = 0xFFF0;
+            const WPARAM command = event.wparam & command_bits;
+            if (command != SC_MAXIMIZE && command != SC_RESTORE) return by_default(event);
+            return mw_frame_change_size_state([&] { return by_default(event); });
         }
         case WM_DISPLAYCHANGE: mw_count_monitors(); break;
         case WM_DROPFILES: px_send(MW_HOST_FILES_DROPPED, 0, reinterpret_cast<HDROP>(event.wparam)); break;

@@ -14,6 +14,7 @@
 #include "mswin/gdi/icons.h"
 #include "mswin/gdi/install.h"
 #include "mswin/host_codes.h"
+#include "mswin/input/keyboard.h"
 #include "mswin/input/message_loop.h"
 #include "mswin/input/type_ahead.h"
 #include "mswin/monitors.h"
@@ -74,6 +75,11 @@ void check_common_controls() {
     mw_context().set(ShellFlag::visual_styles, has_theme_functions(uxtheme) && is_theme_active && is_theme_active());
 }
 
+// The codes by which the window system's loops that move and size a window show their messages, which the headers no
+// longer name.
+constexpr int move_loop_code = 3;
+constexpr int size_loop_code = 4;
+
 // Sees the keys of menus and dialogs, whose loops are not ours, and the messages of every such loop.
 LRESULT CALLBACK filter_modal_message(int code, WPARAM wparam, LPARAM lparam) try {
     return mw_within_boundary([&]() -> LRESULT {
@@ -82,6 +88,7 @@ LRESULT CALLBACK filter_modal_message(int code, WPARAM wparam, LPARAM lparam) tr
         mw_status_times_see_loop_message(code, message);
         if (code == MSGF_DIALOGBOX || code == MSGF_MESSAGEBOX || code == MSGF_MENU) mw_type_ahead_feed_loop(message);
         if (mw_type_ahead_in_modal_loop(message)) return TRUE;
+        if ((code == move_loop_code || code == size_loop_code) && mw_key_dropped_in_move(message)) return TRUE;
         constexpr int application_filter_code = MSGF_USER + 100;
         return (code == MSGF_MENU || code == application_filter_code) && mw_hooks.help_key_filter(message, code);
     });

@@ -66,7 +66,7 @@ const element_rec* element_hit(const px_mouse_rec& event) {
 void locate_in_field(const px_mouse_rec& event, MousePacket& packet) {
     const element_rec& element = event.field->element();
     if (px_field_is_wordwrap(element)) {
-        const int offset = std::clamp(event.wrap_offset, 0, scrl_wrap_length(element));
+        const int offset = scrl_wrap_held_offset(element, event.wrap_offset);
         const WrapPosition position = scrl_wrap_locate(element, offset).value_or(WrapPosition{});
         packet.occurrence = position.line;
         packet.column = position.column + 1;

@@ -159,7 +159,8 @@ public:
         return right < caret.character ? std::max(right - field->field().length, 0) : left;
     }
 
-    // The lines of a word-wrapped field are not the window's, so it follows by way of its cursor.
+    // The lines of a word-wrapped field are not the window's, so it follows by way of its cursor, which stays on the
+    // lines that the field takes.
     void report_scrolled(int top) override {
         const element_rec* current = current_screen ? current_screen->current_element : nullptr;
         if (!text().is_wrapped() || !current || current->field != &field->field()) {
@@ -168,7 +169,8 @@ public:
         const int cursor = scrl_wrap_cursor_offset(*current);
         const int line = text().line_of(cursor);
         const int outside = std::clamp(line, text().top(), text().top() + text().rows() - 1) - line;
-        const WrapPosition position = field_position(outside == 0 ? cursor : text().move_by_lines(cursor, outside));
+        const int kept = outside == 0 ? cursor : text().move_by_lines(cursor, outside);
+        const WrapPosition position = field_position(scrl_wrap_held_offset(element(), kept));
         px_pkt_goto_field(screen(), element().field_number, position.line, position.column);
     }
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "support/windows/desktop.h"
@@ -31,7 +32,7 @@ HOOKPROC hook_procedure(const char* name) {
 
 }  // namespace
 
-DrawnPictures::DrawnPictures(HWND window) {
+DrawnPictures::DrawnPictures(HWND window, Of of) {
     const DWORD thread = GetWindowThreadProcessId(window, nullptr);
     char name[64];
     std::snprintf(name, sizeof name, SHEET_LOOKS_FORMAT, static_cast<unsigned long>(thread));
@@ -45,6 +46,7 @@ DrawnPictures::DrawnPictures(HWND window) {
         return;
     }
     looks->window = reinterpret_cast<UINT_PTR>(window);
+    looks->display = of == Of::display;
     looks->size = room_bytes;
     looks->on = 1;
     sent_ = SetWindowsHookExA(WH_CALLWNDPROC, sent, sheet_hook_library(), thread);
@@ -93,6 +95,74 @@ std::vector<DrawnPicture> DrawnPictures::read() {
     looks_->used = 0;
     InterlockedExchange(reinterpret_cast<volatile LONG*>(&looks_->on), 1);
     return pictures;
+}
+
+namespace {
+
+// Whether a window of the program's, one that shows, stands in front of the window.
+bool fronted_by_its_program(HWND window) {
+    DWORD program = 0;
+    GetWindowThreadProcessId(window, &program);
+    for (HWND front = GetWindow(window, GW_HWNDPREV); front; front = GetWindow(front, GW_HWNDPREV)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(front, &owner);
+        if (owner == program && IsWindowVisible(front)) return true;
+    }
+    return false;
+}
+
+// Where the window stands on the desktop, the parts of it past the desktop left out.
+RECT shown_part_of(HWND window) {
+    RECT place{};
+    GetWindowRect(window, &place);
+    const RECT desktop{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    IntersectRect(&place, &place, &desktop);
+    return place;
+}
+
+}  // namespace
+
+std::optional<DisplayChange> display_change_of(HWND window, const std::function<void()>& change,
+                                               const std::function<bool()>& done,
+                                               const std::function<RECT(RECT)>& place_of) {
+    const auto still_display = [&] { return look_once_still(window, [] { return Picture::of_screen(); }); };
+    DrawnPictures shown(window, DrawnPictures::Of::display);
+    const std::optional<Picture> before = still_display();
+    if (!shown || !before) {
+        ADD_FAILURE() << "the display does not hold still before the change";
+        return std::nullopt;
+    }
+    (void)shown.read();
+    change();
+    if (!wait_until([&] { return done() && !fronted_by_its_program(window); })) {
+        ADD_FAILURE() << "the change does not come";
+        return std::nullopt;
+    }
+    const std::optional<Picture> after = still_display();
+    if (!after) {
+        ADD_FAILURE() << "the display does not hold still after the change";
+        return std::nullopt;
+    }
+    const RECT place = place_of ? place_of(shown_part_of(window)) : shown_part_of(window);
+    DisplayChange seen{place, before->part(place), after->part(place), {}};
+    for (const DrawnPicture& look : shown.read()) seen.seen.push_back(look.picture.part(place));
+    return seen;
+}
+
+::testing::AssertionResult shows_in_one_picture(const DisplayChange& change) {
+    if (change.before == change.after) return ::testing::AssertionFailure() << "the place shows no change";
+    std::string neither;
+    for (std::size_t look = 0; look < change.seen.size(); ++look) {
+        const Picture& seen = change.seen[look];
+        if (seen == change.before || seen == change.after) continue;
+        neither += " " + std::to_string(look);
+        keep_picture("display_change_" + std::to_string(GetTickCount()) + "_" + std::to_string(look), seen);
+    }
+    if (neither.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "of " << change.seen.size()
+                                         << " looks at the display, these show the place neither as before nor as "
+                                            "after:"
+                                         << neither;
 }
 
 }  // namespace kov::test

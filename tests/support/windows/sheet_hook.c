@@ -75,7 +75,7 @@ static BOOL read_window(HWND window, int32_t width, int32_t height) {
 }
 
 static void take_look(struct SheetLooks* looks, const struct SheetLook* at_message) {
-    const HWND window = (HWND)(UINT_PTR)looks->window;
+    const HWND window = looks->display ? GetDesktopWindow() : (HWND)(UINT_PTR)looks->window;
     RECT outer;
     if (!IsWindow(window) || !GetWindowRect(window, &outer)) return;
     const int32_t width = outer.right - outer.left;

@@ -21,6 +21,7 @@ struct SheetLook {
 };
 struct SheetLooks {
     uint64_t window;        /* whose picture is kept, as the test gives it; the test sets it */
+    uint32_t display;       /* whether the display's whole picture is kept in place of the window's; the test sets it */
     uint32_t size;          /* of the whole memory, in bytes; the test sets it */
     volatile int32_t on;    /* set by the test while looks are to be kept */
     volatile int32_t count; /* of looks kept */

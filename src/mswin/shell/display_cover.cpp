@@ -1,0 +1,116 @@
+#include "mswin/shell/display_cover.h"
+
+#include <memory>
+#include <utility>
+
+#include "mswin/boundary.h"
+#include "mswin/context.h"
+#include "mswin/gdi/handles.h"
+#include "mswin/monitors.h"
+#include "runtime/boundary.h"
+
+namespace kov {
+namespace {
+
+constexpr const char* cover_class = "kovcover";
+// Long enough for the display to have taken the cover's last picture, which it takes while the program waits.
+constexpr UINT shown_ms = 40;
+constexpr UINT_PTR going_timer = 1;
+
+// What the cover shows, the picture of its place.
+struct CoverPicture {
+    CoverPicture(OwnedDc sheet, Bitmap bits)
+        : dc(std::move(sheet)), bitmap(std::move(bits)), selected(dc.get(), bitmap.get()) {}
+    OwnedDc dc;
+    Bitmap bitmap;
+    SelectedObject selected;
+};
+
+// The one cover, and its picture, which goes with it.
+HWND shown_cover = nullptr;
+std::unique_ptr<CoverPicture> shown_picture;
+
+void show_picture(HDC dc, const RECT& area) {
+    if (!shown_picture) return;
+    BitBlt(dc, area.left, area.top, width_of(area), height_of(area), shown_picture->dc.get(), area.left, area.top,
+           SRCCOPY);
+}
+
+LRESULT CALLBACK cover_procedure(HWND cover, UINT message, WPARAM wparam, LPARAM lparam) try {
+    return mw_within_boundary([&]() -> LRESULT {
+        switch (message) {
+            case WM_NCDESTROY:
+                if (cover != shown_cover) break;
+                shown_cover = nullptr;
+                shown_picture.reset();
+                break;
+            // Shown, it holds its picture from its first drawing on.
+            case WM_ERASEBKGND: show_picture(reinterpret_cast<HDC>(wparam), client_rect(cover)); return 1;
+            case WM_PAINT: {
+                PAINTSTRUCT paint;
+                BeginPaint(cover, &paint);
+                show_picture(paint.hdc, paint.rcPaint);
+                EndPaint(cover, &paint);
+                return 0;
+            }
+            case WM_TIMER:
+                if (wparam != going_timer) break;
+                DestroyWindow(cover);
+                return 0;
+            default: break;
+        }
+        return DefWindowProcA(cover, message, wparam, lparam);
+    });
+}
+KOV_BOUNDARY(0)
+
+// A picture of what the display shows over the place; none where it cannot be taken.
+std::unique_ptr<CoverPicture> display_picture(const RECT& place) {
+    const WindowDc display(nullptr);
+    if (!display || IsRectEmpty(&place)) return nullptr;
+    OwnedDc dc(CreateCompatibleDC(display));
+    Bitmap bitmap(CreateCompatibleBitmap(display, width_of(place), height_of(place)));
+    if (!dc || !bitmap) return nullptr;
+    auto picture = std::make_unique<CoverPicture>(std::move(dc), std::move(bitmap));
+    if (!BitBlt(picture->dc.get(), 0, 0, width_of(place), height_of(place), display, place.left, place.top, SRCCOPY))
+        return nullptr;
+    return picture;
+}
+
+}  // namespace
+
+HWND mw_display_cover(HWND owner, const RECT& place) {
+    // Taken over a cover that is still going, which shows what lies below it.
+    std::unique_ptr<CoverPicture> picture = display_picture(place);
+    if (shown_cover) DestroyWindow(shown_cover);
+    if (!picture) return nullptr;
+    const WNDCLASSA description{
+        .lpfnWndProc = cover_procedure, .hInstance = mw_context().instance, .lpszClassName = cover_class};
+    RegisterClassA(&description);
+    shown_picture = std::move(picture);
+    shown_cover =
+        CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, cover_class, "", WS_POPUP | WS_DISABLED, place.left,
+                        place.top, width_of(place), height_of(place), owner, nullptr, mw_context().instance, nullptr);
+    if (!shown_cover) {
+        shown_picture.reset();
+        return nullptr;
+    }
+    SetWindowPos(shown_cover, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    return shown_cover;
+}
+
+void mw_display_uncover(HWND cover, HWND window) {
+    if (!cover || cover != shown_cover) return;
+    const RECT place = window_rect(cover);
+    const RECT shown = window_rect(window);
+    if (const WindowDc drawn(window, DCX_WINDOW | DCX_CACHE); drawn) {
+        BitBlt(shown_picture->dc.get(), shown.left - place.left, shown.top - place.top, width_of(shown),
+               height_of(shown), drawn, 0, 0, SRCCOPY);
+    }
+    // One drawing: the window system may put the picture on the display between any two.
+    if (const WindowDc display(cover); display) show_picture(display, client_rect(cover));
+    ValidateRect(cover, nullptr);
+    SetTimer(cover, going_timer, shown_ms, nullptr);
+}
+
+}  // namespace kov
