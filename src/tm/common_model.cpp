@@ -252,6 +252,21 @@ bool refuses_row_without_row_above(bool ahead = false) {
     return refuses_statement(TM_INSERT, DM_TM_NO_ROW_ABOVE, gen_row_above_without_key);
 }
 
+// A row that the database does not hold yet is not inserted under other values than those by which rows below it,
+// which the database does hold, name it (a save of their table view alone wrote them under the key that it had then):
+// they would name a row that is not there, and the form shows them as its own. The save is refused whole; the user
+// puts the key back, or clears those rows. Asked `ahead` of the save, a row whose table view has a hook is left to its
+// own INSERT: the hook may give it its key there.
+bool refuses_new_row_above_rows_held_otherwise(bool ahead = false) {
+    tm_table_view_rec* const record = tv_current_record();
+    if (!record || (ahead && !record->hook_name.empty())) return false;
+    if (save_statement_of(TM_INSERT) == 0 || sm_bi_compare() != BI_INSERTED) return false;
+    const std::optional<std::string> child = tv_held_rows_below_naming_another(*record, record->occurrence);
+    if (!child) return false;
+    refuse_for_rows_below(record->name, RowChange::renamed, *child);
+    return true;
+}
+
 // A row is not written under a key with an empty column of its own, neither inserted so (a line typed without its
 // number) nor given such a key by its UPDATE (where keys are updated, a key changed and partly emptied): the form's
 // later statements look for the row by that key, and none would find it again, to change or delete it; the user gives
@@ -580,7 +595,8 @@ int save_request(int request, int handling, int declare, int execute) {
         note_row_taken(request, handled == 0 ? TM_OK : TM_FAILURE, since);
         return handled;
     }
-    if (request == TM_INSERT && refuses_row_without_row_above()) return TM_FAILURE;
+    if (request == TM_INSERT && (refuses_row_without_row_above() || refuses_new_row_above_rows_held_otherwise()))
+        return TM_FAILURE;
     if (request == TM_DELETE && refuses_taken_key()) return TM_FAILURE;
     if (request != TM_INSERT) {
         if (went_with_row_above()) return 0;
@@ -989,6 +1005,7 @@ bool tm_refuses_for_rows_below_ahead() {
     if (model_writes(DM_INSERT_HANDLING) && refuses_row_without_row_above(true)) return true;
     if (model_writes(DM_INSERT_HANDLING) && refuses_row_without_own_key(TM_INSERT, true)) return true;
     if (model_writes(DM_INSERT_HANDLING) && refuses_key_added_twice()) return true;
+    if (model_writes(DM_INSERT_HANDLING) && refuses_new_row_above_rows_held_otherwise(true)) return true;
     const bool deletes = save_statement_of(TM_DELETE) != 0 && model_writes(DM_DELETE_HANDLING);
     if (deletes && refuses_taken_key()) return true;
     const bool updates = save_statement_of(TM_UPDATE) == EXEC_UPDATE && model_writes(DM_UPDATE_HANDLING);

@@ -1605,6 +1605,52 @@ std::optional<RowsBelowRefusal> tv_child_left_below(tm_table_view_rec& record, i
 
 namespace {
 
+// Whether the save writes the child's row again with the values that the row above now gives the link: its INSERT (a
+// key saved as a DELETE and an INSERT), or an UPDATE that writes every column named; or deletes it.
+bool written_under_row_above_again(tm_table_view_rec& child, int row, const std::vector<ParentName>& names) {
+    const int status = bi_status(child, row);
+    if (status == BI_KEY_NULLED || bi_saved_by_insert(status)) return true;
+    if (!bi_saved_by_update(status)) return false;
+    return std::ranges::all_of(names, [&](const ParentName& name) {
+        const tv_column_rec* const written = tv_column_find(ColumnMatch::column, name.child_column, child.update_list);
+        return written && !written->flags.has(ColumnFlag::left_out);
+    });
+}
+
+}  // namespace
+
+std::optional<std::string> tv_held_rows_below_naming_another(tm_table_view_rec& record, int occurrence) {
+    for (const ViewBelow& below : views_below(record, occurrence)) {
+        if (below.names.empty()) continue;
+        tm_table_view_rec& child = *below.view;
+        // The values as the row's INSERT writes them, from its members.
+        std::vector<BoundColumn> naming;
+        for (const ParentName& name : below.names) {
+            if (trim(text_at(name.parent_widget, occurrence)).empty()) break;
+            naming.push_back({name.child_column, name.parent_widget + "[" + std::to_string(occurrence) + "]"});
+        }
+        if (naming.size() != below.names.size()) continue;
+        for (const bi_range_rec& range : child.images.ranges) {
+            for (int row = std::max(range.first, 1); row <= range.last; ++row) {
+                if (!row_holds_data(*child.object, row) || written_under_row_above_again(child, row, below.names))
+                    continue;
+                const ScopedValue binding_its_images(child.transaction->current, &child);
+                std::optional<std::vector<BoundColumn>> where = row_old_key_as_found(child, row);
+                if (!where) continue;
+                std::erase_if(*where, [&](const BoundColumn& column) {
+                    return std::ranges::any_of(
+                        naming, [&](const BoundColumn& named) { return equals_caseless(named.column, column.column); });
+                });
+                std::ranges::copy(naming, std::back_inserter(*where));
+                if (save_connection_holds_row(child.table, *where) == false) return child.name;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+namespace {
+
 // The values by which the record's rows name the row above them, where its table view shows that row's rows; none
 // where it shows another's.
 std::vector<ParentName> names_of_row_above(tm_table_view_rec& record) {

@@ -107,6 +107,13 @@ struct RowsBelowRefusal {
 std::optional<RowsBelowRefusal> tv_child_left_below(tm_table_view_rec& record, int occurrence, RowChange change,
                                                     std::vector<RowsLeftToDatabase>* left_to_database = nullptr);
 
+// The first table view below the record's row at the occurrence, a row that the database does not hold yet, whose rows
+// on the form the database holds under other values than those that the row's INSERT writes for the link (a save of
+// the table view alone wrote them under the values that the row had then), and that the save leaves so: rows that it
+// neither deletes nor writes again with the row's values. Each is asked of the database, by its key as found; nothing
+// where there is none, or where the question cannot be asked.
+std::optional<std::string> tv_held_rows_below_naming_another(tm_table_view_rec& record, int occurrence);
+
 // Whether the running save's connection is known to enforce the foreign keys that its data source describes: the
 // database itself then sees to the rows below a changed row as the keys' rules say, in the row's own statement.
 bool tv_save_connection_enforces_keys();

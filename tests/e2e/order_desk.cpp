@@ -429,9 +429,9 @@ void OrderDesk::each_refused_quantity_typed_over(const std::function<void()>& af
         ASSERT_TRUE(retyped("1000"));
         refusing();
         if (typed == TwoTyped::with_the_answer) {
-            ASSERT_TRUE(message_box_answered_typing("The quantity must be from 1 to 999.", "&OK", "2"));
+            ASSERT_TRUE(message_box_answered_typing("The quantity must be a whole number from 1 to 999.", "&OK", "2"));
         } else {
-            ASSERT_TRUE(message_box_says("The quantity must be from 1 to 999.", "&OK"));
+            ASSERT_TRUE(message_box_says("The quantity must be a whole number from 1 to 999.", "&OK"));
         }
         if (after_refusal) {
             ASSERT_NO_FATAL_FAILURE(after_refusal());
@@ -603,6 +603,16 @@ HWND OrderDesk::new_customer_named(std::string_view name, CalledFrom) {
     if (!shown) return nullptr;
     press_on_keyboard('T', {VK_CONTROL});
     return form;
+}
+
+HWND OrderDesk::new_customer_at_the_phone(CalledFrom) {
+    const HWND form = opened_by(VK_F2, "New Customer");
+    EXPECT_TRUE(form);
+    if (!form) return nullptr;
+    type_on_keyboard("Tern Books\tAl Tern\t");
+    const ::testing::AssertionResult at_the_phone = status_says("The area code and the number, ten digits in all");
+    EXPECT_TRUE(at_the_phone);
+    return at_the_phone ? form : nullptr;
 }
 
 bool OrderDesk::closes(HWND window) const {

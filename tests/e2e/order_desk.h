@@ -67,6 +67,9 @@ protected:
     // Opens a new customer's form with F2, puts `name` into its name as a keyboard with those letters gives them, in
     // the desk's code page, and saves with Ctrl+T: the form, or none where it did not open or the name did not show.
     HWND new_customer_named(std::string_view name, CalledFrom = {});
+    // Opens a new customer's form with F2 and types Tern Books and their contact Al Tern, on to the phone: the form, or
+    // none where it did not open or the phone does not have the keyboard.
+    HWND new_customer_at_the_phone(CalledFrom = {});
     const Program& program() const { return *program_; }
     HWND frame() const { return frame_; }
     HWND customers() const { return customers_; }

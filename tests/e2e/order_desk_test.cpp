@@ -487,6 +487,21 @@ std::string numbered_lines(int count, std::string_view line_end) {
            " step 1\n        lines = lines ## " + std::string(line_end) + " ## line\n";
 }
 
+// Lines of KPL that keep the text of `lines`, from the lines before them, as Northfield Farms' note.
+std::string kept_as_note(std::string_view lines) {
+    return std::string(lines) +
+           "    dbms declare written cursor for update customers set note = ::lines where customer_no = 14\n"
+           "    dbms with cursor written execute using lines\n    dbms close cursor written\n";
+}
+
+// For `ask_database`: "1" where Northfield Farms' note is the text of `lines`, KPL from a line feed on.
+std::string note_is(std::string_view lines) {
+    return "proc check()\n    vars kept" + std::string(lines) +
+           "    dbms declare saved cursor for select count(*) from customers where customer_no = 14 and note = "
+           "::lines\n    dbms with cursor saved alias kept\n    dbms with cursor saved execute using lines\n"
+           "    dbms close cursor saved\n    call report(kept)\n";
+}
+
 const std::string line_feed = "int_to_ascii(10)";
 const std::string windows_line_end = "int_to_ascii(13) ## int_to_ascii(10)";
 
@@ -499,11 +514,7 @@ const std::string windows_line_end = "int_to_ascii(13) ## int_to_ascii(10)";
 TEST_P(CustomerChange, ANoteKeptWithMoreLinesThanTheFieldShowsIsToldAndRefusedForItsLinesAsItCame) {
     for (const std::string& line_end : {line_feed, windows_line_end}) {
         SCOPED_TRACE(line_end);
-        ASSERT_NO_FATAL_FAILURE(kept_by_another_program(numbered_lines(60, line_end) + R"(
-    dbms declare sixty cursor for update customers set note = ::lines where customer_no = 14
-    dbms with cursor sixty execute using lines
-    dbms close cursor sixty
-)"));
+        ASSERT_NO_FATAL_FAILURE(kept_by_another_program(kept_as_note(numbered_lines(60, line_end))));
         ASSERT_NO_FATAL_FAILURE(start());
         const HWND form = into_northfields_note(
             "The note of this customer fills all 49 lines that the form's note holds: the note takes nothing typed "
@@ -556,11 +567,7 @@ TEST_P(CustomerChange, ANoteWrittenWithWindowsLineEndsTakesALineForEachOfItsLine
     for (const Case& note : {Case{20, true}, Case{30, false}}) {
         SCOPED_TRACE(note.lines);
         const std::string lines = numbered_lines(note.lines, windows_line_end);
-        ASSERT_NO_FATAL_FAILURE(kept_by_another_program(lines + R"(
-    dbms declare written cursor for update customers set note = ::lines where customer_no = 14
-    dbms with cursor written execute using lines
-    dbms close cursor written
-)"));
+        ASSERT_NO_FATAL_FAILURE(kept_by_another_program(kept_as_note(lines)));
         ASSERT_NO_FATAL_FAILURE(start());
         const HWND form = into_northfields_note();
         ASSERT_TRUE(form);
@@ -579,13 +586,31 @@ TEST_P(CustomerChange, ANoteWrittenWithWindowsLineEndsTakesALineForEachOfItsLine
         press_on_keyboard('T', {VK_CONTROL});
         ASSERT_TRUE(closes(form)) << boxes_and_front(program());
         ASSERT_NO_FATAL_FAILURE(quit());
-        EXPECT_EQ(ask_database("proc check()\n    vars kept" + lines +
-                               "    lines = lines ## \" ok\"\n    dbms declare saved cursor for select count(*) from "
-                               "customers where customer_no = 14 and note = ::lines\n"
-                               "    dbms with cursor saved alias kept\n    dbms with cursor saved execute using lines\n"
-                               "    dbms close cursor saved\n    call report(kept)\n"),
-                  "1\r\n");
+        EXPECT_EQ(ask_database(note_is(lines + "    lines = lines ## \" ok\"\n")), "1\r\n");
     }
+}
+
+// A note that another program wrote with a carriage return alone after each line, as older programs write them, shows
+// a line for each, as the field breaks them, and End goes to the end of the line, before its line end. Before, the
+// note showed as one line with a box for each carriage return, and End went past the line's end, so that what was
+// typed there began the next line.
+TEST_P(CustomerChange, ANoteWrittenWithCarriageReturnsAloneTakesALineForEachOfItsLines) {
+    const std::string lone_return = "int_to_ascii(13)";
+    const std::string lines = numbered_lines(3, lone_return);
+    ASSERT_NO_FATAL_FAILURE(kept_by_another_program(kept_as_note(lines)));
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = into_northfields_note();
+    ASSERT_TRUE(form);
+    press_on_keyboard(VK_DOWN);
+    press_on_keyboard(VK_END);
+    type_on_keyboard("!");
+    ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()) == "12!3"; })) << shown_text(program().focus());
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(note_is("\n    vars lines = \"1\" ## " + lone_return + " ## \"2!\" ## " + lone_return +
+                                   " ## \"3\"\n")),
+              "1\r\n");
 }
 
 class Order : public OnStore {};
@@ -1712,7 +1737,7 @@ TEST_P(NumberedElsewhere, AQuantityKeptOutOfRangeCountsUntilItIsCorrected) {
     ASSERT_TRUE(form);
     EXPECT_TRUE(shows(form, "$195,096.60")) << "the totals leave out the quantity kept";
     click(child_with_text(form, "Save"));
-    ASSERT_TRUE(message_box_says("The quantity must be from 1 to 999.", "&OK"));
+    ASSERT_TRUE(message_box_says("The quantity must be a whole number from 1 to 999.", "&OK"));
     EXPECT_TRUE(focus_shows("1200")) << "the keyboard is in \"" << shown_text(program().focus()) << '"';
     EXPECT_TRUE(shows(form, "$195,096.60")) << "the refusal took the quantity kept out of the totals";
     ASSERT_TRUE(status_says("How many"));
@@ -2902,20 +2927,20 @@ TEST_F(OrderDesk, F1ShowsTheGuideOverTheSalesAndTheProducts) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-// A quantity out of range is refused, and while the refusal is up the totals count the line as it shows it: for
-// nothing, with no amount. Before, they still counted the quantity that 0 replaced, and then counted 1000 desks,
-// $453,600.00, of a quantity refused.
+// A quantity out of range, or not a whole number, is refused as typed, and while the refusal is up the totals count the
+// line as it shows it: for nothing, with no amount. Before, they still counted the quantity that 0 replaced, and then
+// counted 1000 desks, $453,600.00, of a quantity refused; "2.5" was taken as 25 and "-2" as 2, with only the bell.
 TEST_F(OrderDesk, AQuantityOutOfRangeIsRefusedWithTheTotalsAsTheLineShows) {
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND form = take("PO-8003", "dk100", "$453.60");
     ASSERT_TRUE(form);
-    for (const char* refused : {"0", "1000"}) {
+    for (const char* refused : {"0", "1000", "2.5", "-2"}) {
         SCOPED_TRACE(refused);
         ASSERT_TRUE(retyped(refused));
         press_on_keyboard(VK_TAB);
         ASSERT_TRUE(wait_until([&] { return program().window("#32770") != nullptr; })) << desk_state(program());
         EXPECT_TRUE(shows(form, "$0.00")) << "the totals count a quantity that is not taken";
-        ASSERT_TRUE(message_box_says("The quantity must be from 1 to 999.", "&OK"));
+        ASSERT_TRUE(message_box_says("The quantity must be a whole number from 1 to 999.", "&OK"));
         // The quantity keeps the keyboard, to be corrected.
         ASSERT_TRUE(focus_shows(refused));
     }
@@ -3025,7 +3050,7 @@ TEST_F(OrderDesk, ALineOfAProductWithoutAQuantityIsRefused) {
     ASSERT_TRUE(focus_shows("")) << shown_text(program().focus());
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(wait_until([&] { return program().window("#32770") != nullptr; })) << desk_state(program());
-    ASSERT_TRUE(message_box_says("The quantity must be from 1 to 999.", "&OK"));
+    ASSERT_TRUE(message_box_says("The quantity must be a whole number from 1 to 999.", "&OK"));
     ASSERT_TRUE(focus_shows(""));
     ASSERT_TRUE(retyped("2"));
     press_on_keyboard(VK_TAB);
@@ -3646,10 +3671,8 @@ TEST_F(OrderDesk, TheCustomersComeBackUnderTheFormThatFourOrThreeOpens) {
 // "al@tern", later "al@tern..example", was kept.
 TEST_F(OrderDesk, APhoneNumberTypedShortIsRefusedUntilWhole) {
     ASSERT_NO_FATAL_FAILURE(start());
-    const HWND form = opened_by(VK_F2, "New Customer");
+    const HWND form = new_customer_at_the_phone();
     ASSERT_TRUE(form);
-    type_on_keyboard("Tern Books\tAl Tern\t");
-    ASSERT_TRUE(status_says("The area code and the number, ten digits in all"));
     type_on_keyboard("61755501\t");
     ASSERT_TRUE(
         message_box_says("A phone number is the area code and the number, ten digits in all: this one has 8.", "&OK"));
@@ -3684,6 +3707,35 @@ TEST_F(OrderDesk, APhoneNumberTypedShortIsRefusedUntilWhole) {
               "6175550111 al@tern.example\r\n");
 }
 
+// A key that a field does not take says why on the status line, rather than with the bell alone: a letter in the
+// phone's mask or in a quantity. An e-mail address typed past the column's 40 characters is refused whole, saying so.
+// Before, it was cut as typed, with only the bell, and saved so where what was left looked like an address.
+TEST_F(OrderDesk, AKeyThatAFieldDoesNotTakeSaysWhy) {
+    static constexpr std::string_view address = "bartholomew.montgomery@fitzroy.example.com";
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND order = take("PO-8004", "dk100", "$453.60");
+    ASSERT_TRUE(order);
+    type_on_keyboard("x");
+    ASSERT_TRUE(status_says("Error: Enter a number."));
+    ASSERT_TRUE(abandoned(order, "Abandon this order?"));
+
+    const HWND form = new_customer_at_the_phone();
+    ASSERT_TRUE(form);
+    type_on_keyboard("617x");
+    ASSERT_TRUE(status_says("Error: That character is not allowed here."));
+    type_on_keyboard("5550111\t");
+    ASSERT_TRUE(status_says("An address such as name@example.com"));
+    type_on_keyboard(address);
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(
+        message_box_says("An e-mail address holds at most 40 characters: " + std::string(address) + " has 42.", "&OK"));
+    ASSERT_TRUE(focus_shows(address));
+    ASSERT_TRUE(retyped("bart@fitzroy.example"));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+    EXPECT_EQ(ask_database(reports_the_value("email(40)", "select email from customers where phone = '6175550111'")),
+              "bart@fitzroy.example\r\n");
+}
+
 // Every customer whose invoices go by e-mail has an address to send them to, as Lakeshore Credit Union shows on their
 // form. Before, every customer was to get invoices by e-mail, and none had an address.
 TEST_F(OrderDesk, ACustomerSentInvoicesByEmailHasAnAddress) {
@@ -3714,10 +3766,8 @@ proc check()
 // stayed in the date on the account card, where the phone does not show, and what was typed next went into the date.
 TEST_F(OrderDesk, ASaveThatAFieldRefusesPutsTheCursorThereOnItsCard) {
     ASSERT_NO_FATAL_FAILURE(start());
-    const HWND form = opened_by(VK_F2, "New Customer");
+    const HWND form = new_customer_at_the_phone();
     ASSERT_TRUE(form);
-    type_on_keyboard("Tern Books\tAl Tern\t");
-    ASSERT_TRUE(status_says("The area code and the number, ten digits in all"));
     type_on_keyboard("61755501");
     ASSERT_TRUE(focus_shows("(617) 555-01"));
     press_on_keyboard(VK_TAB, {VK_CONTROL});
@@ -4303,25 +4353,46 @@ proc check()
 // On a server another program may rename a customer while the desk runs: the search that lists them by the keys of
 // their old name, or the whole list, gives them the keys of what they are now, and reads again. Before, they kept the
 // old keys until the desk started again or printed the list: "finch" found Zenith Architects, "zenith" nobody.
-class CustomerSearchOnAServer : public CustomerSearch {};
+class CustomerSearchOnAServer : public CustomerSearch {
+protected:
+    // Another program runs `statements` while the desk runs. The searches `first` find what they say; then the whole
+    // list is read, as Ctrl+PgDn and Enter on Find give it, and the searches `then` find what they say.
+    void found_once_listed(std::string_view statements, std::initializer_list<Searched> first,
+                           std::initializer_list<Searched> then) {
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_EQ(ask_database(reports_once_committed("kept", statements)), "kept\r\n");
+        ASSERT_NO_FATAL_FAILURE(searches_find(first));
+        press_on_keyboard(VK_NEXT, {VK_CONTROL});
+        ASSERT_TRUE(wait_until([&] { return !showing(customers(), "1 found"); })) << desk_state(program());
+        press_on_keyboard(VK_RETURN);
+        ASSERT_TRUE(shows(customers(), "16 found")) << desk_state(program());
+        ASSERT_NO_FATAL_FAILURE(searches_find(then));
+        ASSERT_NO_FATAL_FAILURE(quit());
+    }
+};
 
 TEST_P(CustomerSearchOnAServer, ACustomerRenamedWhileTheDeskRunsIsListedAsTheyAreNow) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_EQ(ask_database(reports_once_committed("kept", R"(
+    ASSERT_NO_FATAL_FAILURE(found_once_listed(R"(
     sql update customers set name = 'Zenith Architects' where customer_no = 1
     sql update customers set name = 'Yarrow Hotel' where customer_no = 8
-)")),
-              "kept\r\n");
-    ASSERT_NO_FATAL_FAILURE(searches_find({{"finch", "0 found"}, {"zenith", "1 found", "Zenith Architects"}}));
-    // The whole list, as Ctrl+PgDn and Enter on Find give it.
-    press_on_keyboard(VK_NEXT, {VK_CONTROL});
-    ASSERT_TRUE(wait_until([&] { return !showing(customers(), "1 found"); })) << desk_state(program());
-    press_on_keyboard(VK_RETURN);
-    ASSERT_TRUE(shows(customers(), "16 found")) << desk_state(program());
-    ASSERT_NO_FATAL_FAILURE(searches_find({{"harbor light", "0 found"}, {"yarrow", "1 found", "Yarrow Hotel"}}));
-    ASSERT_NO_FATAL_FAILURE(quit());
+)",
+                                              {{"finch", "0 found"}, {"zenith", "1 found", "Zenith Architects"}},
+                                              {{"harbor light", "0 found"}, {"yarrow", "1 found", "Yarrow Hotel"}}));
     EXPECT_EQ(ask_database(reports_the_value("name_key(40)", "select name_key from customers where customer_no = 8")),
               "YARROW HOTEL\r\n");
+}
+
+// So is a customer whom another program gives another contact or city while the desk runs: a search by the new words
+// finds them once a list has read them, as it finds a renamed customer. Before, the list gave keys again only to those
+// whose names no longer fit: "marsh" still found Cedar Ridge School, now Wren Castillo's, and "castillo" nobody.
+TEST_P(CustomerSearchOnAServer, ACustomerGivenAnotherContactOrCityWhileTheDeskRunsIsFoundByThem) {
+    ASSERT_NO_FATAL_FAILURE(
+        found_once_listed(R"(
+    sql update customers set contact = 'Wren Castillo' where customer_no = 3
+    sql update customers set city = 'Laramie' where customer_no = 7
+)",
+                          {{"marsh", "0 found"}, {"castillo", "1 found", "Cedar Ridge School"}},
+                          {{"denver", "0 found"}, {"laramie", "1 found", "Granite Peak Outfitters"}}));
 }
 
 // Ctrl+PgDn clears the fields, the search with them, leaves the buttons their captions, and lists everyone again, as

@@ -183,18 +183,20 @@ TEST_P(StatementsSentToAServer, ANewCustomerBesideNamesAlikeHasItsNameLookedForA
     EXPECT_TRUE(sent_since(before, 14));
 }
 
-// Another program renames a customer while the desk runs: the search that lists them by the keys of their old name
-// reads and counts (2), gives them the keys of what they are now (1), reads and counts again (2), and reads the orders
-// of the customer that it selects.
+// Another program renames a customer while the desk runs, and gives another the contact of someone else: the search
+// that lists them by the keys of what they were reads and counts (2), gives each the keys of what they are now (2),
+// reads and counts again (2), and reads the orders of the customer that it selects. The new contact costs what the new
+// name does.
 TEST_P(StatementsSentToAServer, ASearchThatListsACustomerRenamedMeanwhileGivesThemKeys) {
     ASSERT_NO_FATAL_FAILURE(start_traced());
     ASSERT_EQ(ask_database(reports_once_committed("kept", R"(
     sql update customers set name = 'Zenith Architects' where customer_no = 1
+    sql update customers set contact = 'Wren Castillo' where customer_no = 8
 )")),
               "kept\r\n");
     const std::size_t before = statements().size();
     ASSERT_TRUE(search("portland", "2 found"));
-    EXPECT_TRUE(sent_since(before, 6));
+    EXPECT_TRUE(sent_since(before, 7));
 }
 
 // As the desk starts, its pass over the customers whose keys may not fit reads each once: another program wrote 60
@@ -227,6 +229,31 @@ TEST_P(StatementsSentToAServer, TheStartPassReadsEachCustomerWhoseKeysMayNotFitO
     EXPECT_EQ(fetches, 0u);
     EXPECT_EQ(ask_database(reports_the_value("kept", "select count(*) from customers where name_key is null")),
               "0\r\n");
+}
+
+// An earlier desk kept the letters' accents in the keys: Ábaco Books as ÁBACO BOOKS, in all three. As the desk starts,
+// its pass gives them the plain letters on every store, before the list is read. On the desk's own file the pass
+// takes keys that are the texts in capitals as fitting only where no key holds a letter that the desk's keys leave
+// out; without that look ÁBACO BOOKS, the name in capitals, would pass as fitting, and keep its accent until a list
+// had read Ábaco Books.
+TEST_P(StatementsSent, TheStartPassGivesKeysKeptWithAccentsThePlainLetters) {
+    ASSERT_NO_FATAL_FAILURE(
+        kept_by_another_program("\n    sql insert into customers (customer_no, name, credit_limit, on_hold, "
+                                "search_key, city_key, name_key) \\\n"
+                                "        values (17, '\xc1"
+                                "baco Books', 1000, 0, '\xc1"
+                                "BACO BOOKS', '!', '\xc1"
+                                "BACO BOOKS')\n"));
+    ASSERT_NO_FATAL_FAILURE(start_traced(false));
+    const std::vector<std::string> sent = statements();
+    const auto keyed = std::ranges::find_if(sent, [](const std::string& statement) {
+        return statement.starts_with("update customers set search_key = 'ABACO BOOKS");
+    });
+    // The list's read, through the cursor that the transaction manager names.
+    const auto listed = std::ranges::find_if(
+        sent, [](const std::string& statement) { return statement.starts_with("with cursor dm_common"); });
+    ASSERT_NE(keyed, sent.end()) << "Abaco Books were never given the plain letters";
+    EXPECT_LT(keyed, listed) << "Abaco Books were given the plain letters only once the list had read them";
 }
 
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, StatementsSent, ::testing::Values("Kdb", "Sqlite", "Postgres"),

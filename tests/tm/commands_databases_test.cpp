@@ -480,6 +480,16 @@ protected:
         EXPECT_EQ(values_of("product") + " " + values_of("price"), "P1,P2 3,7");
     }
 
+    // The new mode, and a new customer, Cy, number 3, typed with a first order of the number `order_no`.
+    void type_cy_in_the_new_mode(const char* order_no, CalledFrom = {}) {
+        ASSERT_EQ(sm_tm_command("new"), 0) << last_message();
+        sm_i_putfield("cust_id", 1, "3");
+        sm_i_putfield("name", 1, "Cy");
+        sm_i_putfield("order_no", 1, order_no);
+        sm_i_putfield("product", 1, "P1");
+        sm_i_putfield("quantity", 1, "1");
+    }
+
     // Changes whose save the database refuses: Ann renamed and given, as her third, the other customer's order number.
     static void rename_ann_and_give_her_the_other_customers_order() {
         sm_i_putfield("name", 1, "Anna");
@@ -1612,6 +1622,22 @@ TEST_P(CommandsOnDatabases, AnOrderTypedBelowACustomerGivenAnotherNumberNotSaved
     sm_i_putfield("quantity", 1, "1");
     ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
     EXPECT_EQ(orders(), "12 2 P1 5,13 1 P1 1");
+}
+
+// A new customer whose orders a save of the orders alone wrote under her number is not saved under another one
+// typed over it: the orders would name a number that no customer has, while the form shows them hers. The save is
+// refused before it writes anything, and saves her once her number is put back. Before, she was saved under the new
+// number, her orders left under the old one, the save reporting success.
+TEST_P(CommandsOnDatabases, ANewCustomerIsNotSavedUnderANumberOtherThanHerSavedOrdersName) {
+    ASSERT_NO_FATAL_FAILURE(type_cy_in_the_new_mode("13"));
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
+    sm_i_putfield("cust_id", 1, "4");
+    EXPECT_TRUE(refused_saying("save", DM_TM_KEY_ROWS_BELOW, "cust", "orders", nullptr));
+    EXPECT_EQ(customers(), "1,2 Ann,Bea");
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 3 P1 1");
+    sm_i_putfield("cust_id", 1, "3");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+    EXPECT_EQ(customers() + "|" + orders(), "1,2,3 Ann,Bea,Cy|10 1 P1 2,11 1 P2 1,12 2 P1 5,13 3 P1 1");
 }
 
 // A customer given another number while her orders stay on the form under her old one is not renumbered: they would
@@ -4668,12 +4694,7 @@ TEST_P(CommandsUnderAutocommit, AConnectionClosedWithARollbackLeavesASaveOfOneTa
 // Rows entered in the new mode stay on the form once saved, as rows of the database: changed again, they are updated
 // and not inserted a second time.
 TEST_P(CommandsOnDatabases, InTheNewModeASavedRowChangedAgainIsUpdated) {
-    ASSERT_EQ(sm_tm_command("new"), 0) << last_message();
-    sm_i_putfield("cust_id", 1, "3");
-    sm_i_putfield("name", 1, "Cy");
-    sm_i_putfield("order_no", 1, "30");
-    sm_i_putfield("product", 1, "P1");
-    sm_i_putfield("quantity", 1, "1");
+    ASSERT_NO_FATAL_FAILURE(type_cy_in_the_new_mode("30"));
     ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
     // A data source whose commits close cursors ends the save in the initial mode, which saves nothing.
     if (GetParam() == "PostgresDeclareFetch") return;
@@ -5191,12 +5212,7 @@ TEST_P(CommandsOnDatabases, OneFieldFeedsTwoColumnsFromTheOccurrencesItsReferenc
 
     // A new customer with an order.
     ASSERT_EQ(sm_tm_command("close"), 0) << last_message();
-    ASSERT_EQ(sm_tm_command("new"), 0) << last_message();
-    sm_i_putfield("cust_id", 1, "3");
-    sm_i_putfield("name", 1, "Cy");
-    sm_i_putfield("order_no", 1, "30");
-    sm_i_putfield("product", 1, "P1");
-    sm_i_putfield("quantity", 1, "1");
+    ASSERT_NO_FATAL_FAILURE(type_cy_in_the_new_mode("30"));
     ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
     EXPECT_EQ(rows(), "20,21,30 12,12,12 11,11,11");
 }

@@ -47,6 +47,8 @@ TEST(WrapTable, BreaksAfterBlanksAndCutsWhatHasNone) {
     EXPECT_EQ(WrappedText("", 5).lines(), Lines{""});
     EXPECT_EQ(WrappedText("one two   three", 7).lines(), (Lines{"one two   ", "three"}));
     EXPECT_EQ(WrappedText("a\n\nb\n", 5).lines(), (Lines{"a\n", "\n", "b\n", ""}));
+    // As the field breaks them: a carriage return alone ends a line, and one with a line feed after it is one end.
+    EXPECT_EQ(WrappedText("a\rb\r\nc\r", 5).lines(), (Lines{"a\r", "b\r\n", "c\r", ""}));
     EXPECT_EQ(WrappedText("a overlong", 5).lines(), (Lines{"a ", "overl", "ong"}));
     EXPECT_EQ(WrappedText("a\tbc d", 5).lines(), (Lines{"a\t", "bc d"}));
     EXPECT_EQ(WrappedText("ab", 0).lines(), (Lines{"a", "b"}));
@@ -59,7 +61,7 @@ TEST(WrapTable, EditsInAnyOrderGiveWhatWrappingAnewGives) {
     for (int round = 0; round < 3000; ++round) {
         for (int edits = 1 + below(3); edits > 0; --edits) {
             std::string inserted;
-            for (int count = below(7); count > 0; --count) inserted += "aaaaaaaa   \t\n"[below(13)];
+            for (int count = below(7); count > 0; --count) inserted += "aaaaaaaa   \t\n\r"[below(14)];
             const int start = below(edited.text.size() + 1);
             edited.edit(start, start + below(std::min<std::size_t>(edited.text.size() - start + 1, 7)), inserted);
         }

@@ -195,6 +195,19 @@ RECT place_of_size_change(HWND frame) {
     return place;
 }
 
+BOOL CALLBACK note_other_on_show(HWND window, LPARAM found) {
+    if (window == mw_context().frame_wnd || !IsWindowVisible(window)) return TRUE;
+    *reinterpret_cast<bool*>(found) = true;
+    return FALSE;
+}
+
+// Whether a window of the program's own, but for the frame, shows outside it.
+bool others_on_show() {
+    bool found = false;
+    EnumThreadWindows(GetCurrentThreadId(), note_other_on_show, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 // The child that the client was held for comes into view, drawn whole. (While the client is held it counts as hidden.)
 // A maximised one comes with the frame's top; one that is not comes with the whole client, its frame, the others and
 // the background around them, and the frame's top, which, left to the window system, would be drawn again in steps.
@@ -291,7 +304,9 @@ LRESULT mw_form_change_size_state(mw_screen_window_rec& record, const std::funct
 
 LRESULT mw_frame_change_size_state(const std::function<LRESULT()>& change) {
     HWND frame = mw_context().frame_wnd;
-    if (!IsWindowVisible(frame) || IsIconic(frame)) return change();
+    // Minimised or inactive, or beside other windows of the program's, it comes into view as the window system shows
+    // it: the window system may put it in front of them, and them back in front of it, as it changes.
+    if (!IsWindowVisible(frame) || IsIconic(frame) || GetActiveWindow() != frame || others_on_show()) return change();
     HWND cover = mw_display_cover(frame, place_of_size_change(frame));
     const LRESULT answer = change();
     mw_screen_window_rec* maximised = mw_mdi_children_maximised() ? mw_screen_window(active_mdi_child()) : nullptr;

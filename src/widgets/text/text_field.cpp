@@ -205,7 +205,7 @@ int get_line_info(int before_break, LineInfo& request) {
     request.line_end = request.line_start + text->line_length(line);
     if (before_break && request.line_end > request.line_start && line < text->last_line()) {
         const std::string last = px_field_value_text(*request.element, request.line_end - 1, 1);
-        if (last == " " || last == "\n") --request.line_end;
+        if (last == " " || last == "\n" || last == "\r") --request.line_end;
     }
     return px_ok;
 }

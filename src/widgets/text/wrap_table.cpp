@@ -6,6 +6,12 @@
 namespace kov {
 namespace {
 
+// Whether a line ends after the character at `index`: a line feed ends it, and so does a carriage return that no line
+// feed follows, as the field breaks its lines (one with a line feed after it ends the line with that).
+bool ends_line(std::string_view text, int index) {
+    return text[index] == '\n' || (text[index] == '\r' && (index + 1 == std::ssize(text) || text[index + 1] != '\n'));
+}
+
 // How much of `text`, which is what remains or one character more than a line can hold, makes a line. Blanks after the
 // last word stay on its line, even beyond the edge.
 int fit_line(std::string_view text, const WrapTable::Layout& layout) {
@@ -14,7 +20,7 @@ int fit_line(std::string_view text, const WrapTable::Layout& layout) {
     int x = 0;
     for (int index = 0; index < available; ++index) {
         const char character = text[index];
-        if (character == '\n') return index + 1;
+        if (ends_line(text, index)) return index + 1;
         x += layout.characters->advance(character, x);
         if (character == ' ' || character == '\t') {
             after_blank = index + 1;
@@ -88,7 +94,7 @@ WrapTable::ChangedLines WrapTable::update(const Layout& layout, const Reader& re
         const std::string text = read(start, std::min(layout.max_line_length + 1, length - start));
         const int size = fit_line(text, layout);
         start += size;
-        if (size == 0 || (start >= length && text[size - 1] != '\n')) break;
+        if (size == 0 || (start >= length && !ends_line(text, size - 1))) break;
     }
 
     const bool same_count = kept - (starts_.begin() + first) == std::ssize(fresh);

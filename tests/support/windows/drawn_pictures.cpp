@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -99,16 +100,17 @@ std::vector<DrawnPicture> DrawnPictures::read() {
 
 namespace {
 
-// Whether a window of the program's, one that shows, stands in front of the window.
-bool fronted_by_its_program(HWND window) {
+// The windows of the program's that show in front of the window.
+std::vector<HWND> in_front_of(HWND window) {
     DWORD program = 0;
     GetWindowThreadProcessId(window, &program);
-    for (HWND front = GetWindow(window, GW_HWNDPREV); front; front = GetWindow(front, GW_HWNDPREV)) {
+    std::vector<HWND> front;
+    for (HWND above = GetWindow(window, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV)) {
         DWORD owner = 0;
-        GetWindowThreadProcessId(front, &owner);
-        if (owner == program && IsWindowVisible(front)) return true;
+        GetWindowThreadProcessId(above, &owner);
+        if (owner == program && IsWindowVisible(above)) front.push_back(above);
     }
-    return false;
+    return front;
 }
 
 // Where the window stands on the desktop, the parts of it past the desktop left out.
@@ -132,10 +134,21 @@ std::optional<DisplayChange> display_change_of(HWND window, const std::function<
         ADD_FAILURE() << "the display does not hold still before the change";
         return std::nullopt;
     }
+    const std::vector<HWND> in_front = in_front_of(window);
+    const auto none_came_in_front = [&] {
+        return std::ranges::all_of(in_front_of(window),
+                                   [&](HWND front) { return std::ranges::find(in_front, front) != in_front.end(); });
+    };
     (void)shown.read();
     change();
-    if (!wait_until([&] { return done() && !fronted_by_its_program(window); })) {
-        ADD_FAILURE() << "the change does not come";
+    if (!wait_until([&] { return done() && none_came_in_front(); })) {
+        std::string front;
+        for (HWND above : in_front_of(window)) {
+            char name[64] = "";
+            GetClassNameA(above, name, sizeof name);
+            front += std::string(" ") + name;
+        }
+        ADD_FAILURE() << "the change does not come" << (done() ? "" : " (not done)") << "; in front:" << front;
         return std::nullopt;
     }
     const std::optional<Picture> after = still_display();

@@ -51,8 +51,8 @@ private:
 
 // What the display shows where a window comes to stand as `change` changes it: the picture of that place once the
 // display held still before the change, once it holds still after it, and what it showed there as the window's thread
-// went from message to message in between, from the change until `done` held and no other window of the program stood
-// in front of the window.
+// went from message to message in between, from the change until `done` held and no window of the program stood in
+// front of the window but those that stood there before.
 struct DisplayChange {
     RECT place;  // on the desktop
     Picture before;
