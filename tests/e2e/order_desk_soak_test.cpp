@@ -39,7 +39,10 @@ constexpr int default_events = KOV_SOAK_EVENTS;
 constexpr int default_seed = 18;
 constexpr int events_between_checks = 10;
 constexpr int answer_timeout_ms = 20000;
-constexpr size_t events_remembered = 40;
+// The history keeps the steps of the last so many events, and of them no more than so many steps: the steps towards
+// rest of one event would else push out all the events before it.
+constexpr int events_remembered = 40;
+constexpr size_t steps_remembered = 120;
 constexpr int most_steps_to_rest = 12;
 constexpr std::string_view reference_help = "The customer's own number";
 constexpr std::string_view customer_help = "Double-click or press Enter to open the customer";
@@ -127,22 +130,43 @@ std::optional<std::pair<int, bool>> key_of_button(std::string_view caption) {
     return std::pair(std::toupper(static_cast<unsigned char>(caption[mark + 1])), true);
 }
 
+bool thread_in_a_menu(DWORD thread) {
+    GUITHREADINFO info{.cbSize = sizeof info};
+    constexpr DWORD menu_modes = GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE;
+    return GetGUIThreadInfo(thread, &info) && (info.flags & menu_modes) != 0;
+}
+
 // Presses a box's button as a user does who sees it: with a click, or, where no click reaches it, as a box that the
-// user has moved partly past the display's edge can leave it, by its key. What it did, for the input's history.
+// user has moved partly past the display's edge can leave it, by its key. A menu open over the box, as the box's own
+// system menu drops over its buttons, would take the click or the key: it is left with Esc first. What it did, for
+// the input's history.
 std::string press_button(HWND button) {
+    constexpr int most_escapes = 3;  // the menu, then the caption it drops from
+    const DWORD thread = GetWindowThreadProcessId(button, nullptr);
+    std::string escaped;
+    const auto menus_shown = [thread] {
+        return std::ranges::count_if(child_windows(nullptr, "#32768"),
+                                     [thread](HWND menu) { return GetWindowThreadProcessId(menu, nullptr) == thread; });
+    };
+    for (int escape = 0; escape < most_escapes && thread_in_a_menu(thread); ++escape) {
+        escaped = "after Esc out of a menu, ";
+        const auto shown = menus_shown();
+        press_key(VK_ESCAPE);
+        (void)wait_until([&] { return !thread_in_a_menu(thread) || menus_shown() < shown; });
+    }
     const std::string caption = window_text(button);
     const std::string under = what_a_click_reaches(button);
     const std::optional<std::pair<int, bool>> key = under.empty() ? std::nullopt : key_of_button(caption);
     if (!key) {
         click(button);
-        return under.empty() ? "clicked" : "clicked, though the click reaches " + under;
+        return escaped + (under.empty() ? "clicked" : "clicked, though the click reaches " + under);
     }
     if (key->second) {
         press_key(key->first, {VK_MENU});
     } else {
         press_key(key->first);
     }
-    return "pressed by its key, since a click reaches " + under;
+    return escaped + "pressed by its key, since a click reaches " + under;
 }
 
 // How the wait for a step's effect went.
@@ -274,7 +298,11 @@ protected:
 
     std::mt19937 random{static_cast<unsigned>(setting("KOV_SOAK_SEED", default_seed))};
     std::optional<DeskFiles> desk_files;  // what the desk's folder holds before its first start
-    std::deque<std::string> recent;
+    struct Step {
+        int event;
+        std::string what;
+    };
+    std::deque<Step> recent;
     int events = 0;         // asked for
     int event_number = 0;   // of the event being sent, from 1; past the last, as the day ends
     int events_sent = 0;    // of them, so far
@@ -378,8 +406,9 @@ protected:
     // Each step is told with the number of the event that it belongs to: the event itself, or the steps of an errand
     // or towards rest that it took.
     void remember(const std::string& event) {
-        recent.push_back('#' + std::to_string(event_number) + ' ' + event);
-        if (recent.size() > events_remembered) recent.pop_front();
+        recent.push_back({event_number, event});
+        while (recent.size() > steps_remembered || recent.back().event - recent.front().event >= events_remembered)
+            recent.pop_front();
     }
 
     // Where the run is, the input before it by event, and how to give the same input again. The same seed draws the
@@ -402,7 +431,7 @@ protected:
             text << "again after event " << started_after;
         }
         text << "; last input:";
-        for (const std::string& event : recent) text << "\n  " << event;
+        for (const auto& [event, what] : recent) text << "\n  #" << event << ' ' << what;
         // The test's time is set for the events that the build was configured with.
         const int to_here = std::min(event_number, events);
         text << "\nThe same input up to here: KOV_SOAK_SEED=" << seed << " KOV_SOAK_EVENTS=" << to_here
@@ -487,11 +516,7 @@ protected:
     // What the desk shows, as the errands and the end of the day look at it.
     DWORD desk_thread() const { return GetWindowThreadProcessId(frame(), nullptr); }
 
-    bool in_a_menu() const {
-        GUITHREADINFO info{.cbSize = sizeof info};
-        constexpr DWORD menu_modes = GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE;
-        return GetGUIThreadInfo(desk_thread(), &info) && (info.flags & menu_modes) != 0;
-    }
+    bool in_a_menu() const { return thread_in_a_menu(desk_thread()); }
 
     // A window moved or sized from the keyboard (Alt+Space, then Move or Size): the window system's own loop holds
     // the input until Enter or Escape, and the desk reads nothing of its queue meanwhile, a close box included.
@@ -1256,34 +1281,53 @@ TEST(SoakLooks, RowsUnderAnotherWindowAreNotClicked) {
     DestroyWindow(grid);
 }
 
-// A box's Cancel that a user has moved past the display's edge, with the box, is pressed by its key: the click there
-// would reach nothing. Where the click reaches it, it is clicked. Before, the soak clicked past the edge, and a file
-// box of the viewer's that the random input had moved there stayed through every answer.
-TEST(SoakLooks, AButtonPastTheDisplaysEdgeIsPressedByItsKey) {
-    constexpr int cases = 2;
-    for (int beyond_edge = 0; beyond_edge < cases; ++beyond_edge) {
-        SCOPED_TRACE(beyond_edge ? "past the edge" : "on the display");
+// A box's button that a user has moved past the display's edge, with the box, is pressed by its key: the click there
+// would reach nothing. A menu open over the box, as its own system menu drops over its buttons, is left with Esc
+// first: a click on a greyed entry of it keeps it open. Where the click reaches the button, it is clicked. Before, the
+// soak clicked where the button lay, and a box under its system menu, or a file box of the viewer's that the random
+// input had moved past the edge, stayed through every answer.
+TEST(SoakLooks, AButtonOutOfAClicksReachIsPressedByItsKey) {
+    enum class Place { on_the_display, past_the_edge, under_its_menu };
+    struct Case {
+        Place place;
+        const char* button;
+        int answer;
+        const char* pressed;  // how its history tells it
+    };
+    for (const Case& row : {Case{Place::on_the_display, "Cancel", IDCANCEL, "clicked"},
+                            Case{Place::past_the_edge, "Cancel", IDCANCEL, "pressed by its key"},
+                            Case{Place::under_its_menu, "OK", IDOK, "after Esc out of a menu, clicked"}}) {
+        SCOPED_TRACE(row.pressed);
         std::atomic<int> answer = 0;
         std::thread asking([&] { answer = MessageBoxA(nullptr, "Go on?", "SoakBox", MB_OKCANCEL); });
         HWND box = nullptr;
         ASSERT_TRUE(wait_until([&] { return (box = FindWindowA("#32770", "SoakBox")) && IsWindowVisible(box); }));
-        const HWND cancel = child_with_text(box, "Cancel");
-        ASSERT_TRUE(cancel);
-        if (beyond_edge) {
+        const HWND button = child_with_text(box, row.button);
+        ASSERT_TRUE(button);
+        const DWORD thread = GetWindowThreadProcessId(box, nullptr);
+        if (row.place == Place::past_the_edge) {
             // The box's caption stays in sight at the display's bottom right corner, its buttons below the edge.
             RECT place{};
             GetWindowRect(box, &place);
             SetWindowPos(box, nullptr, GetSystemMetrics(SM_CXSCREEN) - (place.right - place.left) / 2,
                          GetSystemMetrics(SM_CYSCREEN) - GetSystemMetrics(SM_CYCAPTION), 0, 0,
                          SWP_NOSIZE | SWP_NOZORDER);
+        } else if (row.place == Place::under_its_menu) {
+            press_key(VK_SPACE, {VK_MENU});
+            ASSERT_TRUE(wait_until([&] { return thread_in_a_menu(thread) && !what_a_click_reaches(button).empty(); }))
+                << "the box's menu does not lie over its " << row.button;
         }
-        const std::string pressed = press_button(cancel);
+        const std::string pressed = press_button(button);
         const bool answered = wait_until([&] { return answer != 0; });
-        if (!answered) PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+        if (!answered) {
+            press_key(VK_ESCAPE);
+            press_key(VK_ESCAPE);
+            PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+        }
         asking.join();
         EXPECT_TRUE(answered) << "the box stayed after it was " << pressed;
-        EXPECT_EQ(answer, IDCANCEL);
-        EXPECT_EQ(pressed.starts_with("pressed by its key"), beyond_edge == 1) << pressed;
+        EXPECT_EQ(answer, row.answer);
+        EXPECT_TRUE(pressed.starts_with(row.pressed)) << pressed;
     }
 }
 

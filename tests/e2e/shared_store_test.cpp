@@ -511,6 +511,17 @@ TEST_P(SharedStore, AnOrderDeletedMeanwhileDoesNotOpen) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// The same of a customer: F3 opens no form, the desk says why, and the list is read again without them.
+TEST_P(SharedStore, ACustomerDeletedMeanwhileDoesNotOpen) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(ask_database(delete_alder_and_finch), "deleted\r\n");
+    press_on_keyboard(VK_F3);
+    ASSERT_TRUE(message_box_says(
+        "The customer Alder & Finch Architects no longer exists: another desk has deleted them.", "&OK"));
+    EXPECT_TRUE(shows(customers(), "15 found"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 TEST_P(SharedStore, AnOrderDeletedMeanwhileIsNotSavedAgain) {
     refuses_order_40_deleted_meanwhile([&](HWND) { ASSERT_TRUE(retyped("PO-41")); },
                                        "Abandon the changes to this order?");

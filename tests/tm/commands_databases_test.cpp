@@ -1640,6 +1640,28 @@ TEST_P(CommandsOnDatabases, ANewCustomerIsNotSavedUnderANumberOtherThanHerSavedO
     EXPECT_EQ(customers() + "|" + orders(), "1,2,3 Ann,Bea,Cy|10 1 P1 2,11 1 P2 1,12 2 P1 5,13 3 P1 1");
 }
 
+// The same new customer is saved under the number typed over hers where the save also deletes her saved order (it is
+// deleted from the form, or her orders are cleared), and an order only changed keeps the save refused: its UPDATE
+// would leave it naming the old number.
+TEST_P(CommandsOnDatabases, ANewCustomerIsSavedUnderANewNumberWhereTheSaveDeletesHerSavedOrder) {
+    const std::vector<std::pair<const char*, std::function<void()>>> roads = {
+        {"deleted", [] { ASSERT_EQ(sm_i_doccur("order_no", 1, 1), 1); }},
+        {"cleared", [this] { ASSERT_EQ(sm_tm_command("clear orders"), 0) << last_message(); }},
+    };
+    for (const auto& [road, then] : roads) {
+        SCOPED_TRACE(road);
+        ASSERT_NO_FATAL_FAILURE(type_cy_in_the_new_mode("13"));
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
+        sm_i_putfield("cust_id", 1, "4");
+        sm_i_putfield("quantity", 1, "2");
+        EXPECT_TRUE(refused_saying("save", DM_TM_KEY_ROWS_BELOW, "cust", "orders", nullptr));
+        ASSERT_NO_FATAL_FAILURE(then());
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 2));
+        EXPECT_EQ(customers() + "|" + orders(), "1,2,4 Ann,Bea,Cy|10 1 P1 2,11 1 P2 1,12 2 P1 5");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
 // A customer given another number while her orders stay on the form under her old one is not renumbered: they would
 // go on naming a number that no customer has. Whether the number is saved as a DELETE and an INSERT or, where keys
 // are updated, as her UPDATE, the save is refused before it writes her, and the form keeps the change. The same holds
