@@ -155,6 +155,9 @@ struct Expected {
     Rows customer_rows;       // as "number|name"
     Rows orders;              // as "number|customer|product|quantity"
     std::string lines_order;  // the number of the lines' order; none where the form does not tell
+    // The number that the database holds that order under, where the form shows it typed over: a save that does not
+    // write the order's new number writes its lines under this one.
+    std::string lines_order_held;
     // Whether the lines were filled with all of that order's lines, which a clear that gives them another order
     // leaves unsaid: lines of it that the form never showed may then stand in the database.
     bool lines_hold_their_order = true;
@@ -194,6 +197,8 @@ Expected expected_from_form() {
     expected.order_row = order_row(parent);
     if (expected.order_row.empty()) return expected;
     expected.lines_order = number_text("order_no", parent);
+    if (const std::optional<std::string> held = bi_value_lookup("order_no", parent, "orders"))
+        expected.lines_order_held = trim(*held);
     for (int occurrence = 1; occurrence <= 3; ++occurrence) {
         const std::string number = field_text("line_no", occurrence);
         const std::string item = field_text("item", occurrence);
@@ -325,7 +330,8 @@ void check_whole(const Database& before, const Database& after, const std::strin
 
 // A save refused midway, each statement committed as it ran, wrote before its refusal only rows that the form showed,
 // as a whole save would (the lines where the form tells their order). The orders are written under the customer's
-// number as it was fetched, so they are checked only where the form still shows her under it (`fetched`).
+// number as it was fetched, so they are checked only where the form still shows her under it (`fetched`); the lines,
+// under their order's number as shown or, where the save did not write that, as the database holds it.
 void check_written_before_refusal(const Expected& expected, bool fetched, const Database& before, const Database& after,
                                   const std::string& step) {
     const auto shown_only = [&](const Rows& was, const Rows& is, const Rows& shown) {
@@ -336,7 +342,13 @@ void check_written_before_refusal(const Expected& expected, bool fetched, const 
     };
     shown_only(before.customers, after.customers, expected.customer_rows);
     if (fetched && !expected.customer_rows.empty()) shown_only(before.orders, after.orders, expected.orders);
-    if (!expected.lines_order.empty()) shown_only(before.lines, after.lines, expected.lines);
+    if (expected.lines_order.empty()) return;
+    Rows lines = expected.lines;
+    if (!expected.lines_order_held.empty()) {
+        for (const std::string& line : expected.lines)
+            lines.insert(expected.lines_order_held + line.substr(line.find('|')));
+    }
+    shown_only(before.lines, after.lines, lines);
 }
 
 // What the table views' hook does, as the input sets it.
