@@ -53,6 +53,8 @@ LRESULT CALLBACK cover_procedure(HWND cover, UINT message, WPARAM wparam, LPARAM
                 EndPaint(cover, &paint);
                 return 0;
             }
+            // The mouse reaches the windows below, whose pictures it shows.
+            case WM_NCHITTEST: return HTTRANSPARENT;
             case WM_TIMER:
                 if (wparam != going_timer) break;
                 DestroyWindow(cover);
@@ -88,9 +90,8 @@ HWND mw_display_cover(HWND owner, const RECT& place) {
         .lpfnWndProc = cover_procedure, .hInstance = mw_context().instance, .lpszClassName = cover_class};
     RegisterClassA(&description);
     shown_picture = std::move(picture);
-    shown_cover =
-        CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, cover_class, "", WS_POPUP | WS_DISABLED, place.left,
-                        place.top, width_of(place), height_of(place), owner, nullptr, mw_context().instance, nullptr);
+    shown_cover = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, cover_class, "", WS_POPUP, place.left, place.top,
+                                  width_of(place), height_of(place), owner, nullptr, mw_context().instance, nullptr);
     if (!shown_cover) {
         shown_picture.reset();
         return nullptr;
