@@ -20,6 +20,7 @@ constexpr std::string_view unnamed_connection = "default_conn";
 
 bool closing_failed_connection = false;
 std::size_t pool_size = 0;
+std::uint64_t connections_made = 0;  // the last serial given
 
 // Oldest first.
 std::vector<Connection*>& pool() { return immortal<std::vector<Connection*>, Connection>(); }
@@ -154,7 +155,7 @@ int close_connection(Connection& connection) {
 }  // namespace
 
 Connection::Connection(Engine& owning_engine, std::string_view connection_name)
-    : connection_rec{}, own_engine_options(owning_engine.own_options().size()) {
+    : connection_rec{}, own_engine_options(owning_engine.own_options().size()), serial(++connections_made) {
     engine = &owning_engine;
     name = allocate_text(connection_name);
     timeout = -1;

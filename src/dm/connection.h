@@ -1,6 +1,7 @@
 // Connections, from their declaration to their close, and the pool of those that are kept open for reuse.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct Connection : connection_rec {
     std::vector<char*> own_engine_options;
     OwnedBlock<void> own_driver_data;
     bool closed = false;  // see dm_retire
+    // No other connection of the run has it, where a later connection may be given this one's address after its close.
+    const std::uint64_t serial;
 };
 
 // Newest first. Those with DM_CONNECTION_POOLED are among them, but are closed as far as the application knows.

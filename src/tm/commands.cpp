@@ -556,6 +556,7 @@ int sm_tm_command(const char* text) try {
         if (passed) {
             tm_command.in_progress = false;
             tm_command.selecting = false;
+            tm_run_drops_at_command_end();
         }
     });
     if (tm_command.in_progress) {
@@ -565,6 +566,7 @@ int sm_tm_command(const char* text) try {
     } else if ((code = check(run)) == 0) {
         tm_command.in_progress = true;
         ++tm_command.number;
+        tm_run_drops_at_command_end();
         tm_command.tables_changed_by_application.clear();
         tm_command.connections_written_by_application.clear();
         passed = true;

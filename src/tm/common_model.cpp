@@ -324,18 +324,16 @@ struct KeyGivenUp {
 // once in the save, however many rows wait for it.
 struct SaveKeys {
     std::map<KeyTexts, int> inserted;
+    std::map<KeyTexts, int> added;  // of those, by new rows alone
     std::map<KeyTexts, std::vector<KeyGivenUp>> given_up;
     std::map<int, bool> free;
 };
-struct KeysOfTheSave {
-    std::uint32_t command = 0;
-    std::map<std::string, SaveKeys, std::less<>> by_table_view;
-};
-KeysOfTheSave keys_of_the_save;
+// By table view, for the running command alone.
+std::map<std::string, SaveKeys, std::less<>> keys_of_the_save;
 
 SaveKeys& save_keys_of(tm_table_view_rec& record) {
-    if (keys_of_the_save.command != tm_command.number) keys_of_the_save = {.command = tm_command.number};
-    const auto [entry, added] = keys_of_the_save.by_table_view.try_emplace(record.name);
+    tm_drop_at_command_end([] { keys_of_the_save.clear(); });
+    const auto [entry, added] = keys_of_the_save.try_emplace(record.name);
     SaveKeys& keys = entry->second;
     if (!added) return keys;
     std::vector<KeyGivenUp> rows;
@@ -346,7 +344,10 @@ SaveKeys& save_keys_of(tm_table_view_rec& record) {
     for (KeyGivenUp& row : rows) {
         if (row.comparison != BI_DELETED) row.comparison = bi_status(record, row.row);
         if (row.row > 0 && bi_saved_by_insert(row.comparison)) {
-            if (std::optional<KeyTexts> key = new_key_texts(record, row.row)) ++keys.inserted[std::move(*key)];
+            if (std::optional<KeyTexts> key = new_key_texts(record, row.row)) {
+                if (row.comparison == BI_INSERTED) ++keys.added[*key];
+                ++keys.inserted[std::move(*key)];
+            }
         }
         if (bi_saved_by_delete(row.comparison)) {
             if (std::optional<KeyTexts> key = old_key_texts(record, row.row))
@@ -412,13 +413,14 @@ bool new_key_is_free(tm_table_view_rec& record, int occurrence) {
 }
 
 // Whether another row of the save is written under the key that the INSERT of the row at the occurrence writes: a new
-// row, or another whose key was changed to it.
-bool new_key_inserted_twice(tm_table_view_rec& record, int occurrence) {
+// row, or another whose key was changed to it; or, where `added`, another new row.
+bool new_key_inserted_twice(tm_table_view_rec& record, int occurrence, bool added = false) {
     const std::optional<KeyTexts> key = new_key_texts(record, occurrence);
     if (!key) return false;
-    const std::map<KeyTexts, int>& keys = save_keys_of(record).inserted;
-    const auto found = keys.find(*key);
-    return found != keys.end() && found->second > 1;
+    const SaveKeys& keys = save_keys_of(record);
+    const std::map<KeyTexts, int>& written = added ? keys.added : keys.inserted;
+    const auto found = written.find(*key);
+    return found != written.end() && found->second > 1;
 }
 
 // Where each statement commits as it runs, a key changed to one that another row of the table holds is saved as a
@@ -435,6 +437,21 @@ bool refuses_taken_key() {
         return false;
     const std::string text = format_text(sm_msg_get(save_refusal_message(DM_TM_KEY_TAKEN)), record->name);
     sm_tm_command_msgset("tmcommon: delete", DM_TM_ERR_GENERAL, TM_ERROR, text.c_str());
+    return true;
+}
+
+// Where each statement commits as it runs, of two new rows that the save gives one key the first INSERT would be kept
+// and the second refused by the table, and the refusal would not tell that the rows before it stay saved. Asked
+// before the save writes its first row, the save is refused whole instead (a changed key that a new row also takes is
+// refused at its own DELETE, refuses_taken_key). A row whose table view has a hook, which may give it another key at
+// its INSERT, is left to the table.
+bool refuses_key_added_twice() {
+    tm_table_view_rec* const record = tv_current_record();
+    if (!record || !record->hook_name.empty() || save_statement_of(TM_INSERT) == 0 || sm_bi_compare() != BI_INSERTED)
+        return false;
+    if (!new_key_inserted_twice(*record, record->occurrence, true)) return false;
+    const std::string text = format_text(sm_msg_get(DM_TM_KEY_TWICE), record->name);
+    sm_tm_command_msgset("tmcommon: insert", DM_TM_ERR_GENERAL, TM_ERROR, text.c_str());
     return true;
 }
 
@@ -987,6 +1004,7 @@ void tm_follow_rows_seen_to_at_save_end(bool kept) {
 bool tm_refuses_for_rows_below_ahead() {
     if (model_writes(DM_INSERT_HANDLING) && refuses_row_without_row_above(true)) return true;
     if (model_writes(DM_INSERT_HANDLING) && refuses_row_without_own_key(TM_INSERT, true)) return true;
+    if (model_writes(DM_INSERT_HANDLING) && refuses_key_added_twice()) return true;
     if (model_writes(DM_INSERT_HANDLING) && refuses_new_row_above_rows_held_otherwise(true)) return true;
     const bool deletes = save_statement_of(TM_DELETE) != 0 && model_writes(DM_DELETE_HANDLING);
     if (deletes && refuses_taken_key()) return true;

@@ -15,8 +15,10 @@ void tm_follow_rows_seen_to_at_save_end(bool kept);
 // save asks it of every row before it writes the first, so that a refused save writes nothing. Rows below that the
 // database is said to see to refuse it too, as they would before the row's statement, unless the connection enforces
 // the keys; so does a changed key that the model's UPDATE of the row would not write, a key changed, by a DELETE and
-// an INSERT, to one that another row of the table holds and the save does not free, and a new row below a row that has
-// no key yet. A row whose statement its table view hands to a function, or leaves unwritten, is left to that.
+// an INSERT, to one that another row of the table holds and the save does not free, a new row below a row that has no
+// key yet, a new row with an empty key column of its own or with the key of another new row, and a new row whose key
+// is not the one by which rows below it that the database holds name it. A row whose statement its table view hands to
+// a function, or leaves unwritten, is left to that.
 bool tm_refuses_for_rows_below_ahead();
 
 }  // namespace kov

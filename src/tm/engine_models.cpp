@@ -738,6 +738,12 @@ const void* save_connection() {
     return dm_current_engine ? dm_current_engine->current_connection : nullptr;
 }
 
+std::uint64_t save_connection_serial() {
+    const Connection* const own = open_save_connection();
+    const Connection* const connection = own ? own : dm_current_engine ? dm_current_engine->connection() : nullptr;
+    return connection ? connection->serial : 0;
+}
+
 bool save_writes_wait_for_commit() {
     const OnSaveConnection on_own;
     return writes_wait_for_commit();
@@ -1165,16 +1171,14 @@ KeyColumnKind key_column_kind(odbc::TypeFamily family) {
 // a question's columns, a data source by its catalog (its questions give whole numbers as texts). Each text where that
 // cannot be told. Asked once for each connection, table and key in the running command: two connections may reach
 // two tables of one name.
+std::map<std::pair<std::uint64_t, std::string>, std::vector<KeyColumnKind>> key_kinds_of_the_command;
+
 const std::vector<KeyColumnKind>& key_column_kinds(std::string_view table, std::span<const BoundColumn> key) {
-    static std::uint32_t command = 0;
-    static std::map<std::pair<const void*, std::string>, std::vector<KeyColumnKind>> described;
-    if (command != tm_command.number) {
-        command = tm_command.number;
-        described.clear();
-    }
+    auto& described = key_kinds_of_the_command;
+    tm_drop_at_command_end([] { key_kinds_of_the_command.clear(); });
     std::string name = to_lower(table);
     for (const BoundColumn& column : key) name += " " + to_lower(column.column);
-    const auto [entry, added] = described.try_emplace({save_connection(), std::move(name)});
+    const auto [entry, added] = described.try_emplace({save_connection_serial(), std::move(name)});
     std::vector<KeyColumnKind>& kinds = entry->second;
     if (!added) return kinds;
     kinds.assign(key.size(), KeyColumnKind::text);

@@ -106,6 +106,8 @@ std::optional<bool> save_connection_holds_old_row(const tm_table_view_rec& recor
 
 // The connection that the running save writes on, while it is open; else the current one.
 const void* save_connection();
+// That connection's serial, which no later connection reuses as it may reuse its address; 0 where there is none.
+std::uint64_t save_connection_serial();
 // As writes_wait_for_commit, on the running save's connection.
 bool save_writes_wait_for_commit();
 // Whether the table holds a row of the key that the record's row at the occurrence is given by its statement (`kind`:

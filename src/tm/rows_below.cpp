@@ -260,10 +260,10 @@ public:
     static SaveCatalog* of_running_save() {
         static SaveCatalog catalog;
         if (!tm_command.saving) return nullptr;
-        const void* const connection = save_connection();
-        if (catalog.command_ != tm_command.number || catalog.connection_ != connection) {
+        tm_drop_at_command_end([] { catalog = {}; });
+        const std::uint64_t connection = save_connection_serial();
+        if (catalog.connection_ != connection) {
             catalog = {};
-            catalog.command_ = tm_command.number;
             catalog.connection_ = connection;
         }
         return &catalog;
@@ -294,8 +294,7 @@ public:
     }
 
 private:
-    std::uint32_t command_ = 0;
-    const void* connection_ = nullptr;
+    std::uint64_t connection_ = 0;  // its serial
     std::unordered_map<std::string, KeyRule> rules_;
     std::optional<std::optional<bool>> keys_enforced_;
     std::unordered_map<std::string, std::optional<std::string>> defaults_;

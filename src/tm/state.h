@@ -2,12 +2,14 @@
 // which hook functions and models read and change them.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <kov/tm.h>
@@ -202,7 +204,23 @@ struct TmCommandState {
     // The connections on which application code ran statements while the command ran, any of which may have written:
     // compared, never followed.
     std::vector<const void*> connections_written_by_application;
+    // What drops, as the command ends, what it kept for itself alone (tm_drop_at_command_end).
+    std::vector<void (*)()> drops_at_end;
 };
 inline TmCommandState tm_command;
+
+// Has `drop` run as the running command ends (or, asked outside a command, as the next one starts), once however often
+// it is asked: what a command learns for itself alone (the looks of its save at the table's keys, how the key columns
+// compare, what the save's connection describes) is not kept past it, for application code may change the tables
+// between commands.
+inline void tm_drop_at_command_end(void (*drop)()) {
+    if (std::find(tm_command.drops_at_end.begin(), tm_command.drops_at_end.end(), drop) ==
+        tm_command.drops_at_end.end())
+        tm_command.drops_at_end.push_back(drop);
+}
+// Runs and forgets the drops asked for.
+inline void tm_run_drops_at_command_end() {
+    for (void (*const drop)() : std::exchange(tm_command.drops_at_end, {})) drop();
+}
 
 }  // namespace kov

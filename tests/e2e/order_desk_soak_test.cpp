@@ -39,7 +39,10 @@ constexpr int default_events = KOV_SOAK_EVENTS;
 constexpr int default_seed = 18;
 constexpr int events_between_checks = 10;
 constexpr int answer_timeout_ms = 20000;
-constexpr size_t events_remembered = 40;
+// The history keeps the steps of the last so many events, and of them no more than so many steps: the steps towards
+// rest of one event would else push out all the events before it.
+constexpr int events_remembered = 40;
+constexpr size_t steps_remembered = 120;
 constexpr int most_steps_to_rest = 12;
 constexpr std::string_view reference_help = "The customer's own number";
 constexpr std::string_view customer_help = "Double-click or press Enter to open the customer";
@@ -295,7 +298,11 @@ protected:
 
     std::mt19937 random{static_cast<unsigned>(setting("KOV_SOAK_SEED", default_seed))};
     std::optional<DeskFiles> desk_files;  // what the desk's folder holds before its first start
-    std::deque<std::string> recent;
+    struct Step {
+        int event;
+        std::string what;
+    };
+    std::deque<Step> recent;
     int events = 0;         // asked for
     int event_number = 0;   // of the event being sent, from 1; past the last, as the day ends
     int events_sent = 0;    // of them, so far
@@ -399,8 +406,9 @@ protected:
     // Each step is told with the number of the event that it belongs to: the event itself, or the steps of an errand
     // or towards rest that it took.
     void remember(const std::string& event) {
-        recent.push_back('#' + std::to_string(event_number) + ' ' + event);
-        if (recent.size() > events_remembered) recent.pop_front();
+        recent.push_back({event_number, event});
+        while (recent.size() > steps_remembered || recent.back().event - recent.front().event >= events_remembered)
+            recent.pop_front();
     }
 
     // Where the run is, the input before it by event, and how to give the same input again. The same seed draws the
@@ -423,7 +431,7 @@ protected:
             text << "again after event " << started_after;
         }
         text << "; last input:";
-        for (const std::string& event : recent) text << "\n  " << event;
+        for (const auto& [event, what] : recent) text << "\n  #" << event << ' ' << what;
         // The test's time is set for the events that the build was configured with.
         const int to_here = std::min(event_number, events);
         text << "\nThe same input up to here: KOV_SOAK_SEED=" << seed << " KOV_SOAK_EVENTS=" << to_here

@@ -27,6 +27,7 @@
 #include <kov/fields.h>
 #include <kov/keys.h>
 #include <kov/kpl.h>
+#include <kov/properties.h>
 #include <kov/screens.h>
 #include <kov/tm.h>
 
@@ -57,6 +58,17 @@ const std::string orders_form = customer_orders_form(
     form_link("lines_link", 12, 2, "orders", "lines", "PV_LNK_SEQUENTIAL", "order_no order_no join"),
     form_table_view("lines", R"("line_no", "item")", "lines",
                     "primary_key = [\"order_no\", \"line_no\"]\nupdatable = true\nsort_widgets = [\"line_no asc\"]\n"));
+
+// The same form where the keys of the customer, her orders and their lines are written by their UPDATEs too, for the
+// inputs that save a changed key as its row's UPDATE.
+std::string form_updating_keys() {
+    std::string form = orders_form;
+    for (const char* key : {"cust_id", "order_no", "line_no"}) {
+        const std::string column = "column_name = \"" + std::string(key) + "\"\n";
+        form.insert(form.find(column) + column.size(), "use_in_update = true\n");
+    }
+    return form;
+}
 
 constexpr const char* first_rows[] = {
     "sql insert into customer values (1, 'Ann')",     "sql insert into customer values (2, 'Bea')",
@@ -143,6 +155,9 @@ struct Expected {
     Rows customer_rows;       // as "number|name"
     Rows orders;              // as "number|customer|product|quantity"
     std::string lines_order;  // the number of the lines' order; none where the form does not tell
+    // The number that the database holds that order under, where the form shows it typed over: a save that does not
+    // write the order's new number writes its lines under this one.
+    std::string lines_order_held;
     // Whether the lines were filled with all of that order's lines, which a clear that gives them another order
     // leaves unsaid: lines of it that the form never showed may then stand in the database.
     bool lines_hold_their_order = true;
@@ -182,6 +197,8 @@ Expected expected_from_form() {
     expected.order_row = order_row(parent);
     if (expected.order_row.empty()) return expected;
     expected.lines_order = number_text("order_no", parent);
+    if (const std::optional<std::string> held = bi_value_lookup("order_no", parent, "orders"))
+        expected.lines_order_held = trim(*held);
     for (int occurrence = 1; occurrence <= 3; ++occurrence) {
         const std::string number = field_text("line_no", occurrence);
         const std::string item = field_text("item", occurrence);
@@ -313,7 +330,8 @@ void check_whole(const Database& before, const Database& after, const std::strin
 
 // A save refused midway, each statement committed as it ran, wrote before its refusal only rows that the form showed,
 // as a whole save would (the lines where the form tells their order). The orders are written under the customer's
-// number as it was fetched, so they are checked only where the form still shows her under it (`fetched`).
+// number as it was fetched, so they are checked only where the form still shows her under it (`fetched`); the lines,
+// under their order's number as shown or, where the save did not write that, as the database holds it.
 void check_written_before_refusal(const Expected& expected, bool fetched, const Database& before, const Database& after,
                                   const std::string& step) {
     const auto shown_only = [&](const Rows& was, const Rows& is, const Rows& shown) {
@@ -324,7 +342,13 @@ void check_written_before_refusal(const Expected& expected, bool fetched, const 
     };
     shown_only(before.customers, after.customers, expected.customer_rows);
     if (fetched && !expected.customer_rows.empty()) shown_only(before.orders, after.orders, expected.orders);
-    if (!expected.lines_order.empty()) shown_only(before.lines, after.lines, expected.lines);
+    if (expected.lines_order.empty()) return;
+    Rows lines = expected.lines;
+    if (!expected.lines_order_held.empty()) {
+        for (const std::string& line : expected.lines)
+            lines.insert(expected.lines_order_held + line.substr(line.find('|')));
+    }
+    shown_only(before.lines, after.lines, lines);
 }
 
 // What the table views' hook does, as the input sets it.
@@ -358,7 +382,8 @@ void hook_the_table_views() {
 
 // How an input runs, as its first byte says: bit 0 selects Bea (else Ann), or bits 0 and 1 both clear start the form
 // empty in the new mode; bit 4 keeps the rows in SQLite through ODBC (else in KDB), where bit 3 has each statement
-// committed as it runs; bit 5 lets the steps move the cursor too. Bit 2 and the others mean nothing.
+// committed as it runs; bit 5 lets the steps move the cursor too; bit 6 saves a changed key as its row's UPDATE, on
+// the form whose UPDATEs write the keys. Bit 2 and bit 7 mean nothing.
 struct Setting {
     explicit Setting(std::span<const uint8_t> bytes) : first(bytes.empty() ? 0 : bytes[0]) {}
     const char* customer() const { return first % 2 ? "2" : "1"; }
@@ -366,6 +391,7 @@ struct Setting {
     bool commits_as_it_runs() const { return first & 0x08; }
     bool on_sqlite() const { return first & 0x10; }
     bool moves_the_cursor() const { return first & 0x20; }
+    bool updates_keys() const { return first & 0x40; }
     uint8_t first;
 };
 
@@ -441,7 +467,8 @@ struct Stage {
         }
         tm_hooks_install(true);
         open_screen("");
-        define_screen("orders", orders_form);
+        define_screen(form_names[0], orders_form);
+        define_screen(form_names[1], form_updating_keys());
     }
 
     // Puts the first rows back in the input's store, where an earlier input changed them, and opens the form on a
@@ -466,12 +493,15 @@ struct Stage {
         lines_hold_their_order = true;
         lines_emptied.clear();
         choices = {};
-        if (sm_r_window("orders", 0, 0) != 0 || !tm_current()) finding("the form did not open on a transaction");
+        form = form_names[setting.updates_keys() ? 1 : 0];
+        if (sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, setting.updates_keys() ? 1 : 0) != 0)
+            finding("key updates could not be set");
+        if (sm_r_window(form, 0, 0) != 0 || !tm_current()) finding("the form did not open on a transaction");
     }
 
     void end() {
         choices = {};
-        while (current_screen && current_screen->name == "orders") {
+        while (current_screen && current_screen->name == form) {
             if (sm_tm_command("force_close") != 0 && tm_current()) end_transaction();
             sm_close_window();
         }
@@ -483,6 +513,7 @@ struct Stage {
         key_discard_typeahead();
         session.terminal.forget_history();
         session.messages.clear();
+        sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 0);
     }
 
     // A command that may save the form, from the table view `saved` down, and then commit, or, where it writes
@@ -639,6 +670,10 @@ struct Stage {
         if (!saves && !leaves) committed.push_back(now);
     }
 
+    // The form's window: keys written by its UPDATEs or not.
+    static constexpr const char* form_names[] = {"orders", "orders_updating_keys"};
+    const char* form = form_names[0];
+
     const std::filesystem::path started_in = std::filesystem::current_path();
     ScratchDirectory directory;
     Session session;
@@ -670,9 +705,10 @@ void play(std::span<const uint8_t> bytes) {
     }();
     story.clear();
     const Setting setting(bytes);
-    tell(setting.on_sqlite()
-             ? setting.commits_as_it_runs() ? "on SQLite, each statement committed as it runs" : "on SQLite"
-             : "on KDB");
+    tell(std::string(setting.on_sqlite()
+                         ? setting.commits_as_it_runs() ? "on SQLite, each statement committed as it runs" : "on SQLite"
+                         : "on KDB") +
+         (setting.updates_keys() ? ", keys updated" : ""));
     stage.begin(setting);
     sm_i_putfield("cust_id", 1, setting.customer());
     stage.saving_command(setting.start());

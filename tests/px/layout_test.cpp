@@ -259,7 +259,9 @@ TEST_F(Layout, MarkedWidgetsFollowTheWindowWithinTheirLimits) {
 }
 
 // A window smaller than its contents gives its objects nothing until it shows more than them, unless it is scrolled:
-// then every change of its edge reaches them. Nor does the room of a window grown past an object's limit count.
+// then every change of its edge reaches them while it stays smaller. Before, a scrolled window grown past its contents
+// gave them the whole change, and the lists of a screen scrolled in a small frame grew past the maximised frame. Nor
+// does the room of a window grown past an object's limit count.
 TEST_F(Layout, AWindowSmallerThanItsContentsResizesItsObjectsOnlyWhenScrolled) {
     open_form(list_with_limits);
     px_sync();
@@ -282,6 +284,9 @@ TEST_F(Layout, AWindowSmallerThanItsContentsResizesItsObjectsOnlyWhenScrolled) {
     EXPECT_EQ(rect("list").size.height, 60) << "a scrolled window passes its edge on";
     drag_window_to({900, 20});
     EXPECT_EQ(rect("list").size.height, 50) << "but never below the smallest size";
+    drag_window_to({900, contents + 15});
+    EXPECT_EQ(rect("list").size.height, 65) << "a scrolled window grown past its contents gives only what lies beyond";
+    drag_window_to({900, 20});
 
     form_window().scroll = {};
     drag_window_to(before);

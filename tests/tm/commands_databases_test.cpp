@@ -1640,6 +1640,28 @@ TEST_P(CommandsOnDatabases, ANewCustomerIsNotSavedUnderANumberOtherThanHerSavedO
     EXPECT_EQ(customers() + "|" + orders(), "1,2,3 Ann,Bea,Cy|10 1 P1 2,11 1 P2 1,12 2 P1 5,13 3 P1 1");
 }
 
+// The same new customer is saved under the number typed over hers where the save also deletes her saved order (it is
+// deleted from the form, or her orders are cleared), and an order only changed keeps the save refused: its UPDATE
+// would leave it naming the old number.
+TEST_P(CommandsOnDatabases, ANewCustomerIsSavedUnderANewNumberWhereTheSaveDeletesHerSavedOrder) {
+    const std::vector<std::pair<const char*, std::function<void()>>> roads = {
+        {"deleted", [] { ASSERT_EQ(sm_i_doccur("order_no", 1, 1), 1); }},
+        {"cleared", [this] { ASSERT_EQ(sm_tm_command("clear orders"), 0) << last_message(); }},
+    };
+    for (const auto& [road, then] : roads) {
+        SCOPED_TRACE(road);
+        ASSERT_NO_FATAL_FAILURE(type_cy_in_the_new_mode("13"));
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
+        sm_i_putfield("cust_id", 1, "4");
+        sm_i_putfield("quantity", 1, "2");
+        EXPECT_TRUE(refused_saying("save", DM_TM_KEY_ROWS_BELOW, "cust", "orders", nullptr));
+        ASSERT_NO_FATAL_FAILURE(then());
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 2));
+        EXPECT_EQ(customers() + "|" + orders(), "1,2,4 Ann,Bea,Cy|10 1 P1 2,11 1 P2 1,12 2 P1 5");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
 // A customer given another number while her orders stay on the form under her old one is not renumbered: they would
 // go on naming a number that no customer has. Whether the number is saved as a DELETE and an INSERT or, where keys
 // are updated, as her UPDATE, the save is refused before it writes her, and the form keeps the change. The same holds
@@ -2496,8 +2518,9 @@ TEST_P(CommandsOnDatabases, APairStoredWithoutItsSecondNumberIsChangedAndDeleted
 
 // A key compares as the connection that the save writes on describes its columns, also where a table of the same
 // name on another connection describes them otherwise within one command: an order's number written "010" is the
-// number 10 where the orders are numbered, and the text "010" where they are named by texts. Before, the first
-// connection's description served both.
+// number 10 where the orders are numbered, and the text "010" where they are named by texts, and so on a connection
+// declared after the close of another, which may take its place in memory. Before, the first connection's description
+// served both; then one described at the place of a connection served the one declared there after its close.
 TEST_P(CommandsOnTwoDatabases, AKeyComparesAsTheSaveConnectionDescribesItsColumns) {
     dbms({"declare s connection with database='@system'", "sql create database notes", "close connection s",
           "declare d connection with database='notes'", "connection d",
@@ -2515,6 +2538,19 @@ TEST_P(CommandsOnTwoDatabases, AKeyComparesAsTheSaveConnectionDescribesItsColumn
     EXPECT_EQ(compared(), "'010");
     dbms({"connection c"});
     EXPECT_EQ(compared(), "#10");
+
+    // d declared again and again after its close, on a database whose orders are numbered and on the first in turn: a
+    // connection declared after another's close may be given its place in memory.
+    dbms({"declare s connection with database='@system'", "sql create database numbers", "close connection s",
+          "declare n connection with database='numbers'", "connection n",
+          "sql create table orders (order_no int not null, cust_id int, product char(6), quantity int)", "commit",
+          "close connection n"});
+    for (int round = 1; round <= 20; ++round) {
+        const bool numbers = round % 2 == 1;
+        dbms({"close connection d",
+              std::string("declare d connection with database='") + (numbers ? "numbers'" : "notes'"), "connection d"});
+        EXPECT_EQ(compared(), numbers ? "#10" : "'010") << round;
+    }
 }
 
 // A line changed on a form whose lines write no column on update (their members are selected and inserted only) is
@@ -3969,6 +4005,28 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, OrdersRenumberedAreSavedOnlyW
         }
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
+}
+
+// Two new orders typed with one number beside a changed order, where each statement commits as it runs: the save is
+// refused before it writes, saying so, and the form keeps all three changes; the second order given another number,
+// the save writes them. Before, the changed order and the first new one were committed and the second refused by the
+// table, the refusal saying only that the command failed.
+TEST_P(CommandsUnderTheDatabaseManagersAutocommit, TwoNewOrdersOfOneNumberAreRefusedBeforeEitherIsWritten) {
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("quantity", 1, "7");
+    put_new_order_13("P1", "1");
+    sm_i_putfield("order_no", 4, "13");
+    sm_i_putfield("product", 4, "P2");
+    sm_i_putfield("quantity", 4, "2");
+    messages.clear();
+    EXPECT_EQ(sm_tm_command("save"), -1);
+    EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_KEY_TWICE), "orders")));
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+    EXPECT_EQ(values_of("order_no") + " " + values_of("quantity"), "10,11,13,13 7,1,1,2");
+
+    sm_i_putfield("order_no", 4, "14");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 3));
+    EXPECT_EQ(orders(), "10 1 P1 7,11 1 P2 1,12 2 P1 5,13 1 P1 1,14 1 P2 2");
 }
 
 // Where each statement commits as it runs, a line typed with no number is refused before the save writes anything: the

@@ -246,13 +246,15 @@ PixelSize give_of(const std::vector<Band>& bands) {
 }
 
 // What the contents take of a change of the window's size along one axis. A scrolled window passes on every change
-// of its edge. One that is not scrolled grows its contents only by what it shows beyond them, and shrinks them no
+// of its edge while it stays smaller than its contents; once it holds them all it scrolls no more, and is measured as
+// one that is not scrolled. Such a window grows its contents only by what it shows beyond them, and shrinks them no
 // further than their smallest size. The contents are the measure even when the window had grown past them: an
 // object held at its largest size must not shrink for the room it never took.
 int window_delta(int old_size, int new_size, int contents, int smallest, bool scrolled) {
     int delta = new_size - old_size;
-    if (!scrolled && old_size < contents) delta = new_size < smallest ? 0 : std::max(new_size - contents, 0);
-    if (!scrolled && old_size >= contents) delta = std::max(new_size, smallest) - contents;
+    const bool measured_by_contents = !scrolled || new_size >= contents;
+    if (measured_by_contents && old_size < contents) delta = new_size < smallest ? 0 : std::max(new_size - contents, 0);
+    if (measured_by_contents && old_size >= contents) delta = std::max(new_size, smallest) - contents;
     return std::max(delta, smallest - contents);
 }
 
