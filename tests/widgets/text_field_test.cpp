@@ -551,16 +551,10 @@ TEST_F(TextFieldTest, AClickOnTheTopLineOfScrolledNotesGoesToThatLine) {
     EXPECT_TRUE(notes_show(std::string(text).insert(start, "X")));
 }
 
-// Lines that end with a carriage return and a line feed, as Windows programs write them: Shift+End selects a line up
-// to where it ends, before both. Before, the selection took the carriage return, and a copy of it held one.
-TEST_F(TextFieldTest, ShiftEndSelectsALineUpToItsCarriageReturnAndLineFeed) {
-    press_key(VK_F8);
-    ASSERT_TRUE(notes_show("cd", at_end));
-    click(fields[notes], {3, 8});
-    ASSERT_TRUE(has_focus(notes));
-    press_on_keyboard(VK_HOME, {VK_CONTROL});
-    press_on_keyboard(VK_END, {VK_SHIFT});
-    press_on_keyboard('C', {VK_CONTROL});
+// Lines that end with a carriage return and a line feed, as Windows programs write them, copy as they stand: Shift+End
+// selects a line up to where it ends, before both, and a copy of the whole note holds each line end once. Before, the
+// line's selection took the carriage return, and a copy wrote another before each line feed.
+TEST_F(TextFieldTest, LinesEndedByACarriageReturnAndALineFeedCopyAsTheyStand) {
     const auto copied = [&] {
         std::string text = "(none)";
         if (!OpenClipboard(owner_of_clipboard())) return text;
@@ -571,7 +565,24 @@ TEST_F(TextFieldTest, ShiftEndSelectsALineUpToItsCarriageReturnAndLineFeed) {
         CloseClipboard();
         return text;
     };
-    EXPECT_TRUE(wait_until([&] { return copied() == "ab"; })) << '"' << copied() << '"';
+    press_key(VK_F8);
+    ASSERT_TRUE(notes_show("cd", at_end));
+    click(fields[notes], {3, 8});
+    ASSERT_TRUE(has_focus(notes));
+    const struct {
+        std::function<void()> select;
+        std::string copy;
+    } cases[] = {{[] {
+                      press_on_keyboard(VK_HOME, {VK_CONTROL});
+                      press_on_keyboard(VK_END, {VK_SHIFT});
+                  },
+                  "ab"},
+                 {[] { press_on_keyboard('A', {VK_CONTROL}); }, "ab\r\ncd"}};
+    for (const auto& [select, copy] : cases) {
+        select();
+        press_on_keyboard('C', {VK_CONTROL});
+        EXPECT_TRUE(wait_until([&] { return copied() == copy; })) << '"' << copied() << '"';
+    }
 }
 
 TEST_F(TextFieldTest, ADynamicLabelShowsWhatIsPutIntoIt) {
