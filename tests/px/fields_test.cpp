@@ -494,6 +494,34 @@ TEST_F(Fields, ASelectionFromTheStartOfAFullRightAlignedFieldExtendsFromThere) {
     }
 }
 
+// A carriage return and the line feed after it end one line of a word-wrapped text: Right passes them to the next
+// line, and a selection that the keys extend over them takes both, by character or by word. Before, Right at the end
+// of such a line stayed there, a selection took one of the two at a time, and a word ran on past the carriage return.
+TEST_F(Fields, ASelectionOfAWordWrappedTextTakesAWindowsLineEndWhole) {
+    open_form(
+        R"(field = [{name = "note", type = "multiline_text", length = 10, elements = 3, max_occurrences = 20, word_wrap = true}])");
+    sm_n_ww_write("note", "ab\r\ncd ef", 0);
+    const struct {
+        std::vector<int> keys;
+        int start, end;
+    } cases[] = {
+        {{RARR, RARR, EXTR}, 2, 4},
+        {{RARR, RARR, RARR, EXTL}, 2, 4},
+        {{EXTWR}, 0, 4},
+        {{RARR, RARR, RARR, EXTWL}, 0, 4},
+    };
+    for (const auto& [keys, start, end] : cases) {
+        sm_i_gofield("note", 1);
+        px_sync();
+        window("note").selection.reset();
+        for (const int key : keys) px_inq_put(key);
+        work();
+        ASSERT_TRUE(window("note").selection.has_value()) << testing::PrintToString(keys);
+        EXPECT_EQ(window("note").selection->raw_start, start) << testing::PrintToString(keys);
+        EXPECT_EQ(window("note").selection->raw_end, end) << testing::PrintToString(keys);
+    }
+}
+
 TEST_F(Fields, TypingReplacesASelectionButAnEmptyClipboardDoesNot) {
     open_form(R"(field = [{name = "a", type = "single_line_text", length = 12, text = "one two six"}])");
     for (const int key : {HOME, BOFD, RWRD, EXTR, EXTR, EXTR}) px_inq_put(key);
