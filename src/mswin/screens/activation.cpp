@@ -18,6 +18,7 @@
 #include "px/forms/form.h"
 #include "px/forms/sync.h"
 #include "px/opcodes.h"
+#include "runtime/boundary.h"
 #include "runtime/scope_guard.h"
 
 namespace kov {
@@ -195,11 +196,12 @@ RECT place_of_size_change(HWND frame) {
     return place;
 }
 
-BOOL CALLBACK note_other_on_show(HWND window, LPARAM found) {
+BOOL CALLBACK note_other_on_show(HWND window, LPARAM found) try {
     if (window == mw_context().frame_wnd || !IsWindowVisible(window)) return TRUE;
     *reinterpret_cast<bool*>(found) = true;
     return FALSE;
 }
+KOV_BOUNDARY(FALSE)
 
 // Whether a window of the program's own, but for the frame, shows outside it.
 bool others_on_show() {
