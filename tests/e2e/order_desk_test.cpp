@@ -256,6 +256,22 @@ bool row_above_the_editor_is_empty(HWND grid) {
 
 class CustomerChange : public OnStore {};
 
+// A customer whom another program left without a name opens with F3 as any other, for the clerk to name them: a form
+// that reads no name is not taken for one whose customer another desk deleted meanwhile. Before, the desk said that the
+// customer no longer exists, and the form went.
+TEST_P(CustomerChange, ACustomerThatAnotherProgramLeftWithoutANameOpens) {
+    ASSERT_NO_FATAL_FAILURE(
+        started_after_another_program("\n    sql update customers set name = '' where customer_no = 1\n"));
+    const HWND form = opened_by(VK_F3, "Customer 1");
+    ASSERT_TRUE(form) << boxes_and_front(program());
+    ASSERT_TRUE(went_idle(program(), "with the form open"));
+    EXPECT_FALSE(program().window("#32770")) << boxes_and_front(program());
+    ASSERT_TRUE(IsWindow(form));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // The customer's name keeps its apostrophe, a phone number typed replaces the one there, the date is refused until it
 // is one, the list takes the cursor back without an editor, and the change outlives the program.
 TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {

@@ -1365,6 +1365,50 @@ protected:
     }
 };
 
+// Another desk may delete a customer between the desk's look for them and the form's reads. The server then shows the
+// customer to the reads that `reads` tells, and to no others: a view stands in for the table, as another
+// program might make it. Gone from the form's own read, the form says the customer no longer exists and goes, and the
+// list is read again; gone only from the look at the note's kind, the form opens as usual. Before, the form opened
+// empty, and the look at the note first ran SQLite's own words on the server ("syntax error at or near $1").
+TEST_P(SharedServer, ACustomerDeletedAsTheFormOpensIsSaidToBeGone) {
+    const auto shown_to = [](std::string_view reads) {
+        return reports_once_committed("hidden", R"(
+    sql alter table customers rename to customers_kept
+    sql create view customers as select * from customers_kept where customer_no <> 1 or current_query() )" +
+                                                    std::string(reads) + "\n");
+    };
+    // The desk's look before it opens the form, which its other reads of the customer's row do not end as.
+    const std::string the_look =
+        "like '%count(*) from customers where customer_no = %' and current_query() not like '%note%'";
+    for (const bool from_the_form : {true, false}) {
+        SCOPED_TRACE(from_the_form ? "gone from the form's reads" : "gone from the look at the note");
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_EQ(ask_database(shown_to(from_the_form ? the_look : "not like '%note = note%'")), "hidden\r\n");
+        if (from_the_form) {
+            const HWND form = opened_by(VK_F3, "Customer 1");
+            ASSERT_TRUE(form) << boxes_and_front(program());
+            ASSERT_TRUE(message_box_says(
+                "The customer Alder & Finch Architects no longer exists: another desk has deleted them.", "&OK"));
+            ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+            EXPECT_TRUE(shows(customers(), "15 found"));
+        } else {
+            const HWND form = opened_by(VK_F3, "Customer 1");
+            ASSERT_TRUE(form) << boxes_and_front(program());
+            ASSERT_TRUE(focus_shows("Alder & Finch Architects")) << boxes_and_front(program());
+            ASSERT_TRUE(went_idle(program(), "with the form open"));
+            EXPECT_FALSE(program().window("#32770")) << boxes_and_front(program());
+            press_on_keyboard(VK_ESCAPE);
+            ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+        }
+        ASSERT_NO_FATAL_FAILURE(quit());
+        ASSERT_EQ(ask_database(reports_once_committed("shown", R"(
+    sql drop view customers
+    sql alter table customers_kept rename to customers
+)")),
+                  "shown\r\n");
+    }
+}
+
 // An order whose save is under way when another desk deletes its customer: the delete waits for the save, then finds
 // the order and keeps the customer. Read committed would let the delete count no orders and go on, had the save not
 // held the customer's row.

@@ -231,18 +231,18 @@ TEST_P(StatementsSentToAServer, TheStartPassReadsEachCustomerWhoseKeysMayNotFitO
               "0\r\n");
 }
 
-// An earlier desk kept the letters' accents in the keys: Ábaco Books as ÁBACO BOOKS, in all three. As the desk starts,
-// its pass gives them the plain letters on every store, before the list is read. On the desk's own file the pass
-// takes keys that are the texts in capitals as fitting only where no key holds a letter that the desk's keys leave
-// out; without that look ÁBACO BOOKS, the name in capitals, would pass as fitting, and keep its accent until a list
-// had read Ábaco Books.
+// An earlier desk kept the letters' accents in the keys: Ábaco Books as ÁBACO BOOKS, in all three, the search key with
+// the blanks that stand for the empty contact and city, as the desk writes it. As the desk starts, its pass gives them
+// the plain letters on every store, before the list is read. On the desk's own file the pass takes keys that are the
+// texts in capitals as fitting only where no key holds a letter that the desk's keys leave out; without that look
+// ÁBACO BOOKS, the name in capitals, would pass as fitting, and keep its accent until a list had read Ábaco Books.
 TEST_P(StatementsSent, TheStartPassGivesKeysKeptWithAccentsThePlainLetters) {
     ASSERT_NO_FATAL_FAILURE(
         kept_by_another_program("\n    sql insert into customers (customer_no, name, credit_limit, on_hold, "
                                 "search_key, city_key, name_key) \\\n"
                                 "        values (17, '\xc1"
                                 "baco Books', 1000, 0, '\xc1"
-                                "BACO BOOKS', '!', '\xc1"
+                                "BACO BOOKS  ', '!', '\xc1"
                                 "BACO BOOKS')\n"));
     ASSERT_NO_FATAL_FAILURE(start_traced(false));
     const std::vector<std::string> sent = statements();

@@ -1,5 +1,6 @@
 #include <map>
 #include <random>
+#include <span>
 #include <tuple>
 
 #include "fields/bit_operations.h"
@@ -24,7 +25,31 @@ namespace kov::test {
 namespace {
 
 using testing::ElementsAre;
-using Fields = PresentationTest;
+
+class Fields : public PresentationTest {
+protected:
+    // Keys pressed from the start of a field, and where the selection that they leave starts and ends.
+    struct Selected {
+        std::vector<int> keys;
+        int start, end;
+    };
+    // Each case's keys from the start of `field`, which holds no selection before them: the selection that they leave,
+    // by the characters of its line or, in a word-wrapped field, by its offsets in the whole text.
+    void selections_are(const char* field, std::span<const Selected> cases) {
+        for (const auto& [keys, start, end] : cases) {
+            sm_i_gofield(field, 1);
+            px_sync();
+            window(field).selection.reset();
+            for (const int key : keys) px_inq_put(key);
+            work();
+            const auto& selection = window(field).selection;
+            ASSERT_TRUE(selection.has_value()) << testing::PrintToString(keys);
+            const bool raw = selection->flags.has(SelectionFlag::raw_offsets);
+            EXPECT_EQ(raw ? selection->raw_start : selection->start.character, start) << testing::PrintToString(keys);
+            EXPECT_EQ(raw ? selection->raw_end : selection->end.character, end) << testing::PrintToString(keys);
+        }
+    }
+};
 
 constexpr std::string_view list_screen = R"(
 field = [{name = "list", type = "list_box", line = 1, column = 1, length = 6, elements = 4, max_occurrences = "unlimited", text = ["a", "b", "c", "d", "e", "f"]}]
@@ -471,10 +496,7 @@ TEST_F(Fields, ASelectionFromTheStartOfAFullRightAlignedFieldExtendsFromThere) {
     open_form(
         R"(field = [{name = "right", type = "single_line_text", length = 4, justification = "PV_RIGHT", text = "abcd"}])");
     if (!inp_insert_mode()) inp_toggle_insert_mode();
-    const struct {
-        std::vector<int> keys;
-        int start, end;
-    } cases[] = {
+    const Selected cases[] = {
         {{EOLN, EXTL, EXTL, EXTL, EXTL}, 0, 4},
         {{EOLN, EXTL, EXTL, EXTL, EXTL, EXTR}, 1, 4},
         {{EOLN, EXTL, EXTL, EXTL, EXTL, EXTL}, 0, 4},
@@ -482,16 +504,23 @@ TEST_F(Fields, ASelectionFromTheStartOfAFullRightAlignedFieldExtendsFromThere) {
         {{BOLN, EXTL}, 0, 1},
         {{BOLN, EXTL, EXTL}, 0, 1},
     };
-    for (const auto& [keys, start, end] : cases) {
-        sm_i_gofield("right", 1);
-        px_sync();
-        window("right").selection.reset();
-        for (const int key : keys) px_inq_put(key);
-        work();
-        ASSERT_TRUE(window("right").selection.has_value()) << testing::PrintToString(keys);
-        EXPECT_EQ(window("right").selection->start.character, start) << testing::PrintToString(keys);
-        EXPECT_EQ(window("right").selection->end.character, end) << testing::PrintToString(keys);
-    }
+    selections_are("right", cases);
+}
+
+// A carriage return and the line feed after it end one line of a word-wrapped text: Right passes them to the next
+// line, and a selection that the keys extend over them takes both, by character or by word. Before, Right at the end
+// of such a line stayed there, a selection took one of the two at a time, and a word ran on past the carriage return.
+TEST_F(Fields, ASelectionOfAWordWrappedTextTakesAWindowsLineEndWhole) {
+    open_form(
+        R"(field = [{name = "note", type = "multiline_text", length = 10, elements = 3, max_occurrences = 20, word_wrap = true}])");
+    sm_n_ww_write("note", "ab\r\ncd ef", 0);
+    const Selected cases[] = {
+        {{RARR, RARR, EXTR}, 2, 4},
+        {{RARR, RARR, RARR, EXTL}, 2, 4},
+        {{EXTWR}, 0, 4},
+        {{RARR, RARR, RARR, EXTWL}, 0, 4},
+    };
+    selections_are("note", cases);
 }
 
 TEST_F(Fields, TypingReplacesASelectionButAnEmptyClipboardDoesNot) {

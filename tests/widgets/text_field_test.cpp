@@ -31,6 +31,8 @@ proc refill
     who = "abcd"
     total = "abcd"
     @app()->title = "refilled"
+proc windows_lines
+    call sm_n_ww_write("notes", "ab" ## int_to_ascii(13) ## int_to_ascii(10) ## "cd", 0)
 '''
 field = [
     {name = "who", line = 1, column = 10, length = 12},
@@ -46,6 +48,7 @@ PF5 = "^show('notes')"
 PF4 = "^show('total')"
 PF6 = "^relabel"
 PF7 = "^refill"
+PF8 = "^windows_lines"
 )toml";
 
 const std::string menus = menu_bar_dropping("&Edit", R"({type = "clear"})");
@@ -546,6 +549,40 @@ TEST_F(TextFieldTest, AClickOnTheTopLineOfScrolledNotesGoesToThatLine) {
     click(fields[notes], {1, 4});
     type_text("X");
     EXPECT_TRUE(notes_show(std::string(text).insert(start, "X")));
+}
+
+// Lines that end with a carriage return and a line feed, as Windows programs write them, copy as they stand: Shift+End
+// selects a line up to where it ends, before both, and a copy of the whole note holds each line end once. Before, the
+// line's selection took the carriage return, and a copy wrote another before each line feed.
+TEST_F(TextFieldTest, LinesEndedByACarriageReturnAndALineFeedCopyAsTheyStand) {
+    const auto copied = [&] {
+        std::string text = "(none)";
+        if (!OpenClipboard(owner_of_clipboard())) return text;
+        if (HANDLE memory = GetClipboardData(CF_TEXT)) {
+            text = static_cast<const char*>(GlobalLock(memory));
+            GlobalUnlock(memory);
+        }
+        CloseClipboard();
+        return text;
+    };
+    press_key(VK_F8);
+    ASSERT_TRUE(notes_show("cd", at_end));
+    click(fields[notes], {3, 8});
+    ASSERT_TRUE(has_focus(notes));
+    const struct {
+        std::function<void()> select;
+        std::string copy;
+    } cases[] = {{[] {
+                      press_on_keyboard(VK_HOME, {VK_CONTROL});
+                      press_on_keyboard(VK_END, {VK_SHIFT});
+                  },
+                  "ab"},
+                 {[] { press_on_keyboard('A', {VK_CONTROL}); }, "ab\r\ncd"}};
+    for (const auto& [select, copy] : cases) {
+        select();
+        press_on_keyboard('C', {VK_CONTROL});
+        EXPECT_TRUE(wait_until([&] { return copied() == copy; })) << '"' << copied() << '"';
+    }
 }
 
 TEST_F(TextFieldTest, ADynamicLabelShowsWhatIsPutIntoIt) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 
 namespace kov {
@@ -10,7 +11,9 @@ namespace {
 // Characters of one pixel each.
 class WrappedText {
 public:
-    WrappedText(std::string initial, int width) : text(std::move(initial)), width_(width) {
+    // Lines of `width` pixels and, unless given, a few characters more.
+    WrappedText(std::string initial, int width, std::optional<int> characters = std::nullopt)
+        : text(std::move(initial)), width_(width), characters_per_line_(characters.value_or(width + 4)) {
         characters_.widths.fill(1);
         characters_.tab = 4;
     }
@@ -22,7 +25,8 @@ public:
 
     void update() {
         const auto read = [&](int offset, int count) { return ++reads, text.substr(offset, count); };
-        if (table_.is_stale()) table_.update({&characters_, width_, width_ + 4}, read, static_cast<int>(text.size()));
+        if (table_.is_stale())
+            table_.update({&characters_, width_, characters_per_line_}, read, static_cast<int>(text.size()));
     }
 
     std::vector<std::string> lines() {
@@ -38,6 +42,7 @@ public:
 
 private:
     int width_;
+    int characters_per_line_;
     CharacterWidths characters_;
     WrapTable table_;
 };
@@ -49,6 +54,10 @@ TEST(WrapTable, BreaksAfterBlanksAndCutsWhatHasNone) {
     EXPECT_EQ(WrappedText("a\n\nb\n", 5).lines(), (Lines{"a\n", "\n", "b\n", ""}));
     // As the field breaks them: a carriage return alone ends a line, and one with a line feed after it is one end.
     EXPECT_EQ(WrappedText("a\rb\r\nc\r", 5).lines(), (Lines{"a\r", "b\r\n", "c\r", ""}));
+    // The field keeps a carriage return and a line feed in one column, also in the last that a line has, and their
+    // pair takes no room: the line ends with both.
+    EXPECT_EQ(WrappedText("ab c\r\nd", 40, 5).lines(), (Lines{"ab c\r\n", "d"}));
+    EXPECT_EQ(WrappedText("ab c\r\nd", 4).lines(), (Lines{"ab c\r\n", "d"}));
     EXPECT_EQ(WrappedText("a overlong", 5).lines(), (Lines{"a ", "overl", "ong"}));
     EXPECT_EQ(WrappedText("a\tbc d", 5).lines(), (Lines{"a\t", "bc d"}));
     EXPECT_EQ(WrappedText("ab", 0).lines(), (Lines{"a", "b"}));

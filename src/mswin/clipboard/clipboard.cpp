@@ -127,7 +127,9 @@ std::optional<std::string> mw_clip_get_text() {
 }
 
 bool mw_clip_set_text(std::string_view text, const field_rec* source) {
-    std::vector<ClipboardEntry> entries = {{CF_TEXT, replace_all(text, "\n", "\r\n") + '\0'}};
+    // A line end that came with its carriage return, as another program wrote it, keeps just the one.
+    const std::string windows_lines = replace_all(replace_all(text, "\r\n", "\n"), "\n", "\r\n");
+    std::vector<ClipboardEntry> entries = {{CF_TEXT, windows_lines + '\0'}};
     if (source && !source->object_name().empty()) entries.push_back({link_format(), link_to(*source)});
     return SUCCEEDED(OleSetClipboard(make_data_object(std::move(entries)).get()));
 }

@@ -52,7 +52,7 @@ const KeyMove* move_of(int key) {
     return nullptr;
 }
 
-bool is_white(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool is_white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 int direction(bool forward) { return forward ? 1 : -1; }
 int page_rows(const field_rec& field) {
     return field.scroll ? std::max<int>(field.scroll->page_step, 1) : field.element_count();
@@ -157,11 +157,17 @@ private:
 
     TextPosition next(TextPosition from, bool forward) const {
         if (forward) {
-            if (from < end_of_line(from.line)) return {from.line, from.character + 1};
+            if (from < end_of_line(from.line)) return {from.line, from.character + characters_at(from.character)};
             return from.line < last_line() ? TextPosition{from.line + 1, 0} : from;
         }
-        if (from.character > 0) return {from.line, from.character - 1};
+        if (from.character > 0) return {from.line, from.character - characters_at(from.character - 2)};
         return from.line > first_line() ? end_of_line(from.line - 1) : from;
+    }
+
+    // A word-wrapped text's carriage return and the line feed after it, at `offset`, are one line end, passed whole;
+    // any other character is one.
+    int characters_at(int offset) const {
+        return wrapped_ && offset >= 0 && scrl_wrap_read(element_, offset, 2) == "\r\n" ? 2 : 1;
     }
 
     std::optional<TextPosition> by_lines(TextPosition from, int lines) const {

@@ -204,8 +204,14 @@ int get_line_info(int before_break, LineInfo& request) {
     request.line_start = text->line_start(line);
     request.line_end = request.line_start + text->line_length(line);
     if (before_break && request.line_end > request.line_start && line < text->last_line()) {
-        const std::string last = px_field_value_text(*request.element, request.line_end - 1, 1);
-        if (last == " " || last == "\n" || last == "\r") --request.line_end;
+        // A carriage return and a line feed end a line together, and the line ends before both.
+        const int from = std::max(request.line_end - 2, request.line_start);
+        const std::string last = px_field_value_text(*request.element, from, request.line_end - from);
+        if (last.ends_with("\r\n")) {
+            request.line_end -= 2;
+        } else if (last.ends_with(' ') || last.ends_with('\n') || last.ends_with('\r')) {
+            --request.line_end;
+        }
     }
     return px_ok;
 }

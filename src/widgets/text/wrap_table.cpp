@@ -6,10 +6,13 @@
 namespace kov {
 namespace {
 
-// Whether a line ends after the character at `index`: a line feed ends it, and so does a carriage return that no line
-// feed follows, as the field breaks its lines (one with a line feed after it ends the line with that).
-bool ends_line(std::string_view text, int index) {
-    return text[index] == '\n' || (text[index] == '\r' && (index + 1 == std::ssize(text) || text[index + 1] != '\n'));
+// How many characters from `index` end a line, as the field breaks its lines: a line feed, a carriage return alone,
+// or a carriage return and the line feed after it, which the field keeps in one column, also in its last; 0 for any
+// other character.
+int line_end_at(std::string_view text, int index) {
+    if (text[index] == '\n') return 1;
+    if (text[index] != '\r') return 0;
+    return index + 1 < std::ssize(text) && text[index + 1] == '\n' ? 2 : 1;
 }
 
 // How much of `text`, which is what remains or one character more than a line can hold, makes a line. Blanks after the
@@ -20,7 +23,7 @@ int fit_line(std::string_view text, const WrapTable::Layout& layout) {
     int x = 0;
     for (int index = 0; index < available; ++index) {
         const char character = text[index];
-        if (ends_line(text, index)) return index + 1;
+        if (const int line_end = line_end_at(text, index)) return index + line_end;
         x += layout.characters->advance(character, x);
         if (character == ' ' || character == '\t') {
             after_blank = index + 1;
@@ -94,7 +97,7 @@ WrapTable::ChangedLines WrapTable::update(const Layout& layout, const Reader& re
         const std::string text = read(start, std::min(layout.max_line_length + 1, length - start));
         const int size = fit_line(text, layout);
         start += size;
-        if (size == 0 || (start >= length && !ends_line(text, size - 1))) break;
+        if (size == 0 || (start >= length && line_end_at(text, size - 1) == 0)) break;
     }
 
     const bool same_count = kept - (starts_.begin() + first) == std::ssize(fresh);
