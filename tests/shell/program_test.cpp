@@ -1951,6 +1951,68 @@ TEST_F(Shell, OversizedScreenScrolls) {
     EXPECT_TRUE(wait_until(shows_the_end));
 }
 
+// Scrolled while small and then made large enough for all it holds, a screen shows it from the top, without a bar.
+TEST_F(Shell, AScrolledScreenGrownToHoldItsContentsShowsThemFromTheTop) {
+    start("title = 'Large'\nborder = true\nlabel = [{line = 24, column = 1, text = 'End'}]", "NormalSize=600 700");
+    HWND large = screen("Large");
+    ASSERT_TRUE(large);
+    const HWND label = GetTopWindow(large);
+    const auto label_top = [&] {
+        RECT place{};
+        GetWindowRect(label, &place);
+        MapWindowPoints(nullptr, large, reinterpret_cast<POINT*>(&place), 2);
+        return place.top;
+    };
+    const auto has_bar = [&] { return (GetWindowLongA(large, GWL_STYLE) & WS_VSCROLL) != 0; };
+    ASSERT_TRUE(wait_until([&] { return IsWindowVisible(large) && !has_bar(); }));
+    const int unscrolled = label_top();
+    resize_by(large, 0, -250);
+    ASSERT_TRUE(wait_until(has_bar));
+    SendMessageA(large, WM_VSCROLL, SB_PAGEDOWN, 0);
+    ASSERT_TRUE(wait_until([&] { return label_top() < unscrolled; }));
+
+    resize_by(large, 0, 250);
+    EXPECT_TRUE(wait_until([&] { return !has_bar(); }));
+    EXPECT_EQ(label_top(), unscrolled);
+}
+
+// Scrolled by its bar past the field that holds the cursor, a screen moves the cursor to a field it shows, and that
+// field is entered at once: its entry function runs without waiting for a key.
+TEST_F(Shell, AFieldThatTheScrolledScreenMovesTheCursorToIsEnteredAtOnce) {
+    start(R"toml(
+title = "Large"
+border = true
+columns = 30
+label = [{line = 24, column = 1, text = 'End'}]
+kpl = '''
+proc entered(field, text, row, flags)
+    @app()->title = "entered " ## sm_name(field)
+'''
+
+[[field]]
+name = "top"
+line = 1
+column = 2
+length = 10
+
+[[field]]
+name = "below"
+line = 8
+column = 2
+length = 10
+entry_function = "entered"
+)toml",
+          "NormalSize=600 700");
+    HWND large = screen("Large");
+    ASSERT_TRUE(large);
+    ASSERT_TRUE(wait_until([&] { return IsWindowVisible(large); }));
+    resize_by(large, 0, -250);
+    ASSERT_TRUE(wait_until([&] { return GetWindowLongA(large, GWL_STYLE) & WS_VSCROLL; }));
+    // A page down: the top field is out of sight, the one below in it.
+    SendMessageA(large, WM_VSCROLL, SB_PAGEDOWN, 0);
+    EXPECT_TRUE(frame_title_becomes("entered below")) << window_text(frame());
+}
+
 TEST_F(Shell, MessageAnswersThePressedButton) {
     start(main_screen);
     ASSERT_TRUE(screen("Main"));

@@ -17,23 +17,34 @@ int client_extent(HWND window, Axis axis) {
     return axis == Axis::horizontal ? width_of(area) : height_of(area);
 }
 
-// Without `force`, a bar that would appear although nothing is scrolled is left as it is. An icon gets no bars, though
-// it has no room for its contents: they are set as it is restored.
-void mw_form_scrollbars_set(mw_screen_window_rec& record, PixelSize contents, bool force) {
-    if (IsIconic(record.window)) return;
-    const PixelSize whole = mw_form_client_size(record.window);
+// How far the contents reach past what the window shows of them, and what it shows, along each axis. A window
+// scrolled along an axis keeps room to scroll back.
+struct Overflow {
+    PixelSize excess;
+    PixelSize visible;
+};
+
+Overflow overflow_of(HWND window, PixelSize contents, PixelPoint scroll) {
+    const PixelSize whole = mw_form_client_size(window);
     PixelSize visible = whole;
-    const auto excess = [&](Axis axis) { return std::max({contents[axis] - visible[axis], record.scroll[axis], 0}); };
+    const auto excess = [&](Axis axis) { return std::max({contents[axis] - visible[axis], scroll[axis], 0}); };
     // Either bar can call for the other.
     for (const Axis axis : {Axis::horizontal, Axis::vertical, Axis::horizontal}) {
         if (excess(axis) > 0) visible[across(axis)] = whole[across(axis)] - scroll_bar_room(axis);
     }
+    return {{excess(Axis::horizontal), excess(Axis::vertical)}, visible};
+}
 
+// Without `force`, a bar that would appear although nothing is scrolled is left as it is. An icon gets no bars, though
+// it has no room for its contents: they are set as it is restored.
+void mw_form_scrollbars_set(mw_screen_window_rec& record, PixelSize contents, bool force) {
+    if (IsIconic(record.window)) return;
+    const auto [excess, visible] = overflow_of(record.window, contents, record.scroll);
     for (const Axis axis : both_axes) {
         SCROLLINFO bar{.cbSize = sizeof bar, .fMask = SIF_RANGE | SIF_PAGE | SIF_POS};
-        if (excess(axis) > 0) {
+        if (excess[axis] > 0) {
             if (!force && record.scroll[axis] == 0) continue;
-            bar.nMax = excess(axis) + visible[axis] - 1;
+            bar.nMax = excess[axis] + visible[axis] - 1;
             bar.nPage = static_cast<UINT>(std::max(visible[axis], 0));
             bar.nPos = record.scroll[axis];
         }
@@ -51,6 +62,20 @@ int requested_position(const mw_screen_window_rec& record, Axis axis, int reques
         case SB_THUMBTRACK: return bar.nTrackPos;
         default: return bar.nPos;
     }
+}
+
+// A window that the user made large enough to show all its contents along an axis no longer scrolls along it: it
+// shows them from their start, and its bar goes, as for a window that never needed one. Else the part scrolled off
+// would stay out of reach above or left of its contents, with nothing to show beyond them.
+void scroll_home_where_all_shows(mw_screen_window_rec& record, PixelSize contents) {
+    const auto [excess, visible] = overflow_of(record.window, contents, {});
+    PixelPoint position = record.scroll;
+    for (const Axis axis : both_axes) {
+        if (position[axis] == 0 || excess[axis] > 0) continue;
+        position[axis] = 0;
+        px_form_scrolled(*record.form, axis, 0, visible[axis]);
+    }
+    if (position != record.scroll) mw_form_scroll_to(record, position);
 }
 
 }  // namespace
@@ -76,6 +101,7 @@ void mw_form_scrollbars_sync(mw_screen_window_rec& record) {
     const bool force = px_screen_is_hidden(*form.screen) || !form.screen->items.has(ItemCode::resize_function);
     const PixelSize contents =
         force && by_user ? px_form_content_extent(form).value_or(record.content_size) : record.content_size;
+    if (by_user && !px_form_is_stacked(form)) scroll_home_where_all_shows(record, contents);
     if (!px_form_is_stacked(form)) mw_form_scrollbars_set(record, contents, force);
 
     const PixelSize client_size = mw_form_client_size(record.window);

@@ -19,12 +19,19 @@ PixelPoint place_of(const Viewport& viewport) { return {viewport.column, viewpor
 PixelSize extent_of(const Viewport& viewport) { return {viewport.columns, viewport.lines}; }
 PixelPoint offset_of(const Viewport& viewport) { return {viewport.column_offset, viewport.line_offset}; }
 
-// Changes the screen's viewport without the change coming back as a request.
+// Changes the screen's viewport without the change coming back as a request. A cursor that the change moves into
+// view goes there through the input loop too, which leaves and enters its fields now, as for a click: a list row
+// that it lands on becomes the current row with everything its entry shows, not only by its colours until the next
+// key.
 void set_viewport_quietly(px_form_rec& form, const Viewport& viewport) {
     const bool was_updating = form.has(FormFlag::updating);
+    const element_rec* const cursor = form.screen == current_screen ? current_screen->current_element : nullptr;
     form.flags.set(FormFlag::updating);
     win_set_viewport(*form.screen, viewport);
     form.flags.set(FormFlag::updating, was_updating);
+    if (!cursor || form.screen != current_screen) return;
+    if (const element_rec* moved = current_screen->current_element; moved && moved != cursor)
+        px_pkt_goto_field(*current_screen, moved->field_number, 0, -1);
 }
 
 void apply_requested_viewport(px_form_rec& form) {
