@@ -1047,25 +1047,9 @@ using GridCopy = KovrunTest;
 TEST_F(GridCopy, SelectAllAndCopyTakeTheCursorsCell) {
     start(
         bordered_screen("Copied", 10, 40, "proc tell\n    @app()->title = sm_getcurno() ## \" \" ## sm_occur_no()\n") +
-        R"toml(keys = {PF5 = "^tell"}
-
-[[field]]
-name = "customer"
-type = "single_line_text"
-length = 20
-max_occurrences = 3
-column_title = "Customer"
-input_protection = true
-text = ["Alder & Finch", "Harbor", "Cedar"]
-
-[[field]]
-name = "quantity"
-type = "single_line_text"
-length = 6
-max_occurrences = 3
-column_title = "Quantity"
-text = ["1", "22", "333"]
-
+        "keys = {PF5 = \"^tell\"}\n" + text_member("customer", 20, 3, "Customer") +
+        "input_protection = true\ntext = [\"Alder & Finch\", \"Harbor\", \"Cedar\"]\n" +
+        text_member("quantity", 6, 3, "Quantity") + "text = [\"1\", \"22\", \"333\"]\n" + R"toml(
 [[box]]
 type = "grid"
 line = 1
