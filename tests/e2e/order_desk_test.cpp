@@ -3752,6 +3752,40 @@ TEST_F(OrderDesk, AKeyThatAFieldDoesNotTakeSaysWhy) {
               "bart@fitzroy.example\r\n");
 }
 
+// A letter typed over a selected quantity or phone is refused, saying why, and leaves the number as it was, still
+// selected: the number typed next takes its place. Before, the letter emptied it, and the quantity then was refused at
+// Tab, the order counting the line for nothing.
+TEST_F(OrderDesk, ALetterTypedOverASelectedNumberLeavesIt) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND order = take("PO-8009", "dk100", "$453.60");
+    ASSERT_TRUE(order);
+    type_on_keyboard("x");
+    ASSERT_TRUE(status_says("Error: Enter a number."));
+    ASSERT_TRUE(focus_shows("1"));
+    EXPECT_TRUE(shows(order, "$453.60"));
+    keep_picture("desk_letter_over_a_selected_quantity");
+    type_on_keyboard("2");
+    ASSERT_TRUE(focus_shows("2"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(shows(order, "$907.20"));
+    ASSERT_TRUE(abandoned(order, "Abandon this order?"));
+
+    ASSERT_TRUE(search("o'brien", "1 found"));
+    const HWND form = opened_by(VK_F3, "Customer 15");
+    ASSERT_TRUE(form);
+    press_on_keyboard(VK_TAB);
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(focus_shows("(617) 555-0101"));
+    type_on_keyboard("x");
+    ASSERT_TRUE(status_says("Error: That character is not allowed here."));
+    ASSERT_TRUE(focus_shows("(617) 555-0101"));
+    keep_picture("desk_letter_over_a_selected_phone");
+    type_on_keyboard("6175550199");
+    ASSERT_TRUE(focus_shows("(617) 555-0199"));
+    ASSERT_TRUE(abandoned(form, "Abandon the changes to this customer?"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // Every customer whose invoices go by e-mail has an address to send them to, as Lakeshore Credit Union shows on their
 // form. Before, every customer was to get invoices by e-mail, and none had an address.
 TEST_F(OrderDesk, ACustomerSentInvoicesByEmailHasAnAddress) {
