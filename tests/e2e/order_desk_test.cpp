@@ -2966,6 +2966,31 @@ TEST_F(OrderDesk, AQuantityOutOfRangeIsRefusedWithTheTotalsAsTheLineShows) {
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
 }
 
+// The totals follow a quantity as it is typed, deleted and pasted, before Tab. Before, they showed the quantity before
+// it until the cursor left it.
+TEST_F(OrderDesk, TheTotalsFollowAQuantityAsItIsTyped) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = take("PO-8010", "dk100", "$453.60");
+    ASSERT_TRUE(form);
+    type_on_keyboard("3");
+    ASSERT_TRUE(focus_shows("3"));
+    EXPECT_TRUE(shows(form, "$1,360.80"));
+    keep_picture("desk_totals_follow_a_quantity_typed");
+    type_on_keyboard("0");
+    EXPECT_TRUE(shows(form, "$13,608.00"));
+    press_on_keyboard(VK_BACK);
+    press_on_keyboard(VK_BACK);
+    ASSERT_TRUE(focus_shows(""));
+    EXPECT_TRUE(shows(form, "$0.00"));
+    ASSERT_NO_FATAL_FAILURE(put_on_clipboard("12"));
+    press_on_keyboard('V', {VK_CONTROL});
+    ASSERT_TRUE(focus_shows("12"));
+    EXPECT_TRUE(shows(form, "$5,443.20"));
+    press_on_keyboard(VK_TAB);
+    EXPECT_TRUE(shows(form, "$5,443.20"));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+}
+
 // A refused quantity shows selected, whether Tab, Ctrl T or Save found it: the quantity typed next takes its place, as
 // a refused product code does. Before, after Ctrl T it was typed after the refused one, 1000 and 2 making 10002.
 TEST_F(OrderDesk, ARefusedQuantityIsTypedOverByTheNextOne) {
