@@ -2966,12 +2966,19 @@ TEST_F(OrderDesk, AQuantityOutOfRangeIsRefusedWithTheTotalsAsTheLineShows) {
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
 }
 
-// The totals follow a quantity as it is typed, deleted and pasted, before Tab. Before, they showed the quantity before
-// it until the cursor left it.
-TEST_F(OrderDesk, TheTotalsFollowAQuantityAsItIsTyped) {
+// The totals follow a quantity as it is typed, deleted and pasted, before Tab. A letter typed over the quantity
+// offered is refused, saying why, and leaves it as it was, still selected: the number typed next takes its place.
+// Before, the totals showed the quantity before it until the cursor left it, and the letter emptied the quantity, which
+// then was refused at Tab, the order counting the line for nothing.
+TEST_F(OrderDesk, TheTotalsFollowAQuantityAsItIsTypedAndALetterLeavesIt) {
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND form = take("PO-8010", "dk100", "$453.60");
     ASSERT_TRUE(form);
+    type_on_keyboard("x");
+    ASSERT_TRUE(status_says("Error: Enter a number."));
+    ASSERT_TRUE(focus_shows("1"));
+    EXPECT_TRUE(shows(form, "$453.60"));
+    keep_picture("desk_letter_over_a_selected_quantity");
     type_on_keyboard("3");
     ASSERT_TRUE(focus_shows("3"));
     EXPECT_TRUE(shows(form, "$1,360.80"));
@@ -3777,24 +3784,10 @@ TEST_F(OrderDesk, AKeyThatAFieldDoesNotTakeSaysWhy) {
               "bart@fitzroy.example\r\n");
 }
 
-// A letter typed over a selected quantity or phone is refused, saying why, and leaves the number as it was, still
-// selected: the number typed next takes its place. Before, the letter emptied it, and the quantity then was refused at
-// Tab, the order counting the line for nothing.
-TEST_F(OrderDesk, ALetterTypedOverASelectedNumberLeavesIt) {
+// A letter typed over a selected phone is refused, saying why, and leaves the number as it was, still selected: the
+// number typed next takes its place. Before, the letter emptied it.
+TEST_F(OrderDesk, ALetterTypedOverASelectedPhoneLeavesIt) {
     ASSERT_NO_FATAL_FAILURE(start());
-    const HWND order = take("PO-8009", "dk100", "$453.60");
-    ASSERT_TRUE(order);
-    type_on_keyboard("x");
-    ASSERT_TRUE(status_says("Error: Enter a number."));
-    ASSERT_TRUE(focus_shows("1"));
-    EXPECT_TRUE(shows(order, "$453.60"));
-    keep_picture("desk_letter_over_a_selected_quantity");
-    type_on_keyboard("2");
-    ASSERT_TRUE(focus_shows("2"));
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(shows(order, "$907.20"));
-    ASSERT_TRUE(abandoned(order, "Abandon this order?"));
-
     ASSERT_TRUE(search("o'brien", "1 found"));
     const HWND form = opened_by(VK_F3, "Customer 15");
     ASSERT_TRUE(form);
