@@ -6051,6 +6051,67 @@ TEST_F(OrderDesk, TheFrameRestoredAndMaximisedByItsCaptionShowsTheCustomersInOne
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// A clerk who clicks a customer at once after the frame's Restore button, while the frame still comes into its new
+// size, selects that customer, as a click a moment later does. Before, a press that came while the display's cover
+// over the changing frame showed was handed to the cover, which passes the mouse on; but Wine looked for the window to
+// take it only below the cover, among its own, and in the frame just when the frame lay next behind it, where the
+// frame's hidden tip window lay: the press, its move and its release went to no window. The desk is held while the
+// cover shows, so that the click comes then; a restore whose cover the test does not see in time is tried again.
+TEST_F(OrderDesk, AClickOnACustomerAtOnceAfterTheFramesRestoreButtonSelectsThem) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(IsZoomed(frame()));
+    // Bayview Dental Group's row, below the first, on the display, where it lies both in the maximised frame and in the
+    // restored one, which shows it a few pixels lower: the desk may be held as the frame changes, and finds the click's
+    // window once it has.
+    const HWND grid = customer_grid();
+    std::optional<POINT> bayview = current_row(grid, 1);
+    ASSERT_TRUE(bayview);
+    ClientToScreen(grid, &*bayview);
+    const POINT in_both{bayview->x, bayview->y + 2};
+    // A window of the desk's, owned by the frame, that shows over all of the frame's place on the display.
+    const auto cover = [&]() -> HWND {
+        RECT place{};
+        RECT display{};
+        GetWindowRect(frame(), &place);
+        GetWindowRect(GetDesktopWindow(), &display);
+        IntersectRect(&place, &place, &display);
+        for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT)) {
+            RECT shown{};
+            RECT both{};
+            if (GetWindow(window, GW_OWNER) != frame() || !IsWindowVisible(window) || !GetWindowRect(window, &shown))
+                continue;
+            if (UnionRect(&both, &shown, &place) && EqualRect(&both, &shown)) return window;
+        }
+        return nullptr;
+    };
+    // Its Maximize button, or Restore while it is maximised.
+    const auto size_button_clicked = [&] {
+        const std::optional<POINT> button = caption_button(frame(), HTMAXBUTTON);
+        if (button) click(GetDesktopWindow(), *button);
+        return button.has_value();
+    };
+    constexpr int most_tries = 5;
+    bool clicked_under_cover = false;
+    for (int tried = 0; tried < most_tries && !clicked_under_cover; ++tried) {
+        if (!IsZoomed(frame())) {
+            ASSERT_TRUE(size_button_clicked());
+            ASSERT_TRUE(wait_until([&] { return IsZoomed(frame()) && !cover(); }));
+            ASSERT_TRUE(program().comes_to_rest());
+        }
+        ASSERT_TRUE(size_button_clicked());
+        HWND covering = nullptr;
+        ASSERT_TRUE(wait_until([&] { return (covering = cover()) || !IsZoomed(frame()); }));
+        if (!covering) continue;
+        const HeldThread held(frame());
+        if (!IsWindowVisible(covering)) continue;
+        click(GetDesktopWindow(), in_both);
+        clicked_under_cover = true;
+    }
+    ASSERT_TRUE(clicked_under_cover) << "no restore showed its cover long enough for the test to see it";
+    ASSERT_TRUE(shows(customers(), "Orders of Bayview Dental Group"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // A form of the desk is a centred dialog: it opens whole in the middle of the frame's display, in the maximised frame
 // and also once the frame is restored and moved, where the form keeps to the display rather than to the frame.
 TEST_F(OrderDesk, AFormOpensCentredOnTheFramesDisplayWhereverTheFrameWasMoved) {
