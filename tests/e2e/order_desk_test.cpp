@@ -606,6 +606,34 @@ TEST_P(CustomerChange, ANoteWrittenWithWindowsLineEndsTakesALineForEachOfItsLine
     }
 }
 
+// A note that another program wrote with a carriage return and a line feed after each line keeps that line end for the
+// lines that the clerk adds: with Enter, and with a paste of lines copied from the note itself, so that the note is
+// saved with one kind of line end, as it was written. Before, Enter and the paste's line ends put a line feed alone.
+TEST_P(CustomerChange, ANoteWrittenWithWindowsLineEndsKeepsThemForLinesAdded) {
+    ASSERT_NO_FATAL_FAILURE(kept_by_another_program(kept_as_note(numbered_lines(3, windows_line_end))));
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = into_northfields_note();
+    ASSERT_TRUE(form);
+    press_on_keyboard(VK_END, {VK_CONTROL});
+    press_on_keyboard(VK_RETURN);
+    type_on_keyboard("4");
+    ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()) == "1234"; })) << shown_text(program().focus());
+    press_on_keyboard('A', {VK_CONTROL});
+    press_on_keyboard('C', {VK_CONTROL});
+    press_on_keyboard(VK_END, {VK_CONTROL});
+    press_on_keyboard(VK_RETURN);
+    press_on_keyboard('V', {VK_CONTROL});
+    ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()) == "12341234"; }))
+        << shown_text(program().focus());
+    keep_picture("note_windows_lines_added_" + std::string(GetParam()));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(note_is(numbered_lines(4, windows_line_end) + "    lines = lines ## " + windows_line_end +
+                                   " ## lines\n")),
+              "1\r\n");
+}
+
 // A note that another program wrote with a carriage return alone after each line, as older programs write them, shows
 // a line for each, as the field breaks them, and End goes to the end of the line, before its line end. Before, the
 // note showed as one line with a box for each carriage return, and End went past the line's end, so that what was

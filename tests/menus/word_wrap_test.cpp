@@ -1,3 +1,4 @@
+#include <cstring>
 #include <random>
 
 #include <kov/cursor.h>
@@ -174,6 +175,27 @@ TEST_F(WordWrapTest, AFullTextEndingWithALineBreakTakesWhatFits) {
     EXPECT_EQ(text(), "xab\nyycd\nef\n");
     EXPECT_EQ(terminal.bells, 1);
     EXPECT_THAT(messages, ElementsAre(sm_msg_get(SM_FIELD_FULL)));
+}
+
+// A line break typed or pasted takes the kind of line end that the text keeps, its first, so that a text that another
+// program wrote with a carriage return before each line feed, or with a carriage return alone, keeps one kind. Before,
+// each got a line feed alone.
+TEST_F(WordWrapTest, ALineBreakTypedTakesTheTextsKindOfLineEnd) {
+    struct Case {
+        const char* text;
+        const char* typed;
+    };
+    for (const Case& kept : {Case{"ab\r\ncd", "ab\r\n\r\ncd"}, Case{"ab\rcd", "ab\r\rcd"}, Case{"ab\ncd", "ab\n\ncd"},
+                             Case{"abcd", "ab\ncd"}}) {
+        SCOPED_TRACE(kept.text);
+        open(10, kept.text);
+        terminal.press(WNL);
+        run_from(2);
+        EXPECT_EQ(text(), kept.typed);
+        // After the line end typed.
+        EXPECT_EQ(scrl_wrap_cursor_offset(*current_screen->current_element),
+                  2 + std::strlen(kept.typed) - std::strlen(kept.text));
+    }
 }
 
 TEST_F(WordWrapTest, StoredLinesKeepTheirPlaceAndEveryWord) {
