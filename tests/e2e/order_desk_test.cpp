@@ -617,6 +617,33 @@ TEST_P(CustomerChange, ANoteWrittenWithWindowsLineEndsKeepsThemForLinesAdded) {
               "1\r\n");
 }
 
+// An e-mail address that another program kept, which the form would refuse as typed, stands as it is kept while the
+// clerk changes the rest of the customer, and the save keeps it whole: one that is no address, on every store, and on
+// SQLite, which keeps what it is given, one longer than the column's 40 characters, and than the field's 80. Before,
+// every save of the customer was refused until the clerk had changed the address.
+TEST_P(CustomerChange, AnAddressThatAnotherProgramKeptStandsAsItIsWhileTheRestSaves) {
+    std::vector<std::string> addresses = {"orders at northfield farms"};
+    if (GetParam() == std::string("Sqlite")) addresses.push_back(std::string(70, 'o') + "@northfieldfarms.example");
+    std::string contact = "Carl Jensen";
+    for (const std::string& address : addresses) {
+        SCOPED_TRACE(address);
+        const std::string was = std::exchange(contact, "Ann Field " + std::to_string(address.size()));
+        ASSERT_NO_FATAL_FAILURE(keep_for_northfields("email = '" + address + "'"));
+        const HWND form = open_northfields();
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(next_retyped(was, contact));
+        keep_picture("address_kept_" + std::to_string(address.size()) + "_" + GetParam());
+        press_on_keyboard('T', {VK_CONTROL});
+        ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+        ASSERT_NO_FATAL_FAILURE(quit());
+        EXPECT_EQ(ask_database(reports_the_value("kept",
+                                                 "select count(*) from customers where customer_no = 14 and "
+                                                 "contact = '" +
+                                                     contact + "' and email = '" + address + "'")),
+                  "1\r\n");
+    }
+}
+
 // A note that another program wrote with a carriage return alone after each line, as older programs write them, shows
 // a line for each, as the field breaks them, and End goes to the end of the line, before its line end. Before, the
 // note showed as one line with a box for each carriage return, and End went past the line's end, so that what was
