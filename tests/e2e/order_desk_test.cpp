@@ -3004,6 +3004,38 @@ TEST_F(OrderDesk, AQuantityOutOfRangeIsRefusedWithTheTotalsAsTheLineShows) {
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
 }
 
+// The totals follow a quantity as it is typed, deleted and pasted, before Tab. A letter typed over the quantity
+// offered is refused, saying why, and leaves it as it was, still selected: the number typed next takes its place.
+// Before, the totals showed the quantity before it until the cursor left it, and the letter emptied the quantity, which
+// then was refused at Tab, the order counting the line for nothing.
+TEST_F(OrderDesk, TheTotalsFollowAQuantityAsItIsTypedAndALetterLeavesIt) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = take("PO-8010", "dk100", "$453.60");
+    ASSERT_TRUE(form);
+    type_on_keyboard("x");
+    ASSERT_TRUE(status_says("Error: Enter a number."));
+    ASSERT_TRUE(focus_shows("1"));
+    EXPECT_TRUE(shows(form, "$453.60"));
+    keep_picture("desk_letter_over_a_selected_quantity");
+    type_on_keyboard("3");
+    ASSERT_TRUE(focus_shows("3"));
+    EXPECT_TRUE(shows(form, "$1,360.80"));
+    keep_picture("desk_totals_follow_a_quantity_typed");
+    type_on_keyboard("0");
+    EXPECT_TRUE(shows(form, "$13,608.00"));
+    press_on_keyboard(VK_BACK);
+    press_on_keyboard(VK_BACK);
+    ASSERT_TRUE(focus_shows(""));
+    EXPECT_TRUE(shows(form, "$0.00"));
+    ASSERT_NO_FATAL_FAILURE(put_on_clipboard("12"));
+    press_on_keyboard('V', {VK_CONTROL});
+    ASSERT_TRUE(focus_shows("12"));
+    EXPECT_TRUE(shows(form, "$5,443.20"));
+    press_on_keyboard(VK_TAB);
+    EXPECT_TRUE(shows(form, "$5,443.20"));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+}
+
 // A refused quantity shows selected, whether Tab, Ctrl T or Save found it: the quantity typed next takes its place, as
 // a refused product code does. Before, after Ctrl T it was typed after the refused one, 1000 and 2 making 10002.
 TEST_F(OrderDesk, ARefusedQuantityIsTypedOverByTheNextOne) {
@@ -3788,6 +3820,26 @@ TEST_F(OrderDesk, AKeyThatAFieldDoesNotTakeSaysWhy) {
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
     EXPECT_EQ(ask_database(reports_the_value("email(40)", "select email from customers where phone = '6175550111'")),
               "bart@fitzroy.example\r\n");
+}
+
+// A letter typed over a selected phone is refused, saying why, and leaves the number as it was, still selected: the
+// number typed next takes its place. Before, the letter emptied it.
+TEST_F(OrderDesk, ALetterTypedOverASelectedPhoneLeavesIt) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("o'brien", "1 found"));
+    const HWND form = opened_by(VK_F3, "Customer 15");
+    ASSERT_TRUE(form);
+    press_on_keyboard(VK_TAB);
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(focus_shows("(617) 555-0101"));
+    type_on_keyboard("x");
+    ASSERT_TRUE(status_says("Error: That character is not allowed here."));
+    ASSERT_TRUE(focus_shows("(617) 555-0101"));
+    keep_picture("desk_letter_over_a_selected_phone");
+    type_on_keyboard("6175550199");
+    ASSERT_TRUE(focus_shows("(617) 555-0199"));
+    ASSERT_TRUE(abandoned(form, "Abandon the changes to this customer?"));
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 // Every customer whose invoices go by e-mail has an address to send them to, as Lakeshore Credit Union shows on their
@@ -6034,6 +6086,67 @@ TEST_F(OrderDesk, TheFrameRestoredAndMaximisedByItsCaptionShowsTheCustomersInOne
         ASSERT_TRUE(change) << context;
         EXPECT_TRUE(shows_in_one_picture(*change)) << context;
     }
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// A clerk who clicks a customer at once after the frame's Restore button, while the frame still comes into its new
+// size, selects that customer, as a click a moment later does. Before, a press that came while the display's cover
+// over the changing frame showed was handed to the cover, which passes the mouse on; but Wine looked for the window to
+// take it only below the cover, among its own, and in the frame just when the frame lay next behind it, where the
+// frame's hidden tip window lay: the press, its move and its release went to no window. The desk is held while the
+// cover shows, so that the click comes then; a restore whose cover the test does not see in time is tried again.
+TEST_F(OrderDesk, AClickOnACustomerAtOnceAfterTheFramesRestoreButtonSelectsThem) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(IsZoomed(frame()));
+    // Bayview Dental Group's row, below the first, on the display, where it lies both in the maximised frame and in the
+    // restored one, which shows it a few pixels lower: the desk may be held as the frame changes, and finds the click's
+    // window once it has.
+    const HWND grid = customer_grid();
+    std::optional<POINT> bayview = current_row(grid, 1);
+    ASSERT_TRUE(bayview);
+    ClientToScreen(grid, &*bayview);
+    const POINT in_both{bayview->x, bayview->y + 2};
+    // A window of the desk's, owned by the frame, that shows over all of the frame's place on the display.
+    const auto cover = [&]() -> HWND {
+        RECT place{};
+        RECT display{};
+        GetWindowRect(frame(), &place);
+        GetWindowRect(GetDesktopWindow(), &display);
+        IntersectRect(&place, &place, &display);
+        for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT)) {
+            RECT shown{};
+            RECT both{};
+            if (GetWindow(window, GW_OWNER) != frame() || !IsWindowVisible(window) || !GetWindowRect(window, &shown))
+                continue;
+            if (UnionRect(&both, &shown, &place) && EqualRect(&both, &shown)) return window;
+        }
+        return nullptr;
+    };
+    // Its Maximize button, or Restore while it is maximised.
+    const auto size_button_clicked = [&] {
+        const std::optional<POINT> button = caption_button(frame(), HTMAXBUTTON);
+        if (button) click(GetDesktopWindow(), *button);
+        return button.has_value();
+    };
+    constexpr int most_tries = 5;
+    bool clicked_under_cover = false;
+    for (int tried = 0; tried < most_tries && !clicked_under_cover; ++tried) {
+        if (!IsZoomed(frame())) {
+            ASSERT_TRUE(size_button_clicked());
+            ASSERT_TRUE(wait_until([&] { return IsZoomed(frame()) && !cover(); }));
+            ASSERT_TRUE(program().comes_to_rest());
+        }
+        ASSERT_TRUE(size_button_clicked());
+        HWND covering = nullptr;
+        ASSERT_TRUE(wait_until([&] { return (covering = cover()) || !IsZoomed(frame()); }));
+        if (!covering) continue;
+        const HeldThread held(frame());
+        if (!IsWindowVisible(covering)) continue;
+        click(GetDesktopWindow(), in_both);
+        clicked_under_cover = true;
+    }
+    ASSERT_TRUE(clicked_under_cover) << "no restore showed its cover long enough for the test to see it";
+    ASSERT_TRUE(shows(customers(), "Orders of Bayview Dental Group"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
