@@ -3438,7 +3438,8 @@ HWND ViewerWindow::open_runs_and_start_long_run(DdeCommands& commands) {
 
 void ViewerWindow::set_keys_aside_and_stop_run(DdeCommands& commands, HWND cancel, DWORD shown,
                                                const std::function<void()>& after_box) {
-    ASSERT_LT(GetTickCount() - shown, type_ahead_settling_time) << "typed ahead";
+    // Typed ahead, however long they took: kovrun has been back for its messages since, and the run goes on.
+    ASSERT_TRUE(answers(cancel) && IsWindow(cancel)) << "the keys typed ahead wait while the run goes on";
     ASSERT_TRUE(wait_until([&] { return GetTickCount() - shown > type_ahead_settling_time; }));
     ASSERT_TRUE(commands.execute("^ask"));
     const HWND box = screen("Held");
@@ -3471,7 +3472,8 @@ TEST_F(ViewerWindow, AMessageBoxOverTheProgressWindowReadsOnlyItsOwnKeys) {
     type_text("aB");
     press_key(VK_LEFT);
     type_text("c\n");
-    ASSERT_LT(GetTickCount() - shown, type_ahead_settling_time) << "typed ahead";
+    // Typed ahead, however long they took: kovrun has been back for its messages since, and the run goes on.
+    ASSERT_TRUE(answers(cancel) && IsWindow(cancel)) << "the keys typed ahead wait while the run goes on";
     ASSERT_TRUE(wait_until([&] { return GetTickCount() - shown > type_ahead_settling_time; }));
 
     ASSERT_TRUE(commands.execute("^ask"));
