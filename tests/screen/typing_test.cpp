@@ -303,6 +303,7 @@ TEST_F(TypingTest, AKeyRefusedOverASelectionLeavesTheFieldAsItWas) {
         // A second decimal point is refused where the selection leaves one.
         {quantity + ", text = '1.5'", 7, 1, ".", "1.5", "Enter a number."},
         {quantity + ", text = '1.5'", 5, 2, ".", ".5", nullptr},
+        {"length = 6, text = '1.5', keystroke_filter = 'PV_NUMERIC'", 0, 1, ".", "1.5", "Enter a number."},
         {phone + ", text = '5035550199'", 0, 14, "x", "5035550199", "That character is not allowed here."},
         {phone + ", text = '5035550199'", 0, 14, "(971) 555-0123", "9715550123", nullptr},
         {phone + ", text = '5035550199'", 6, 3, "-", "5035550199", "That character is not allowed here."},
