@@ -1994,6 +1994,36 @@ TEST_P(SharedSqlite, ANoteLongerThanTheColumnKeepsIsKeptWholeAndSaidToBeCutWhere
     }
 }
 
+// A note that another program kept of as many lines as the field takes, each ended by a line feed, as SQLite keeps it
+// longer than the column's 600 characters: the form says so as it opens, the note takes what is typed within its
+// lines, and a line break more is refused, saying on the status line that the field has no room. Before, the empty
+// line after the last line feed counted as one more than the field takes, and every key was refused with the bell.
+TEST_P(SharedSqlite, ANoteFillingTheFieldsLinesEachEndedTakesWhatFitsThem) {
+    ASSERT_NO_FATAL_FAILURE(keep_for_northfields(
+        "note = (with recursive line(n, note) as (select 1, '1' union all select n + 1, note || char(10) || (n + 1) "
+        "from line where n < 601) select note || char(10) from line where n = 601)"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+    const HWND customer = opened_by(VK_F3, "Customer 14");
+    ASSERT_TRUE(customer);
+    ASSERT_TRUE(
+        message_box_says("The note of this customer has 2296 characters, more than the 600 that a note holds", "&OK"));
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
+    ASSERT_TRUE(status_says("Enter starts a new line"));
+    press_on_keyboard(VK_HOME, {VK_CONTROL});
+    type_on_keyboard("Lines: ");
+    ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()).starts_with("Lines: 12345"); }))
+        << shown_text(program().focus()).substr(0, 40);
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(status_says("Error: The field has no room for more.")) << status_line();
+    keep_picture("note_of_601_lines_full");
+    EXPECT_TRUE(shown_text(program().focus()).starts_with("Lines: 12345"))
+        << shown_text(program().focus()).substr(0, 40);
+    ASSERT_TRUE(abandoned(customer, "Abandon the changes to this customer?"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // A note that another program kept as binary data, which SQLite keeps in a text column as it is given and hands over
 // spelt as X'52696E67...': bytes that are text show as the text, and are kept as they were written while the clerk
 // changes the rest of the customer; changed, the note saves as the text typed. Bytes that are not text the form says
