@@ -778,7 +778,7 @@ void tell_rows_only_on_form(const std::vector<std::string>& table_views) {
 }  // namespace
 
 int save_refusal_message(int message) {
-    static constexpr std::array<std::pair<int, int>, 11> after_rows_kept{{
+    static constexpr std::array<std::pair<int, int>, 12> after_rows_kept{{
         {DM_TM_ROWS_BELOW, DM_TM_ROWS_BELOW_STOPPED},
         {DM_TM_KEY_NOT_UPDATED, DM_TM_KEY_NOT_UPDATED_STOPPED},
         {DM_TM_KEY_ROWS_BELOW, DM_TM_KEY_ROWS_BELOW_STOPPED},
@@ -790,6 +790,7 @@ int save_refusal_message(int message) {
         {DM_TM_NO_ROW_ABOVE, DM_TM_NO_ROW_ABOVE_STOPPED},
         {DM_TM_KEY_TAKEN, DM_TM_KEY_TAKEN_STOPPED},
         {DM_TM_KEY_EMPTY, DM_TM_KEY_EMPTY_STOPPED},
+        {DM_TM_KEY_UNKNOWN, DM_TM_KEY_UNKNOWN_STOPPED},
     }};
     if (!tm_command.saving || !rows_of_save_may_be_committed()) return message;
     const auto kept = std::ranges::find(after_rows_kept, message, &std::pair<int, int>::first);
