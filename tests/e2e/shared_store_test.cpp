@@ -1922,11 +1922,11 @@ TEST_P(SharedSqlite, KeysGoToTheDeskInFrontWhereverTheDisplayHasItsFocus) {
 }
 
 // A note that another program kept longer than the column's 600 characters, which SQLite keeps as it is given: shorter
-// than the field holds, it shows whole; longer, the form says as it opens that it shows only the note's start and
-// keeps the note as it is, and puts back a change typed into it, saying so. Either way the customer's other changes
-// save, and the note is kept as the other program wrote it. Before, the field took the note's first 2,744
-// characters, never showing the rest, and the save was refused until the clerk had shortened the note to 600, which
-// lost what the clerk had never seen.
+// than the field holds, it shows whole, and the form says as it opens how much longer than a note it is; longer, the
+// form says as it opens that it shows only the note's start and keeps the note as it is, and puts back a change typed
+// into it, saying so. Either way the customer's other changes save, and the note is kept as the other program wrote
+// it. Before, the field took the note's first 2,744 characters, never showing the rest, and the save was refused
+// until the clerk had shortened the note to 600, which lost what the clerk had never seen.
 TEST_P(SharedSqlite, ANoteLongerThanTheColumnKeepsIsKeptWholeAndSaidToBeCutWhereItIs) {
     const auto note_of = [](int length) {
         return "substr(replace(hex(zeroblob(" + std::to_string(length) + ")), '00', 'abcdefg '), 1, " +
@@ -1937,11 +1937,11 @@ TEST_P(SharedSqlite, ANoteLongerThanTheColumnKeepsIsKeptWholeAndSaidToBeCutWhere
         bool cut;    // and whether the field holds less of it
     };
     const std::string cut_note =
-        "The note of this customer is longer than the form can show: it has 3000 characters, and the form shows its "
-        "first 2744. So that nothing of it is lost, it cannot be changed here.";
+        "The note of this customer is longer than the form can show: it has 40000 characters, and the form shows its "
+        "first 33656. So that nothing of it is lost, it cannot be changed here.";
     // The contact that each case finds, and changes to the next.
     std::string contact = "Carl Jensen";
-    for (const Case& note : {Case{3000, true}, Case{1000, false}}) {
+    for (const Case& note : {Case{40000, true}, Case{1000, false}}) {
         SCOPED_TRACE(note.length);
         const std::string was = std::exchange(contact, "Ann Field " + std::to_string(note.length));
         ASSERT_NO_FATAL_FAILURE(keep_for_northfields("note = " + note_of(note.length)));
@@ -1949,9 +1949,11 @@ TEST_P(SharedSqlite, ANoteLongerThanTheColumnKeepsIsKeptWholeAndSaidToBeCutWhere
         ASSERT_TRUE(search("northfield", "1 found"));
         const HWND customer = opened_by(VK_F3, "Customer 14");
         ASSERT_TRUE(customer);
-        if (note.cut) {
-            ASSERT_TRUE(message_box_says(cut_note, "&OK"));
-        }
+        ASSERT_TRUE(message_box_says(note.cut ? cut_note
+                                              : "The note of this customer has 1000 characters, more than the 600 "
+                                                "that a note holds: it is kept as it is, and to change it, shorten "
+                                                "it by 400.",
+                                     "&OK"));
         ASSERT_TRUE(next_retyped(was, contact));
         press_on_keyboard(VK_TAB, {VK_CONTROL});
         press_on_keyboard(VK_TAB, {VK_CONTROL});

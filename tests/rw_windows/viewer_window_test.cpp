@@ -1461,6 +1461,49 @@ TEST_F(ViewerWindow, TheArrowsTurnTheWholePageWithoutScrollingIt) {
     EXPECT_EQ(texts().at(first).place.top, top);
 }
 
+// A letter typed over the page number offered is refused, saying why, and leaves the number, still selected; a number
+// left empty is refused by the window's check, and the window stays for one. Before, the letter emptied the number, and
+// Enter then showed the first page without a word.
+TEST_F(ViewerWindow, GoToPageKeepsItsNumberForALetterAndRefusesNone) {
+    ASSERT_NO_FATAL_FAILURE(show(3, 3, "Arial", ready_screen(view_key, "kpl = 'call sm_option(CHAR_VAL_OPT, 1)'")));
+    const auto status = [&] { return status_bar_text(frame()); };
+    press_key(VK_NEXT);
+    ASSERT_TRUE(wait_until([&] { return status().starts_with("Page 2 of 3"); })) << status();
+    choose_on_keyboard('V', 'G');
+    const HWND go_to = screen("Go To Page");
+    ASSERT_TRUE(go_to);
+    const std::vector<HWND> edits = child_windows(go_to, text_window_class);
+    ASSERT_FALSE(edits.empty());
+    const HWND page = edits.front();
+    const auto offered_selected = [&](std::string_view number) {
+        const std::string text = window_text(page);
+        const auto selection = static_cast<DWORD>(SendMessageA(page, EM_GETSEL, 0, 0));
+        return text.substr(0, text.find_last_not_of(' ') + 1) == number && LOWORD(selection) == 0 &&
+               HIWORD(selection) == number.size();
+    };
+    ASSERT_TRUE(wait_until([&] { return offered_selected("2"); })) << window_text(page);
+    type_text("x");
+    EXPECT_TRUE(wait_until([&] { return status() == "Error: Enter digits only."; })) << status();
+    EXPECT_TRUE(offered_selected("2")) << "offered \"" << window_text(page) << "\", selected "
+                                       << SendMessageA(page, EM_GETSEL, 0, 0);
+    keep_picture("viewer_go_to_page_keeps_its_number_for_a_letter");
+
+    press_key(VK_BACK);
+    ASSERT_TRUE(wait_until([&] { return offered_selected(""); })) << window_text(page);
+    press_key(VK_RETURN);
+    HWND box = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (box = program().window("#32770")) != nullptr; }));
+    EXPECT_TRUE(wait_until([&] { return child_with_text(box, "Error: An entry is required.") != nullptr; }));
+    keep_picture("viewer_go_to_page_refuses_no_number");
+    press_key(VK_RETURN);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(box); }));
+    EXPECT_TRUE(IsWindow(go_to)) << "the window stays for a number";
+    type_text("3");
+    press_key(VK_RETURN);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(go_to); }));
+    EXPECT_TRUE(wait_until([&] { return status().starts_with("Page 3 of 3"); })) << status();
+}
+
 // Where screen functions hear nothing of windows covered and uncovered, a window over the viewer still moves its cursor
 // with the arrows: Down in Go To Page goes from the page's number to OK. Before, the viewer kept the arrows and the
 // page keys, and they did nothing there. Back in the viewer, they are its own again.

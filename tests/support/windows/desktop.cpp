@@ -356,6 +356,17 @@ void turn_wheel(int notches) {
 
 POINT middle_of(const RECT& rect) { return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
 
+std::optional<POINT> caption_button(HWND window, LRESULT button) {
+    RECT place{};
+    GetWindowRect(window, &place);
+    for (LONG y = place.top; y < place.bottom; ++y) {
+        for (LONG x = place.right - 1; x >= place.left; --x) {
+            if (SendMessageA(window, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == button) return POINT{x - 3, y + 3};
+        }
+    }
+    return std::nullopt;
+}
+
 // The program may change the text between the two questions: a text that fills all the room it was given may have been
 // cut, and is asked for again with twice the room, a few times at most. A window that fills any room it is given
 // reads as much as the last room held.
