@@ -1376,6 +1376,23 @@ TEST_P(EarlierDatabase, TakesNewCustomersAndOrders) {
     EXPECT_EQ(numbers_taken("select count(*) from last_numbers where last_no > 0"), "17 41 2\r\n");
 }
 
+// A first start that was stopped once it had made the customers' table, before it made the others and filled them,
+// leaves that table empty: the next start makes the others and fills them all. Before, it made the customers' table
+// again, which the database refused, and the desk did not start.
+TEST_P(EarlierDatabase, AFirstStartStoppedAfterTheCustomersTableIsCompletedByTheNext) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(kept_by_another_program(R"(
+    sql drop table order_lines
+    sql drop table orders
+    sql drop table products
+    sql delete from customers
+)"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 class EarlierDatabaseOnServer : public EarlierDatabase {
 protected:
     // The object that takes the name numbering, as "KIND numbering".
