@@ -4428,6 +4428,28 @@ TEST_P(CustomerSearchOnAServer, ACustomerGivenAnotherContactOrCityWhileTheDeskRu
                           {{"denver", "0 found"}, {"laramie", "1 found", "Granite Peak Outfitters"}}));
 }
 
+// The first search after another program renamed a customer, or gave them another contact or city, finds them by what
+// they are now, before any list has read them, and gives them their keys as it lists them. Before, it looked only in
+// the keys of what they were: "castillo", "laramie" and "zenith" found nobody until a list had read those customers.
+TEST_P(CustomerSearchOnAServer, ACustomerChangedWhileTheDeskRunsIsFoundByTheFirstSearchForTheirNewWords) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(ask_database(reports_once_committed("kept", R"(
+    sql update customers set name = 'Zenith Architects' where customer_no = 1
+    sql update customers set contact = 'Wren Castillo' where customer_no = 3
+    sql update customers set city = 'Laramie' where customer_no = 7
+)")),
+              "kept\r\n");
+    ASSERT_NO_FATAL_FAILURE(searches_find({{"castillo", "1 found", "Cedar Ridge School"},
+                                           {"laramie", "1 found", "Granite Peak Outfitters"},
+                                           {"zenith", "1 found", "Zenith Architects"},
+                                           {"finch", "0 found"},
+                                           {"marsh", "0 found"}}));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(
+        ask_database(reports_the_value("search_key(92)", "select search_key from customers where customer_no = 3")),
+        "CEDAR RIDGE SCHOOL WREN CASTILLO BOISE\r\n");
+}
+
 // Ctrl+PgDn clears the fields, the search with them, leaves the buttons their captions, and lists everyone again, as
 // Esc does. Before, the list kept its rows with their names, contacts and cities emptied, and the orders' list its rows
 // emptied, until Enter found again; F4 meanwhile told that the customer had no orders.
