@@ -119,9 +119,9 @@ int scaled_cells(int cells, int new_pixels, int old_pixels) {
 
 }  // namespace
 
-std::optional<PixelSize> px_ask_size(Opcode<FormSize> opcode, px_form_rec& form) {
+std::optional<PixelSize> px_ask_size(Opcode<FormSize> opcode, px_form_rec& form, int argument) {
     FormSize request{&form};
-    if (px_send(opcode, 0, request) != px_ok) return std::nullopt;
+    if (px_send(opcode, argument, request) != px_ok) return std::nullopt;
     return request.size;
 }
 
