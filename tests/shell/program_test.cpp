@@ -2013,6 +2013,81 @@ entry_function = "entered"
     EXPECT_TRUE(frame_title_becomes("entered below")) << window_text(frame());
 }
 
+// Scrolled twice before its program reads the user's input again, as a drag of the bar's thumb scrolls it, the screen
+// keeps the cursor in the field that the last scroll moved it to, and stays where it was scrolled; the field that the
+// cursor passed on the way is neither entered nor checked. Before, each scroll asked for its own field afterwards: the
+// first took the cursor back, with the check of the field it left, the second took it on again with the check of that
+// one, and the screen scrolled to each in turn.
+TEST_F(Shell, AScreenScrolledTwiceAtOnceKeepsTheCursorWhereTheLastScrollPutIt) {
+    start(R"toml(
+title = "Large"
+border = true
+columns = 30
+label = [{line = 140, column = 1, text = 'End'}]
+kpl = '''
+vars checked
+proc entered(field, text, row, flags)
+    @app()->title = "entered " ## sm_name(field) ## checked
+proc check(field, text, row, flags)
+    checked = checked ## " checked " ## sm_name(field)
+    return 0
+'''
+
+[[field]]
+name = "top"
+line = 1
+column = 2
+length = 10
+
+[[field]]
+name = "middle"
+line = 55
+column = 2
+length = 10
+validation_func = "check"
+entry_function = "entered"
+
+[[field]]
+name = "below"
+line = 95
+column = 2
+length = 10
+validation_func = "check"
+entry_function = "entered"
+)toml",
+          "NormalSize=600 700");
+    HWND large = screen("Large");
+    ASSERT_TRUE(large);
+    ASSERT_TRUE(wait_until([&] { return IsWindowVisible(large); }));
+    ASSERT_TRUE(wait_until([&] { return GetWindowLongA(large, GWL_STYLE) & WS_VSCROLL; }));
+    {
+        const HeldThread held(frame());
+        ASSERT_TRUE(held);
+        PostMessageA(large, WM_VSCROLL, SB_PAGEDOWN, 0);
+        PostMessageA(large, WM_VSCROLL, SB_PAGEDOWN, 0);
+    }
+    ASSERT_TRUE(frame_title_becomes("entered below")) << window_text(frame());
+    // Where the field with the keyboard stands in the screen's window.
+    const auto keyboard_at = [&] {
+        RECT place{};
+        GetWindowRect(program().focus(), &place);
+        MapWindowPoints(nullptr, large, reinterpret_cast<POINT*>(&place), 2);
+        return place.top;
+    };
+    RECT shown{};
+    GetClientRect(large, &shown);
+    const LONG below = keyboard_at();
+    EXPECT_GE(below, 0);
+    EXPECT_LT(below, shown.bottom);
+    // Settled: what the program does next, it has done by the time it answers twice.
+    for (int turn = 0; turn < 2; ++turn) {
+        DWORD_PTR answer = 0;
+        ASSERT_TRUE(SendMessageTimeoutA(large, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer));
+    }
+    EXPECT_EQ(window_text(frame()), "entered below") << "the cursor went back";
+    EXPECT_EQ(keyboard_at(), below) << "the screen scrolled back";
+}
+
 TEST_F(Shell, MessageAnswersThePressedButton) {
     start(main_screen);
     ASSERT_TRUE(screen("Main"));
