@@ -100,14 +100,17 @@ bool replace_file(std::string_view path, std::string_view contents) {
 std::optional<std::string> replacement_target(std::string_view path) {
     namespace fs = std::filesystem;
     constexpr int most_links = 40;
-    fs::path target = expand_path(path);
+    // The library's paths read and give narrow text in encodings of their own on some systems (under MinGW, as
+    // Latin-1 in and as UTF-8 out), so the path is taken from them only where a link was followed.
+    std::string found = expand_path(path);
+    fs::path target = found;
     std::error_code failed;
     for (int links = 0; fs::is_symlink(fs::symlink_status(target, failed)); ++links) {
         fs::path leads_to = fs::read_symlink(target, failed);
         if (failed || links == most_links) return std::nullopt;
         target = leads_to.is_absolute() ? leads_to : target.parent_path() / leads_to;
+        found = target.string();
     }
-    const std::string found = target.string();
     if (os::is_device(found)) return std::nullopt;
     if (os::path_kind(found) == os::PathKind::file && os::name_count(found) > 1) return std::nullopt;
     // Also through the links that the library does not see (on Windows it reports none).

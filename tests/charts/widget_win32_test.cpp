@@ -204,6 +204,12 @@ TEST_F(ChartFiles, ASavedChartDrawsTheSameAndAFailedOpenIsReported) {
     EXPECT_TRUE(read_file("chart.gif")->starts_with("GIF89a\x2c\1\xc8"));
     ASSERT_EQ(kc_export_image_map("chart.gif"), 0);
     EXPECT_NE(read_file("chart.map")->find("title=\"9\""), std::string::npos);
+    // Any other name is exported from its own folder, also one named with letters of the code page.
+    ASSERT_TRUE(CreateDirectoryA("Pl\x80n \xE9", nullptr));
+    const std::optional<std::string> before = os::current_directory();
+    ASSERT_EQ(chart_image_map_draw("saved", "Pl\x80n \xE9\\chart.html", 300, 200, false), 0);
+    EXPECT_EQ(os::current_directory(), before);
+    EXPECT_NE(read_file("Pl\x80n \xE9\\chart.map").value_or("").find("title=\"9\""), std::string::npos);
     EXPECT_EQ(chart_image_draw("chart.gif", 300, 200, false, "never.gif"), -KC_E_DAMAGED);
     EXPECT_FALSE(file_exists("never.gif"));
 }

@@ -17,6 +17,7 @@
 #include "com/mail/mail_text.h"
 #include "fields/constants.h"
 #include "objects/properties.h"
+#include "runtime/files.h"
 #include "screen/dialogue/screen_manager.h"
 #include "support/scratch_directory.h"
 #include "support/screens.h"
@@ -338,7 +339,9 @@ TEST_F(MailTest, MessagesTakeUnsetHeadersAndTheReceiptFromTheSystemObject) {
 
 TEST_F(MailTest, AttachmentsNeedAReadableFileAndMarkedOnesAreDeletedOnSend) {
     const std::string kept = write_file("kept.txt", "k");
-    const std::string temporary = write_file("temporary.txt", "t");
+    // Named with letters of the code page.
+    const std::string temporary = scratch.path() + "/temporary \x80 \xE9.txt";
+    ASSERT_TRUE(replace_file(temporary, "t"));
     const std::string empty = write_file("empty.txt", "");
     const int mail = sm_mail_new("with_files");
     EXPECT_EQ(sm_mail_attach(mail, kept.c_str(), "report.txt", 0), 1);
@@ -358,8 +361,8 @@ TEST_F(MailTest, AttachmentsNeedAReadableFileAndMarkedOnesAreDeletedOnSend) {
     EXPECT_EQ(sm_mail_send(mail), 0);
     ASSERT_EQ(sent.size(), 1U);
     EXPECT_EQ(sent[0].attachments, (std::vector<std::string>{kept, temporary}));
-    EXPECT_TRUE(std::filesystem::exists(kept));
-    EXPECT_FALSE(std::filesystem::exists(temporary));
+    EXPECT_TRUE(file_exists(kept));
+    EXPECT_FALSE(file_exists(temporary));
 }
 
 TEST_F(MailTest, TextFromVariablesFieldsAndFiles) {

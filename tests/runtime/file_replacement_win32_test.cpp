@@ -248,6 +248,30 @@ TEST_F(FileReplacementOnWindows, ASaveThroughALinkKeepsTheLink) {
     EXPECT_EQ(read_directory(folder)->size(), 4u) << "nothing is left beside them";
 }
 
+// A name of the code page's letters, in a folder named so, is the name written: new or replaced, whole or copied onto.
+TEST_F(FileReplacementOnWindows, ANameWithTheCodePagesLettersIsTheNameWritten) {
+    const std::string folder = "B\xFCro";
+    const std::string name = folder + "\\Caf\xE9 \x80.txt";
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    EXPECT_TRUE(replace_file(name, "new"));
+    EXPECT_EQ(read_file(name), "new");
+    {
+        FileReplacement replacement(name, ReplacementMode::write_text);
+        ASSERT_TRUE(replacement.get());
+        std::fputs("replaced\n", replacement.get());
+        EXPECT_TRUE(replacement.commit());
+    }
+    EXPECT_EQ(read_file(name), "replaced\r\n");
+    EXPECT_THAT(names_here(), ElementsAre(folder));
+    const std::optional<std::vector<DirectoryEntry>> entries = read_directory(folder);
+    ASSERT_TRUE(entries);
+    std::vector<std::string> names;
+    for (const DirectoryEntry& entry : *entries) {
+        if (entry.name != "." && entry.name != "..") names.push_back(entry.name);
+    }
+    EXPECT_THAT(names, ElementsAre("Caf\xE9 \x80.txt"));
+}
+
 // What the system keeps of a file that an append may change beside its bytes, and which file it is.
 struct Standing {
     uint64_t index = 0;

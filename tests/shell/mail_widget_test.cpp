@@ -6,6 +6,7 @@
 #include <string>
 
 #include "pictures/decoders.h"
+#include "runtime/files.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
 
@@ -106,6 +107,33 @@ PF5 = "^send"
     register_cdo_stand_in();
     press_key(VK_F5);
     EXPECT_TRUE(frame_title_becomes("sent 0 ")) << window_text(frame());
+}
+
+// A screen's picture is named after the screen's file, also where that name has letters of the code page.
+TEST_F(MailWidget, APictureIsNamedAfterItsScreenInTheCodePagesLetters) {
+    ASSERT_TRUE(replace_file("Caf\xE9 \x80.scr", compile_screen(R"(
+title = "Named"
+lines = 4
+columns = 20
+)")));
+    start(R"(
+title = "Opener"
+lines = 4
+columns = 20
+kpl = '''
+proc snap
+vars mail, number
+call sm_r_window("Café €.scr", 2, 2)
+mail = sm_mail_new("")
+number = sm_mail_widget(mail, "@current", "", 80)
+@app()->title = "snap " ## number ## " " ## @id(mail)->mail_attachment_filename[1]
+'''
+[keys]
+PF4 = "^snap"
+)");
+    ASSERT_TRUE(screen("Opener"));
+    press_key(VK_F4);
+    EXPECT_TRUE(frame_title_becomes("snap 1 Caf\xE9 \x80.jpg")) << window_text(frame());
 }
 
 }  // namespace

@@ -282,18 +282,6 @@ TEST_F(KovrunTest, TheStatusLinesTimesGoOnWhileAFieldsOwnScrollBarIsHeld) {
     }
 }
 
-// A point within a caption button of the window, on the screen.
-std::optional<POINT> caption_button(HWND window, LRESULT button) {
-    RECT place{};
-    GetWindowRect(window, &place);
-    for (LONG y = place.top; y < place.bottom; ++y) {
-        for (LONG x = place.right - 1; x >= place.left; --x) {
-            if (SendMessageA(window, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == button) return POINT{x - 3, y + 3};
-        }
-    }
-    return std::nullopt;
-}
-
 // The message box of the captioned screen's notice, once it shows; else null.
 HWND notice_box(HWND frame) {
     HWND box = nullptr;

@@ -1,7 +1,6 @@
 #include "com/mail/mail_functions.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -17,6 +16,7 @@
 #include "kpl/functions/registry.h"
 #include "kpl/functions/rows.h"
 #include "runtime/boundary.h"
+#include "runtime/files.h"
 #include "runtime/text.h"
 
 namespace kov {
@@ -74,8 +74,7 @@ int set_text_from(mail_object_rec& mail, std::string_view name) {
 
 int set_text_from_file(mail_object_rec& mail, std::string_view path) {
     const std::string file_name(path);
-    std::error_code error;
-    if (path.empty() || std::filesystem::is_directory(file_name, error)) return PR_E_VALUE;
+    if (path.empty() || directory_exists(path)) return PR_E_VALUE;
     std::ifstream file(file_name, std::ios::binary);
     if (!file) return PR_E_VALUE;
     std::ostringstream content;

@@ -1,12 +1,11 @@
 #include "com/mail/mail_object.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include <kov/properties.h>
 
 #include "objects/properties.h"
+#include "runtime/files.h"
 
 namespace kov {
 namespace {
@@ -18,9 +17,7 @@ std::unique_ptr<mail_object_rec>& system_object() {
 
 void delete_marked_files(const mail_object_rec& mail) {
     for (const mail_item_rec& item : mail.mail_items.of(MailItemCode::attachment)) {
-        if (!item.delete_after_send) continue;
-        std::error_code ignored;
-        std::filesystem::remove(item.text, ignored);
+        if (item.delete_after_send) remove_file(item.text);
     }
 }
 

@@ -16,6 +16,7 @@ constexpr const char* cover_class = "kovcover";
 // Long enough for the display to have taken the cover's last picture, which it takes while the program waits.
 constexpr UINT shown_ms = 40;
 constexpr UINT_PTR going_timer = 1;
+constexpr BYTE opaque = 255;
 
 // What the cover shows, the picture of its place.
 struct CoverPicture {
@@ -53,8 +54,6 @@ LRESULT CALLBACK cover_procedure(HWND cover, UINT message, WPARAM wparam, LPARAM
                 EndPaint(cover, &paint);
                 return 0;
             }
-            // The mouse reaches the windows below, whose pictures it shows.
-            case WM_NCHITTEST: return HTTRANSPARENT;
             case WM_TIMER:
                 if (wparam != going_timer) break;
                 DestroyWindow(cover);
@@ -90,9 +89,15 @@ HWND mw_display_cover(HWND owner, const RECT& place) {
         .lpfnWndProc = cover_procedure, .hInstance = mw_context().instance, .lpszClassName = cover_class};
     RegisterClassA(&description);
     shown_picture = std::move(picture);
-    shown_cover = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, cover_class, "", WS_POPUP, place.left, place.top,
-                                  width_of(place), height_of(place), owner, nullptr, mw_context().instance, nullptr);
-    if (!shown_cover) {
+    // Layered and transparent, it is passed over wherever the window system looks for the window under the mouse: a
+    // press while it shows goes where it would go without it. (Answering its hit test as transparent is not enough: a
+    // window system may then look for the press's window only in the cover's owner, and only where the owner lies next
+    // behind it, which a hidden window that the owner owns too can prevent: the press is lost.)
+    shown_cover = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_LAYERED | WS_EX_TRANSPARENT, cover_class,
+                                  "", WS_POPUP, place.left, place.top, width_of(place), height_of(place), owner,
+                                  nullptr, mw_context().instance, nullptr);
+    if (!shown_cover || !SetLayeredWindowAttributes(shown_cover, 0, opaque, LWA_ALPHA)) {
+        if (shown_cover) DestroyWindow(shown_cover);
         shown_picture.reset();
         return nullptr;
     }

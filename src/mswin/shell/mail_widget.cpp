@@ -1,9 +1,7 @@
 // Pictures of windows sent as mail attachments.
 #include "mswin/shell/mail_widget.h"
 
-#include <filesystem>
 #include <fstream>
-#include <system_error>
 
 #include <kov/mswin.h>
 #include <kov/properties.h>
@@ -17,6 +15,7 @@
 #include "objects/screen.h"
 #include "pictures/jpeg_writer.h"
 #include "runtime/boundary.h"
+#include "runtime/file_name.h"
 #include "runtime/files.h"
 #include "runtime/text.h"
 #include "screen/properties/object_references.h"
@@ -43,15 +42,10 @@ std::string picture_name(std::string_view object_name) {
     if (!node.object || node.object->kind == ObjectKind::application) return "ThalvenApplication.jpg";
     if (const screen_rec* screen = object_cast<screen_rec>(node.object)) {
         if (screen->name.empty()) return "ThalvenScreen.jpg";
-        return std::filesystem::path(screen->name).replace_extension("jpg").string();
+        return qz_fname_edit(screen->name, std::nullopt, "jpg", NameEdit::replace_extension);
     }
     const std::optional<std::string> name = prop_fetch_str({address.object, PR_NAME});
     return name && !name->empty() ? *name + ".jpg" : "ThalvenWidget.jpg";
-}
-
-void remove_file(const std::string& path) {
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
 }
 
 template <typename Key>

@@ -1,7 +1,5 @@
 #include "rw/drivers/destination.h"
 
-#include <filesystem>
-
 #include "kov/cursor.h"
 #include "objects/application.h"
 #include "runtime/platform_hook.h"
@@ -16,10 +14,7 @@ std::string quoted(std::string_view file) { return "\"" + std::string(file) + "\
 
 }  // namespace
 
-void rw_remove_output(std::string_view path) {
-    std::error_code ignored;
-    if (std::filesystem::is_regular_file(expand_path(path), ignored)) remove_file(path);
-}
+void rw_remove_output(std::string_view path) { remove_file(path); }
 
 std::FILE* rw_output_file::open(std::string_view path, ReplacementMode mode) {
     file_.emplace(path, mode);

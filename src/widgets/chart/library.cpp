@@ -1,7 +1,5 @@
 #include "widgets/chart/library.h"
 
-#include <filesystem>
-
 #include <kov/chart_library.h>
 #include <kov/dialogs.h>
 #include <kov/system.h>
@@ -148,13 +146,11 @@ int chart_image_map_draw(const std::string& file, const std::string& out, int wi
     const size_t dot = name.find('.');
     if (dot != std::string_view::npos && name.size() - dot - 1 == 3)
         return chart_warn("ExportGIFImageMap", kc_export_image_map(out.c_str())) < 0 ? chart_failed : 0;
-    std::error_code error;
-    const std::filesystem::path previous = std::filesystem::current_path(error);
-    if (error) return chart_failed;
+    const std::optional<std::string> previous = os::current_directory();
+    if (!previous) return chart_failed;
     const std::string directory(directory_part(out));
-    if (!directory.empty()) std::filesystem::current_path(directory, error);
-    if (error) return chart_failed;
-    const ScopeExit restore([&] { std::filesystem::current_path(previous, error); });
+    if (!directory.empty() && !os::change_directory(directory)) return chart_failed;
+    const ScopeExit restore([&] { os::change_directory(*previous); });
     const std::string bare(name);
     return chart_warn("ExportGIFImageMap", kc_export_image_map(bare.c_str())) < 0 ? chart_failed : 0;
 }

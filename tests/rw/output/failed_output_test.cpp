@@ -109,24 +109,29 @@ protected:
     const ScopedValue<std::string> plugin{rw_pdf_library, "no-such-plugin.dll"};
 };
 
-// Nor does it stand there while the error is shown: a user who looks while reading it finds no empty file.
+// Nor does it stand there while the error is shown: a user who looks while reading it finds no empty file. So also
+// for a name of the code page's letters.
 TEST_F(FailedOutput, ANewFileIsNotLeftBehind) {
     static std::vector<bool> there_while_shown;
+    static const char* name = nullptr;
     static void (*show)(Report, std::string_view) = nullptr;
     show = rt_reporter;
     const ScopedValue<void (*)(Report, std::string_view)> looking(rt_reporter, [](Report how, std::string_view text) {
-        there_while_shown.push_back(file_exists("new.out"));
+        there_while_shown.push_back(file_exists(name));
         if (show) show(how, text);
     });
-    for (const Road& road : roads) {
-        rw_error_reset();
-        there_while_shown.clear();
-        rw_output_request request = road.request("new.out");
-        EXPECT_NE(report(request, {"x"}), 0) << road.name;
-        EXPECT_THAT(last_error(), HasSubstr(road.error)) << road.name;
-        EXPECT_FALSE(file_exists("new.out")) << road.name;
-        EXPECT_FALSE(there_while_shown.empty()) << road.name;
-        EXPECT_THAT(there_while_shown, testing::Each(false)) << road.name;
+    for (const char* const output : {"new.out", "new \x80 \xE9.out"}) {
+        name = output;
+        for (const Road& road : roads) {
+            rw_error_reset();
+            there_while_shown.clear();
+            rw_output_request request = road.request(output);
+            EXPECT_NE(report(request, {"x"}), 0) << road.name;
+            EXPECT_THAT(last_error(), HasSubstr(road.error)) << road.name;
+            EXPECT_FALSE(file_exists(output)) << road.name << ", " << output;
+            EXPECT_FALSE(there_while_shown.empty()) << road.name;
+            EXPECT_THAT(there_while_shown, testing::Each(false)) << road.name << ", " << output;
+        }
     }
 }
 

@@ -79,6 +79,9 @@ void drag_to_rest(HWND window, POINT from, POINT to);
 void turn_wheel(int notches);
 
 POINT middle_of(const RECT& rect);
+// A point on the screen within the window's caption button that answers its hit test with `button` (HTMINBUTTON,
+// HTMAXBUTTON, HTCLOSE); nothing where it has none.
+std::optional<POINT> caption_button(HWND window, LRESULT button);
 
 // These work on the windows of other programs too.
 std::string window_text(HWND window);
