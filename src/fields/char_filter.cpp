@@ -44,19 +44,19 @@ int refusal(const field_rec& field, char c) {
 }
 
 // A number has one decimal character.
-bool repeats_decimal_char(const element_rec& element, char c) {
+bool repeats_decimal_char(const element_rec& element, char c, const TypingPlace& place) {
     if (element.bits.char_edit() != CharEdit::numeric || c != decimal_char_of(*element.field)) return false;
-    const std::size_t present = element.data.find(c);
-    const bool overtypes_it = !inp_insert_mode() && static_cast<int>(present) == inp_value_offset(*element.field);
+    const std::size_t present = place.text.find(c);
+    const bool overtypes_it = !place.inserting && static_cast<int>(present) == place.position;
     return present != std::string::npos && !overtypes_it;
 }
 
-int typing_refusal(const element_rec& element, char c, bool fresh) {
+int typing_refusal(const element_rec& element, char c, bool fresh, const TypingPlace& place) {
     const field_rec& field = *element.field;
     if (element.bits.char_edit() == CharEdit::edit_mask) {
-        return c == ' ' || val_mask_slot_takes(val_mask_slot(field, inp_value_offset(field)), c) ? 0 : SM_BAD_CHARACTER;
+        return c == ' ' || val_mask_slot_takes(val_mask_slot(field, place.position), c) ? 0 : SM_BAD_CHARACTER;
     }
-    return !fresh && repeats_decimal_char(element, c) ? SM_NUMBER_ONLY : refusal(field, c);
+    return !fresh && repeats_decimal_char(element, c, place) ? SM_NUMBER_ONLY : refusal(field, c);
 }
 
 }  // namespace
@@ -64,16 +64,22 @@ int typing_refusal(const element_rec& element, char c, bool fresh) {
 int val_check_char(int key, bool fresh) {
     const element_rec* element = current_screen ? current_screen->current_element : nullptr;
     if (!element) return 0;
+    return val_check_char_at(key, fresh, {element->data, inp_value_offset(*element->field), inp_insert_mode()});
+}
+
+int val_check_char_at(int key, bool fresh, const TypingPlace& place) {
+    const element_rec* element = current_screen ? current_screen->current_element : nullptr;
+    if (!element) return 0;
 
     // Moving on over a character is always allowed; moving over a blank amounts to typing one.
-    const auto position = static_cast<std::size_t>(inp_value_offset(*element->field));
-    if (key == RARR && position < element->data.size() && element->data[position] != ' ') return key;
+    const auto position = static_cast<std::size_t>(place.position);
+    if (key == RARR && position < place.text.size() && place.text[position] != ' ') return key;
 
     std::string typed(1, key == RARR ? ' ' : static_cast<char>(key));
     if (typed == " " && element->bits.char_edit() == CharEdit::yes_no) typed[0] = msg_cached_letters().no;
     ref_apply_case_edit(element->bits, typed);
 
-    if (const int message = typing_refusal(*element, typed[0], fresh)) {
+    if (const int message = typing_refusal(*element, typed[0], fresh, place)) {
         if (option(CHAR_VAL_OPT) != 0) msg_show_quietly(sm_msg_get(message));
         return 0;
     }

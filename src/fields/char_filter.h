@@ -14,6 +14,16 @@ struct field_rec;
 // contents are about to be replaced. RARR asks whether a blank may be left at the cursor.
 int val_check_char(int key, bool fresh);
 
+// Where a character is to be typed into the current field: its text as it will stand then (mask literals included),
+// the position, and whether the character is inserted there.
+struct TypingPlace {
+    std::string_view text;
+    int position = 0;
+    bool inserting = false;
+};
+// val_check_char at that place, which may differ from the field as it stands: a selection is still to be deleted.
+int val_check_char_at(int key, bool fresh, const TypingPlace& place);
+
 // The message that says why the field's filter refuses a whole text (without mask literals), or 0.
 int val_filter_text(const field_rec& field, std::string_view text);
 

@@ -349,15 +349,14 @@ void put_on_clipboard(const std::string& text) {
 }
 
 // A text pasted into a note that is nearly full shows whole, and the note is refused as longer than the column keeps,
-// saying by how much. One pasted after it, past even the field's lines, is not taken in at all, since what fitted of
-// it would run on into the note's own end: the note is refused for the same length. A paste of many short lines that
-// the column would keep is refused saying that it takes no more lines, and, where they run past the field's lines
-// (twice a note's, and one), that what came past them was not taken in. The note in the database stays as it was, and
-// one of as many lines as a note takes is kept. Before, what came past the note's twelve lines was dropped without a
-// word, and the refusal counted only what was left; later, a paste of thirty short lines was saved as its first 22,
-// with the rest and the note's own end run together into its last line and cut; then a note of 24 lines was refused,
-// saying that what came past them was not taken in; and the long paste's first part ran on into the note's end in the
-// middle of a word.
+// saying by how much; so is one four times as long pasted after it. A paste of many short lines that the column would
+// keep is refused saying that it takes no more lines, and, where they run past the field's lines (a line for each
+// character that the column keeps, and one), that what came past them was not taken in. The note in the database
+// stays as it was, and one of as many lines as a note takes is kept. Before, what came past the note's twelve lines was
+// dropped without a word, and the refusal counted only what was left; later, a paste of thirty short lines was saved as
+// its first 22, with the rest and the note's own end run together into its last line and cut; then a note of 24 lines
+// was refused, saying that what came past them was not taken in; and the long paste's first part ran on into the note's
+// end in the middle of a word.
 TEST_F(OrderDesk, ANotePastedPastItsLinesIsRefusedSayingWhatWasNotTakenIn) {
     // Words of seven letters, a blank after each.
     std::string pasted;
@@ -378,20 +377,20 @@ TEST_F(OrderDesk, ANotePastedPastItsLinesIsRefusedSayingWhatWasNotTakenIn) {
     press_on_keyboard('V', {VK_CONTROL});
     press_on_keyboard('T', {VK_CONTROL});
     ASSERT_TRUE(wait_until([&] { return box_saying(program(), "A note holds at most 600 characters"); }));
-    EXPECT_NE(boxes_and_front(program()).find("this one has 662: shorten it by 62."), std::string::npos)
+    EXPECT_NE(boxes_and_front(program()).find("this one has 3054: shorten it by 2454."), std::string::npos)
         << boxes_and_front(program());
-    EXPECT_EQ(boxes_and_front(program()).find(over), std::string::npos) << boxes_and_front(program());
+    EXPECT_NE(boxes_and_front(program()).find(over), std::string::npos) << boxes_and_front(program());
     ASSERT_TRUE(message_box_says("A note holds at most 600 characters", "&OK"));
     ASSERT_TRUE(IsWindow(form));
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(message_box_says("Abandon", "&Yes"));
     ASSERT_TRUE(closes(form));
 
-    // Pasted before the note, short lines take the field's lines: 55 run past the field's 49, 30 only past a note's
-    // 24, and 21 make a note of 24 with the empty line that the paste leaves after them and the note's own two. A
-    // paragraph after 46 of them is longer than the line that they leave: as much of it as that line holds is taken in,
-    // so that the note runs past the field's lines too. Before, the paragraph was taken back whole, and the note of the
-    // 22 lines was saved with only the bell to say that it was cut.
+    // Pasted before the note, short lines take the field's lines: 55 and 30 run past a note's 24, and 21 make a note
+    // of 24 with the empty line that the paste leaves after them and the note's own two. A paragraph after 598 of them
+    // is longer than the line that they leave of the field's 601: as much of it as that line holds is taken in, so that
+    // the note runs past the field's lines. Before, the paragraph was taken back whole, and the note of the 22 lines
+    // was saved with only the bell to say that it was cut.
     const auto short_lines = [](int count) {
         std::string lines;
         for (int line = 1; line <= count; ++line) lines += "line " + std::to_string(line) + "\r\n";
@@ -408,16 +407,18 @@ TEST_F(OrderDesk, ANotePastedPastItsLinesIsRefusedSayingWhatWasNotTakenIn) {
         press_on_keyboard('T', {VK_CONTROL});
         return opened;
     };
-    // Each paste, and whether what came past the field's lines was not taken in.
+    // Each paste, and whether what came past the field's lines was not taken in; so many lines are also longer than
+    // the column keeps, which the box says first.
     const std::pair<std::string, bool> pastes[] = {
-        {short_lines(55), true}, {short_lines(30), false}, {short_lines(46) + pasted.substr(0, 120), true}};
+        {short_lines(55), false}, {short_lines(30), false}, {short_lines(598) + pasted.substr(0, 120), true}};
     for (const auto& [text, past_the_field] : pastes) {
         const HWND again = into_the_note_pasted(text);
         ASSERT_TRUE(again);
-        const std::optional<std::string> said = box_words(program(), over);
+        const std::string start = past_the_field ? "A note holds at most 600 characters" : over;
+        const std::optional<std::string> said = box_words(program(), start);
         ASSERT_TRUE(said) << text.size() << ": " << boxes_and_front(program());
         EXPECT_EQ(said->find(over + " " + lost) != std::string::npos, past_the_field) << *said;
-        ASSERT_TRUE(message_box_says(over, "&OK"));
+        ASSERT_TRUE(message_box_says(start, "&OK"));
         ASSERT_TRUE(IsWindow(again));
         press_on_keyboard(VK_ESCAPE);
         ASSERT_TRUE(message_box_says("Abandon", "&Yes"));
@@ -521,49 +522,31 @@ std::string note_is(std::string_view lines) {
 const std::string line_feed = "int_to_ascii(10)";
 const std::string windows_line_end = "int_to_ascii(13) ## int_to_ascii(10)";
 
-// A note that another program wrote of sixty short lines, more than the field shows, with the line feeds that the
-// system writes or with a carriage return before each, as Windows programs write them: the form says as it opens
-// that the note fills the field's lines and why it takes nothing typed, and the cursor keeps to those lines. Changed,
-// the note is refused for its lines, saying that it came so, not that anything typed past the field's last line was
-// lost, since nothing was. Before, the form said nothing until the note was refused, and that refusal said that what
-// was typed or pasted past the field's last line was not taken in.
-TEST_P(CustomerChange, ANoteKeptWithMoreLinesThanTheFieldShowsIsToldAndRefusedForItsLinesAsItCame) {
+// A note that another program wrote of sixty short lines, more than a note takes, with the line feeds that the system
+// writes or with a carriage return before each, as Windows programs write them, opens without a word, and the cursor
+// reaches all of it: Ctrl End goes to its last line, which takes what is typed there. Changed, the note is refused for
+// its lines, not for anything that was not taken in. Before, the field took 49 lines: the form said as it opened that
+// the note filled them, the cursor stopped at the 49th, and lines past it took nothing.
+TEST_P(CustomerChange, ANoteKeptWithMoreLinesThanANoteTakesIsReachedWholeAndRefusedForItsLines) {
     for (const std::string& line_end : {line_feed, windows_line_end}) {
         SCOPED_TRACE(line_end);
         ASSERT_NO_FATAL_FAILURE(kept_by_another_program(kept_as_note(numbered_lines(60, line_end))));
         ASSERT_NO_FATAL_FAILURE(start());
-        const HWND form = into_northfields_note(
-            "The note of this customer fills all 49 lines that the form's note holds: the note takes nothing typed "
-            "that would leave it with more lines than that, and any lines that it has past them, which show as it "
-            "scrolls, take nothing until lines above them are deleted. A note takes at most 24 lines: to change this "
-            "one, shorten it to 24.");
+        const HWND form = into_northfields_note();
         ASSERT_TRUE(form);
-        // Lines past the field's 49th show as the note scrolls, but the cursor stays on the lines that the field
-        // takes: turned down to the note's end and clicked there, the note takes a Backspace at the end of its 49th
-        // line. Before, the cursor went to its 9th line, and the 9 there went.
-        const HWND note = program().focus();
-        const Picture unturned = Picture::of_screen(note);
-        turn_wheel(-30);
-        ASSERT_TRUE(wait_until([&] { return Picture::of_screen(note) != unturned; }));
-        ASSERT_TRUE(look_once_still(note, [&] { return Picture::of_screen(note); }));
-        click(note);
-        press_on_keyboard(VK_BACK);
-        ASSERT_TRUE(wait_until([&] { return shown_text(note).find("4748450") != std::string::npos; }))
-            << shown_text(note);
-        // The field's lines are full, and take nothing more: the change takes the first line's "1" away.
-        press_on_keyboard(VK_HOME, {VK_CONTROL});
-        press_on_keyboard(VK_DELETE);
-        ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()).starts_with("234"); }))
+        ASSERT_TRUE(went_idle(program(), "with the note entered"));
+        EXPECT_FALSE(program().window("#32770")) << boxes_and_front(program());
+        press_on_keyboard(VK_END, {VK_CONTROL});
+        type_on_keyboard(" ok");
+        ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()).ends_with("5960 ok"); }))
             << shown_text(program().focus());
+        keep_picture("note_of_60_lines_at_its_end_" + std::to_string(line_end.size()) + "_" + GetParam());
         press_on_keyboard('T', {VK_CONTROL});
         const std::optional<std::string> said =
             box_words(program(), "A note takes at most 24 lines, and this one runs past them: shorten it to 24.");
         ASSERT_TRUE(said) << boxes_and_front(program());
-        EXPECT_NE(said->find("The note as it was kept filled the field's lines already: any past its last come "
-                             "into view as lines above them go."),
-                  std::string::npos)
-            << *said;
         EXPECT_EQ(said->find("not taken in"), std::string::npos) << *said;
+        EXPECT_EQ(said->find("filled the field's lines"), std::string::npos) << *said;
         ASSERT_TRUE(message_box_says("A note takes at most 24 lines", "&OK"));
         ASSERT_TRUE(abandoned(form, "Abandon the changes to this customer?"));
         ASSERT_NO_FATAL_FAILURE(quit());
@@ -603,6 +586,61 @@ TEST_P(CustomerChange, ANoteWrittenWithWindowsLineEndsTakesALineForEachOfItsLine
         ASSERT_TRUE(closes(form)) << boxes_and_front(program());
         ASSERT_NO_FATAL_FAILURE(quit());
         EXPECT_EQ(ask_database(note_is(lines + "    lines = lines ## \" ok\"\n")), "1\r\n");
+    }
+}
+
+// A note that another program wrote with a carriage return and a line feed after each line keeps that line end for the
+// lines that the clerk adds: with Enter, and with a paste of lines copied from the note itself, so that the note is
+// saved with one kind of line end, as it was written. Before, Enter and the paste's line ends put a line feed alone.
+TEST_P(CustomerChange, ANoteWrittenWithWindowsLineEndsKeepsThemForLinesAdded) {
+    ASSERT_NO_FATAL_FAILURE(kept_by_another_program(kept_as_note(numbered_lines(3, windows_line_end))));
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = into_northfields_note();
+    ASSERT_TRUE(form);
+    press_on_keyboard(VK_END, {VK_CONTROL});
+    press_on_keyboard(VK_RETURN);
+    type_on_keyboard("4");
+    ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()) == "1234"; })) << shown_text(program().focus());
+    press_on_keyboard('A', {VK_CONTROL});
+    press_on_keyboard('C', {VK_CONTROL});
+    press_on_keyboard(VK_END, {VK_CONTROL});
+    press_on_keyboard(VK_RETURN);
+    press_on_keyboard('V', {VK_CONTROL});
+    ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()) == "12341234"; }))
+        << shown_text(program().focus());
+    keep_picture("note_windows_lines_added_" + std::string(GetParam()));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(note_is(numbered_lines(4, windows_line_end) + "    lines = lines ## " + windows_line_end +
+                                   " ## lines\n")),
+              "1\r\n");
+}
+
+// An e-mail address that another program kept, which the form would refuse as typed, stands as it is kept while the
+// clerk changes the rest of the customer, and the save keeps it whole: one that is no address, on every store, and on
+// SQLite, which keeps what it is given, one longer than the column's 40 characters, and than the field's 80. Before,
+// every save of the customer was refused until the clerk had changed the address.
+TEST_P(CustomerChange, AnAddressThatAnotherProgramKeptStandsAsItIsWhileTheRestSaves) {
+    std::vector<std::string> addresses = {"orders at northfield farms"};
+    if (GetParam() == std::string("Sqlite")) addresses.push_back(std::string(70, 'o') + "@northfieldfarms.example");
+    std::string contact = "Carl Jensen";
+    for (const std::string& address : addresses) {
+        SCOPED_TRACE(address);
+        const std::string was = std::exchange(contact, "Ann Field " + std::to_string(address.size()));
+        ASSERT_NO_FATAL_FAILURE(keep_for_northfields("email = '" + address + "'"));
+        const HWND form = open_northfields();
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(next_retyped(was, contact));
+        keep_picture("address_kept_" + std::to_string(address.size()) + "_" + GetParam());
+        press_on_keyboard('T', {VK_CONTROL});
+        ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+        ASSERT_NO_FATAL_FAILURE(quit());
+        EXPECT_EQ(ask_database(reports_the_value("kept",
+                                                 "select count(*) from customers where customer_no = 14 and "
+                                                 "contact = '" +
+                                                     contact + "' and email = '" + address + "'")),
+                  "1\r\n");
     }
 }
 
@@ -2966,6 +3004,47 @@ TEST_F(OrderDesk, AQuantityOutOfRangeIsRefusedWithTheTotalsAsTheLineShows) {
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
 }
 
+// The totals follow a quantity as it is typed, deleted and pasted, before Tab. A letter typed over the quantity
+// offered is refused, saying why, and leaves it as it was, still selected: the number typed next takes its place.
+// Before, the totals showed the quantity before it until the cursor left it, and the letter emptied the quantity, which
+// then was refused at Tab, the order counting the line for nothing.
+TEST_F(OrderDesk, TheTotalsFollowAQuantityAsItIsTypedAndALetterLeavesIt) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = take("PO-8010", "dk100", "$453.60");
+    ASSERT_TRUE(form);
+    type_on_keyboard("x");
+    ASSERT_TRUE(status_says("Error: Enter a number."));
+    ASSERT_TRUE(focus_shows("1"));
+    EXPECT_TRUE(shows(form, "$453.60"));
+    keep_picture("desk_letter_over_a_selected_quantity");
+    type_on_keyboard("3");
+    ASSERT_TRUE(focus_shows("3"));
+    EXPECT_TRUE(shows(form, "$1,360.80"));
+    keep_picture("desk_totals_follow_a_quantity_typed");
+    type_on_keyboard("0");
+    EXPECT_TRUE(shows(form, "$13,608.00"));
+    press_on_keyboard(VK_BACK);
+    press_on_keyboard(VK_BACK);
+    ASSERT_TRUE(focus_shows(""));
+    EXPECT_TRUE(shows(form, "$0.00"));
+    ASSERT_NO_FATAL_FAILURE(put_on_clipboard("12"));
+    press_on_keyboard('V', {VK_CONTROL});
+    ASSERT_TRUE(focus_shows("12"));
+    EXPECT_TRUE(shows(form, "$5,443.20"));
+    // A second decimal point is refused, saying why, as a letter is.
+    type_on_keyboard(".");
+    ASSERT_TRUE(focus_shows("12."));
+    EXPECT_TRUE(shows(form, "$0.00"));
+    type_on_keyboard(".");
+    ASSERT_TRUE(status_says("Error: Enter a number."));
+    press_on_keyboard(VK_BACK);
+    ASSERT_TRUE(focus_shows("12"));
+    EXPECT_TRUE(shows(form, "$5,443.20"));
+    press_on_keyboard(VK_TAB);
+    EXPECT_TRUE(shows(form, "$5,443.20"));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+}
+
 // A refused quantity shows selected, whether Tab, Ctrl T or Save found it: the quantity typed next takes its place, as
 // a refused product code does. Before, after Ctrl T it was typed after the refused one, 1000 and 2 making 10002.
 TEST_F(OrderDesk, ARefusedQuantityIsTypedOverByTheNextOne) {
@@ -3750,6 +3829,26 @@ TEST_F(OrderDesk, AKeyThatAFieldDoesNotTakeSaysWhy) {
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
     EXPECT_EQ(ask_database(reports_the_value("email(40)", "select email from customers where phone = '6175550111'")),
               "bart@fitzroy.example\r\n");
+}
+
+// A letter typed over a selected phone is refused, saying why, and leaves the number as it was, still selected: the
+// number typed next takes its place. Before, the letter emptied it.
+TEST_F(OrderDesk, ALetterTypedOverASelectedPhoneLeavesIt) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("o'brien", "1 found"));
+    const HWND form = opened_by(VK_F3, "Customer 15");
+    ASSERT_TRUE(form);
+    press_on_keyboard(VK_TAB);
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(focus_shows("(617) 555-0101"));
+    type_on_keyboard("x");
+    ASSERT_TRUE(status_says("Error: That character is not allowed here."));
+    ASSERT_TRUE(focus_shows("(617) 555-0101"));
+    keep_picture("desk_letter_over_a_selected_phone");
+    type_on_keyboard("6175550199");
+    ASSERT_TRUE(focus_shows("(617) 555-0199"));
+    ASSERT_TRUE(abandoned(form, "Abandon the changes to this customer?"));
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 // Every customer whose invoices go by e-mail has an address to send them to, as Lakeshore Credit Union shows on their

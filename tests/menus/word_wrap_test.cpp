@@ -1,6 +1,10 @@
+#include <cstring>
 #include <random>
 
 #include <kov/cursor.h>
+#include <kov/inquire.h>
+#include <kov/messages.h>
+#include <kov/options.h>
 #include <kov/properties.h>
 
 #include "array_test.h"
@@ -152,6 +156,46 @@ TEST_F(WordWrapTest, TypingBeyondTheMaximumIsUndone) {
 
     sm_n_sc_max("w", 10);
     EXPECT_EQ(sm_n_ww_write("w", "789", 15), 3);
+}
+
+// A text whose last line ends with a line break fills the field's lines with the empty line after it, which the field
+// does not take: typing that fits its lines goes in, and a key that would take another line is refused, with a message
+// where the option asks for one. Before, such a text refused every key.
+TEST_F(WordWrapTest, AFullTextEndingWithALineBreakTakesWhatFits) {
+    open(5, "ab\ncd\nef\n", "max_occurrences = 3");
+    terminal.type("x").press(WNL);
+    run_from(0);
+    EXPECT_EQ(text(), "xab\ncd\nef\n");
+    EXPECT_EQ(terminal.bells, 1);
+    EXPECT_THAT(messages, testing::IsEmpty());
+
+    sm_option(CHAR_VAL_OPT, 1);
+    terminal.type("yyy");
+    run_from(4);
+    EXPECT_EQ(text(), "xab\nyycd\nef\n");
+    EXPECT_EQ(terminal.bells, 1);
+    EXPECT_THAT(messages, ElementsAre(sm_msg_get(SM_FIELD_FULL)));
+}
+
+// A line break typed or pasted takes the kind of line end that the text keeps, its first, so that a text that another
+// program wrote with a carriage return before each line feed, or with a carriage return alone, keeps one kind. Before,
+// each got a line feed alone.
+TEST_F(WordWrapTest, ALineBreakTypedTakesTheTextsKindOfLineEnd) {
+    struct Case {
+        const char* text;
+        const char* typed;
+    };
+    for (const Case& kept : {Case{"ab\r\ncd", "ab\r\n\r\ncd"}, Case{"ab\rcd", "ab\r\rcd"}, Case{"ab\ncd", "ab\n\ncd"},
+                             Case{"abcd", "ab\ncd"}}) {
+        SCOPED_TRACE(kept.text);
+        open(10, kept.text);
+        terminal.press(WNL);
+        run_from(2);
+        EXPECT_EQ(text(), kept.typed);
+        // After the line end typed.
+        EXPECT_EQ(scrl_wrap_cursor_offset(*current_screen->current_element),
+                  2 + std::strlen(kept.typed) - std::strlen(kept.text));
+    }
 }
 
 TEST_F(WordWrapTest, StoredLinesKeepTheirPlaceAndEveryWord) {

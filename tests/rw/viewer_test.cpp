@@ -361,6 +361,29 @@ TEST_F(ViewerTest, GoToPageTakesDigitsOnly) {
     EXPECT_EQ(typed, "3");
 }
 
+// A page number left empty is refused by the window's check, which says so, and the window stays for a number. Before,
+// it was read as 0, and the first page showed without a word.
+TEST_F(ViewerTest, GoToPageRefusesAnEmptyNumber) {
+    const std::string path = stored(" lines=3 topmargin=0 bottommargin=0");
+    ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+    ASSERT_EQ(rw_viewer_command("view_lastpage"), 0);
+    const int last = rw_viewer_current().current_page;
+    ASSERT_GT(last, 2);
+    sm_putjctrl(PF9, "&rwviewgo", 1);
+    const ScopeExit unbind([] { sm_putjctrl(PF9, "", 1); });
+    messages.clear();
+    std::string window;
+    terminal.press(PF9).press({BKSP, BKSP, BKSP}).press(XMIT).then([&] {
+        window = current_screen ? current_screen->name : "";
+        EXPECT_EQ(rw_viewer_current().current_page, last);
+    });
+    terminal.type("2").press(XMIT).then([&] { EXPECT_EQ(rw_viewer_current().current_page, 2); });
+    terminal.press(EXIT);
+    work();
+    EXPECT_EQ(window, "rwviewgo");
+    EXPECT_THAT(messages, testing::ElementsAre(sm_msg_get(SM_RENTRY)));
+}
+
 // Ctrl+PgDn clears the page set-up's fields but leaves its buttons their captions.
 TEST_F(ViewerTest, ClearingThePageSetUpLeavesItsButtonsTheirCaptions) {
     const std::string path = stored(" lines=3 topmargin=0 bottommargin=0");

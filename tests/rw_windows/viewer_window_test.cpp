@@ -1461,6 +1461,49 @@ TEST_F(ViewerWindow, TheArrowsTurnTheWholePageWithoutScrollingIt) {
     EXPECT_EQ(texts().at(first).place.top, top);
 }
 
+// A letter typed over the page number offered is refused, saying why, and leaves the number, still selected; a number
+// left empty is refused by the window's check, and the window stays for one. Before, the letter emptied the number, and
+// Enter then showed the first page without a word.
+TEST_F(ViewerWindow, GoToPageKeepsItsNumberForALetterAndRefusesNone) {
+    ASSERT_NO_FATAL_FAILURE(show(3, 3, "Arial", ready_screen(view_key, "kpl = 'call sm_option(CHAR_VAL_OPT, 1)'")));
+    const auto status = [&] { return status_bar_text(frame()); };
+    press_key(VK_NEXT);
+    ASSERT_TRUE(wait_until([&] { return status().starts_with("Page 2 of 3"); })) << status();
+    choose_on_keyboard('V', 'G');
+    const HWND go_to = screen("Go To Page");
+    ASSERT_TRUE(go_to);
+    const std::vector<HWND> edits = child_windows(go_to, text_window_class);
+    ASSERT_FALSE(edits.empty());
+    const HWND page = edits.front();
+    const auto offered_selected = [&](std::string_view number) {
+        const std::string text = window_text(page);
+        const auto selection = static_cast<DWORD>(SendMessageA(page, EM_GETSEL, 0, 0));
+        return text.substr(0, text.find_last_not_of(' ') + 1) == number && LOWORD(selection) == 0 &&
+               HIWORD(selection) == number.size();
+    };
+    ASSERT_TRUE(wait_until([&] { return offered_selected("2"); })) << window_text(page);
+    type_text("x");
+    EXPECT_TRUE(wait_until([&] { return status() == "Error: Enter digits only."; })) << status();
+    EXPECT_TRUE(offered_selected("2")) << "offered \"" << window_text(page) << "\", selected "
+                                       << SendMessageA(page, EM_GETSEL, 0, 0);
+    keep_picture("viewer_go_to_page_keeps_its_number_for_a_letter");
+
+    press_key(VK_BACK);
+    ASSERT_TRUE(wait_until([&] { return offered_selected(""); })) << window_text(page);
+    press_key(VK_RETURN);
+    HWND box = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (box = program().window("#32770")) != nullptr; }));
+    EXPECT_TRUE(wait_until([&] { return child_with_text(box, "Error: An entry is required.") != nullptr; }));
+    keep_picture("viewer_go_to_page_refuses_no_number");
+    press_key(VK_RETURN);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(box); }));
+    EXPECT_TRUE(IsWindow(go_to)) << "the window stays for a number";
+    type_text("3");
+    press_key(VK_RETURN);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(go_to); }));
+    EXPECT_TRUE(wait_until([&] { return status().starts_with("Page 3 of 3"); })) << status();
+}
+
 // Where screen functions hear nothing of windows covered and uncovered, a window over the viewer still moves its cursor
 // with the arrows: Down in Go To Page goes from the page's number to OK. Before, the viewer kept the arrows and the
 // page keys, and they did nothing there. Back in the viewer, they are its own again.
@@ -3195,6 +3238,55 @@ TEST_F(ViewerWindow, EscWhileTheProgressWindowIsDraggedStopsALongRun) {
     EXPECT_TRUE(field_comes_to_hold(runs, "zxY"));
 }
 
+// A move of the mouse over the progress window and then a press on its caption wait behind keys typed ahead, and are
+// taken in their order: the drag that the press begins does not take the move, which would put the window where the
+// pointer had been. The window follows the drag alone, and the run goes on.
+TEST_F(ViewerWindow, TheMouseBehindAKeyTypedAheadIsTakenInItsOrder) {
+    const HWND cancel = start_long_run_from_runs(1000);
+    ASSERT_TRUE(cancel);
+    const HWND progress = GetAncestor(cancel, GA_ROOT);
+    type_text("z");
+    RECT before{};
+    GetWindowRect(progress, &before);
+    RECT client{};
+    GetClientRect(progress, &client);
+    POINT caption{40, -GetSystemMetrics(SM_CYCAPTION) / 2};
+    ClientToScreen(progress, &caption);
+    const POINT dragged{caption.x + 30, caption.y + 20};
+    {
+        // Kovrun finds them all waiting at once, the second key between the moves, which the window system would
+        // otherwise fold into one.
+        const HeldThread held(progress);
+        ASSERT_TRUE(held);
+        move_mouse(progress, middle_of(client));
+        type_text("y");
+        move_mouse(GetDesktopWindow(), caption);
+        button_down();
+    }
+    const auto dragging = [&] {
+        GUITHREADINFO thread{.cbSize = sizeof thread};
+        return GetGUIThreadInfo(GetWindowThreadProcessId(progress, nullptr), &thread) &&
+               (thread.flags & GUI_INMOVESIZE) != 0;
+    };
+    ASSERT_TRUE(wait_until(dragging));
+    // The second answer comes once the drag has taken what waited for it.
+    ASSERT_TRUE(answers(progress) && answers(progress));
+    RECT now{};
+    GetWindowRect(progress, &now);
+    EXPECT_EQ(std::pair(now.left, now.top), std::pair(before.left, before.top)) << "before the mouse moved on";
+    move_mouse(GetDesktopWindow(), dragged);
+    EXPECT_TRUE(wait_until([&] {
+        return GetWindowRect(progress, &now) && now.left == before.left + 30 && now.top == before.top + 20;
+    })) << "at "
+        << now.left - before.left << "," << now.top - before.top;
+    button_up();
+    ASSERT_TRUE(wait_until([&] { return !dragging(); }));
+    EXPECT_TRUE(IsWindow(cancel)) << "the run goes on";
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
+    EXPECT_TRUE(field_comes_to_hold(screen("Runs"), "zy"));
+}
+
 // "Runs" over "Ready": F4 there plays a long document to a text file, then titles the frame "played" and the play's
 // answer.
 class KeysAheadOfARun : public ViewerWindow {
@@ -3389,7 +3481,8 @@ HWND ViewerWindow::open_runs_and_start_long_run(DdeCommands& commands) {
 
 void ViewerWindow::set_keys_aside_and_stop_run(DdeCommands& commands, HWND cancel, DWORD shown,
                                                const std::function<void()>& after_box) {
-    ASSERT_LT(GetTickCount() - shown, type_ahead_settling_time) << "typed ahead";
+    // Typed ahead, however long they took: kovrun has been back for its messages since, and the run goes on.
+    ASSERT_TRUE(answers(cancel) && IsWindow(cancel)) << "the keys typed ahead wait while the run goes on";
     ASSERT_TRUE(wait_until([&] { return GetTickCount() - shown > type_ahead_settling_time; }));
     ASSERT_TRUE(commands.execute("^ask"));
     const HWND box = screen("Held");
@@ -3422,7 +3515,8 @@ TEST_F(ViewerWindow, AMessageBoxOverTheProgressWindowReadsOnlyItsOwnKeys) {
     type_text("aB");
     press_key(VK_LEFT);
     type_text("c\n");
-    ASSERT_LT(GetTickCount() - shown, type_ahead_settling_time) << "typed ahead";
+    // Typed ahead, however long they took: kovrun has been back for its messages since, and the run goes on.
+    ASSERT_TRUE(answers(cancel) && IsWindow(cancel)) << "the keys typed ahead wait while the run goes on";
     ASSERT_TRUE(wait_until([&] { return GetTickCount() - shown > type_ahead_settling_time; }));
 
     ASSERT_TRUE(commands.execute("^ask"));

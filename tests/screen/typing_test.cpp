@@ -1,3 +1,5 @@
+#include <kov/inquire.h>
+
 #include "input_test.h"
 #include "runtime/display_hook.h"
 #include "runtime/scope_guard.h"
@@ -240,14 +242,17 @@ TEST_F(TypingTest, AReturnEntryFieldEndsInputWithItsKey) {
     EXPECT_EQ(cursor(), "t");
 }
 
-// An interface that shows the second and third characters as selected until it is told that they are gone.
+// An interface that shows characters as selected, the second and third unless told otherwise, until it is told that
+// they are gone.
 bool selected = false;
+int selection_start = 1;
+int selection_length = 2;
 
 int selecting_interface(unsigned code, int argument, void* data) {
     if (code == PX_EV_EDIT_CLEAR_SELECTION.code) selected = false;
     if (code != PX_EV_EDIT_SELECTION_LENGTH.code) return code == PX_EV_KEY.code ? argument : 0;
-    *static_cast<int*>(data) = 1;
-    return selected ? 2 : 0;
+    *static_cast<int*>(data) = selection_start;
+    return selected ? selection_length : 0;
 }
 
 TEST_F(TypingTest, ASelectionOfTheInterfaceGoesWithTheFirstEdit) {
@@ -270,6 +275,72 @@ TEST_F(TypingTest, ASelectionOfTheInterfaceGoesWithTheFirstEdit) {
         EXPECT_EQ(text("t"), result) << field;
         EXPECT_EQ(sm_sh_off(), offset) << field;
     }
+}
+
+// A key that the field refuses leaves it as it was, its selection too, so that the value is kept and the next key typed
+// still replaces it; the field check says why, or the bell rings. What the field takes replaces the selection, a
+// value typed with its punctuation too.
+TEST_F(TypingTest, AKeyRefusedOverASelectionLeavesTheFieldAsItWas) {
+    const ScopedValue hook(display_hook, selecting_interface);
+    const ScopedValue start(selection_start, 0);
+    const ScopedValue length(selection_length, 0);
+    const std::string quantity = "length = 8, keystroke_filter = 'PV_NUMERIC', justification = 'PV_RIGHT'";
+    const std::string phone =
+        "length = 14, keystroke_filter = 'PV_EDIT_MASK', edit_mask = '(999) 999-9999', "
+        "autotab = false";
+    const struct {
+        std::string field;
+        int from;
+        int count;
+        const char* typed;
+        const char* result;
+        const char* message;  // or null for none
+    } cases[] = {
+        {"length = 6, text = '1234', keystroke_filter = 'PV_DIGITS_ONLY'", 0, 4, "x", "1234", "Enter digits only."},
+        {"length = 6, text = '1234', keystroke_filter = 'PV_DIGITS_ONLY'", 0, 4, "7", "7", nullptr},
+        {quantity + ", text = '12'", 6, 2, "x", "12", "Enter a number."},
+        {quantity + ", text = '12'", 6, 2, "5", "5", nullptr},
+        // A second decimal point is refused where the selection leaves one.
+        {quantity + ", text = '1.5'", 7, 1, ".", "1.5", "Enter a number."},
+        {quantity + ", text = '1.5'", 5, 2, ".", ".5", nullptr},
+        {"length = 6, text = '1.5', keystroke_filter = 'PV_NUMERIC'", 0, 1, ".", "1.5", "Enter a number."},
+        {phone + ", text = '5035550199'", 0, 14, "x", "5035550199", "That character is not allowed here."},
+        {phone + ", text = '5035550199'", 0, 14, "(971) 555-0123", "9715550123", nullptr},
+        {phone + ", text = '5035550199'", 6, 3, "-", "5035550199", "That character is not allowed here."},
+        {"length = 4, text = 'abcd', autotab = false, keystroke_filter = 'PV_ALPHABETIC'", 1, 2, "1", "abcd",
+         "Enter letters only."},
+    };
+    for (const bool explained : {true, false}) {
+        sm_option(CHAR_VAL_OPT, explained ? 1 : 0);
+        for (const bool inserting : {false, true}) {
+            if (inp_insert_mode() != inserting) inp_toggle_insert_mode();
+            for (const auto& [field, from, count, typed, result, message] : cases) {
+                SCOPED_TRACE(testing::Message() << field << " [" << from << ", " << count << ") typed " << typed
+                                                << (inserting ? " inserting" : "") << (explained ? " explained" : ""));
+                open_field(field);
+                selection_start = from;
+                selection_length = count;
+                sm_off_gofield(1, from + count - 1);
+                const int offset = sm_sh_off();
+                messages.clear();
+                const int bells = terminal.bells;
+                selected = true;
+                type(typed);
+                EXPECT_EQ(text("t"), result);
+                if (message) {
+                    EXPECT_TRUE(selected);
+                    EXPECT_EQ(sm_sh_off(), offset);
+                    EXPECT_EQ(terminal.bells, explained ? bells : bells + 1);
+                    EXPECT_EQ(messages, explained ? std::vector<std::string>{message} : std::vector<std::string>{});
+                } else {
+                    EXPECT_FALSE(selected);
+                    EXPECT_EQ(terminal.bells, bells);
+                }
+            }
+        }
+    }
+    sm_option(CHAR_VAL_OPT, 0);
+    if (inp_insert_mode()) inp_toggle_insert_mode();
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
 // Typing and deleting in a word-wrapped field.
+#include <algorithm>
+#include <string>
+
 #include <kov/cursor.h>
 #include <kov/fields.h>
 #include <kov/keys.h>
@@ -7,13 +10,16 @@
 #include "fields/put.h"
 #include "menus/wrap/wrap.h"
 #include "menus/wrap/wrap_state.h"
+#include "objects/options.h"
 #include "objects/screen.h"
 #include "runtime/display_hook.h"
+#include "runtime/messages.h"
 #include "screen/cursor/shifting.h"
 #include "screen/cursor/tab_keys.h"
 #include "screen/input/input_state.h"
 #include "screen/keys/key_options.h"
 #include "screen/keys/key_reader.h"
+#include "screen/messages/message_display.h"
 #include "screen/windows/extension_hooks.h"
 
 namespace kov {
@@ -115,10 +121,34 @@ void clear_before_typing(const field_rec& field) {
 
 // The lines are full. A paste or edit command that reaches here keeps what went in, and the rest of it is dropped:
 // typed on, its next lines would run together into the last one and be cut there. The key is refused, so the user
-// hears that not all of it went in.
+// hears that not all of it went in, or, with CHAR_VAL_OPT, reads it on the status line.
 KeyResult refuse_for_room() {
     send_notice(PX_EV_RUN_SKIP);
-    return KeyResult::refused;
+    if (option(CHAR_VAL_OPT) == 0) return KeyResult::refused;
+    msg_show_quietly(sm_msg_get(SM_FIELD_FULL));
+    return KeyResult::handled;
+}
+
+// An edit that leaves the text on more lines than the field takes is undone, unless the text already had as many:
+// a text that another program wrote may run past them, or end its last line with a line break, whose empty line
+// after it the field does not take, and typing that fits within its lines still goes in.
+bool holds_lines(const WrappedText& text, const scroll_rec& scroll, int lines_before) {
+    return text.line_count() <= std::max(scroll.maximum, lines_before);
+}
+
+// The line end that a text keeps: its first one, as another program may end its lines with a carriage return and a
+// line feed or with a carriage return alone, so that a line break typed or pasted is of the same kind; a line feed
+// where it has none.
+std::string line_end_of(const WrappedText& text) {
+    constexpr int batch = 256;
+    for (int offset = 0; offset < text.length(); offset += batch) {
+        const std::string piece = text.store().read(offset, batch + 1);
+        const std::size_t end = piece.find_first_of("\r\n");
+        if (end == std::string::npos || end >= batch) continue;
+        if (piece[end] == '\n') return "\n";
+        return end + 1 < piece.size() && piece[end + 1] == '\n' ? "\r\n" : "\r";
+    }
+    return "\n";
 }
 
 bool types_by_inserting(const Caret& caret, char character) {
@@ -154,27 +184,34 @@ KeyResult scrl_wrap_type_char(char character, bool clear_first) {
     WrappedText& text = caret->text;
     scroll_rec& scroll = *caret->element.field->scroll;
     const int offset = caret->offset;
+    const int lines_before = text.line_count();
     const std::string replaced = types_by_inserting(*caret, character) ? "" : text.store().read(offset, 1);
-    const std::string_view typed(&character, 1);
+    const std::string typed = character == '\n' ? line_end_of(text) : std::string(1, character);
     const TextEdit edit = replaced.empty() ? text.insert(offset, typed) : text.overwrite(offset, typed);
     if (edit.empty()) return refuse_for_room();
 
-    if (text.line_count() > scroll.maximum) {
-        replaced.empty() ? text.remove(offset, 1) : text.overwrite(offset, replaced);
+    if (edit.inserted != std::ssize(typed) || !holds_lines(text, scroll, lines_before)) {
+        replaced.empty() ? text.remove(offset, edit.inserted) : text.overwrite(offset, replaced);
         return refuse_for_room();
     }
     wrap_announce_edit(caret->element, edit);
     wrap_finish_edit(scroll);
-    scrl_wrap_cursor_to_offset(caret->element, offset + 1);
+    scrl_wrap_cursor_to_offset(caret->element, offset + edit.inserted);
     return KeyResult::handled;
+}
+
+std::string scrl_wrap_line_end(const element_rec& element) {
+    const WrappedText* text = wrapped_text_of(element);
+    return text ? line_end_of(*text) : "\n";
 }
 
 bool scrl_wrap_would_hold(element_rec& element, int offset, std::string_view characters) {
     WrappedText* text = wrapped_text_of(element);
     if (!text || offset < 0 || offset > text->length()) return false;
+    const int lines_before = text->line_count();
     const TextEdit edit = text->insert(offset, characters);
-    const bool held =
-        edit.inserted == static_cast<int>(characters.size()) && text->line_count() <= element.field->scroll->maximum;
+    const bool held = edit.inserted == static_cast<int>(characters.size()) &&
+                      holds_lines(*text, *element.field->scroll, lines_before);
     if (edit.inserted > 0) text->remove(offset, edit.inserted);
     return held;
 }

@@ -78,6 +78,10 @@ bool scrl_wrap_would_hold(element_rec& element, int offset, std::string_view cha
 // nothing changes.
 bool scrl_wrap_insert(element_rec& element, int offset, std::string_view characters);
 
+// The line end that a line break typed or pasted into the field takes: the kind that its text already ends its lines
+// with, else a line feed.
+std::string scrl_wrap_line_end(const element_rec& element);
+
 // These two work on the current element. `protection` holds the EPROTECT and CPROTECT bits of the occurrence. The key
 // may be replaced by the character it stands for.
 KeyResult scrl_wrap_key(int& key, int protection);

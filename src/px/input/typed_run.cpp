@@ -113,8 +113,9 @@ std::string rest_of_unfinished_line() {
 // The longest beginning of `line` that the field's lines hold at `offset` with a line break after it, cut at the end
 // of a word where it can be. Each character more takes as many lines or more, so it is found by halving.
 std::string_view part_that_fits(element_rec& element, int offset, std::string_view line) {
+    const std::string line_end = scrl_wrap_line_end(element);
     const auto fits = [&](std::size_t count) {
-        return scrl_wrap_would_hold(element, offset, std::string(line.substr(0, count)) + '\n');
+        return scrl_wrap_would_hold(element, offset, std::string(line.substr(0, count)) + line_end);
     };
     std::size_t fitting = 0;
     for (std::size_t beyond = line.size() + 1; beyond - fitting > 1;) {
@@ -173,7 +174,7 @@ void take_back_unfinished_line() {
         if (scrl_wrap_insert(*element, start, *overtyped)) scrl_wrap_cursor_to_offset(*element, start);
     } else if (run.past_first_line) {
         const std::string_view part = part_that_fits(*element, start, unfinished);
-        if (!part.empty()) scrl_wrap_insert(*element, start, std::string(part) + '\n');
+        if (!part.empty()) scrl_wrap_insert(*element, start, std::string(part) + scrl_wrap_line_end(*element));
     } else {
         put_back_replaced(*element, start);
     }

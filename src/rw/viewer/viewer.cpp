@@ -587,6 +587,8 @@ bool pages_may_come() {
     return viewer.live && (viewer.live_range.last < 0 || viewer.last_page < viewer.live_range.last);
 }
 
+bool go_to_page_is_current() { return current_screen && current_screen->name == go_to_page_screen; }
+
 // The page a turn counts from: the one that turns typed ahead of the run await, so that every key counts; else the
 // page on show, which the user sees, also while a page asked for by its number (which may lie far ahead) is awaited.
 // Until the run has written the first page to show, a turn counts from that page.
@@ -756,6 +758,9 @@ int run_command(ViewCommand command) {
         case ViewCommand::next_page: go_to(turned_from() + 1, Asked::by_turn); break;
         case ViewCommand::last_page: go_to(viewer.last_page); break;
         case ViewCommand::go_to_page:
+            // The window's page number is required: left empty it would read as 0, and show the first page without a
+            // word. Its check says so, and the window stays for a number.
+            if (go_to_page_is_current() && sm_s_val() != 0) break;
             go_to(sm_n_intval(page_field));
             sm_ungetkey(CLWIN);
             break;
@@ -1380,7 +1385,7 @@ void fill_go_to_page() {
 // Screen function of the viewer and of its go-to-page window, which the viewer fills: the window is the viewer's
 // own, so it needs no function of its own that an application could name.
 int screen_function(char*, int flags) {
-    if (current_screen && current_screen->name == go_to_page_screen) {
+    if (go_to_page_is_current()) {
         if ((flags & K_ENTRY) && !(flags & K_EXPOSE)) fill_go_to_page();
         return 0;
     }

@@ -62,58 +62,141 @@ void empty_fresh_field(element_rec& element) {
     }
 }
 
+// What deleting the selection that the presentation interface shows would leave.
+struct SelectionCut {
+    std::string text;      // the element's text without the selected characters
+    int cursor = 0;        // where the cursor then stands
+    bool removes = false;  // false when only mask literals are selected
+};
+
+// Takes the characters `from` up to `to` out of an element's text and closes it up around its literals. Answers how
+// many there were.
+size_t remove_characters(const element_rec& element, std::string& text, size_t from, size_t to) {
+    std::vector<size_t> slots;
+    std::string kept;
+    for (size_t position = 0; position < text.size(); ++position) {
+        if (val_mask_check_char(element, static_cast<int>(position))) continue;
+        slots.push_back(position);
+        if (position < from || position >= to) kept += text[position];
+    }
+    const size_t removed = slots.size() - kept.size();
+    kept.insert(is_right_justified(element) ? 0 : kept.size(), removed, ' ');
+    for (size_t slot = 0; slot < slots.size(); ++slot) text[slots[slot]] = kept[slot];
+    return removed;
+}
+
+std::optional<SelectionCut> selection_cut(const element_rec& element) {
+    int start = 0;
+    const int length = send_notice(PX_EV_EDIT_SELECTION_LENGTH, element.field_number, &start);
+    if (length <= 0 || start < 0) return std::nullopt;
+
+    // The interface counts in the text as it shows it, padding included; only the data in it can be deleted.
+    const bool right = is_right_justified(element);
+    SelectionCut cut{element.data};
+    const size_t shown = val_unjustify(cut.text, right).size();
+    const size_t data_from = right ? cut.text.size() - shown : 0;
+    const size_t from = std::max(static_cast<size_t>(start), data_from);
+    const size_t to = std::min(static_cast<size_t>(start) + static_cast<size_t>(length), data_from + shown);
+    if (from >= to) return std::nullopt;
+
+    cut.removes = remove_characters(element, cut.text, from, to) > 0;
+    const int edge = static_cast<int>(right ? to - 1 : from);
+    cut.cursor = input_position(element, edge, right ? -1 : 1).value_or(edge);
+    return cut;
+}
+
+void make_cut(element_rec& element, const SelectionCut& cut) {
+    const CursorWatch watch;
+    if (cut.removes) {
+        OccurrenceData data = ref_fetch(ref_from_element(element));
+        data.text = val_mask_strip_ref(*element.field, cut.text);
+        store_edited(element, std::move(data));
+    }
+    if (element_rec* edited = watch.element()) {
+        sm_off_gofield(edited->field_number, cut.cursor);
+        send_notice(PX_EV_EDIT_CLEAR_SELECTION, 0, edited);
+    }
+}
+
 // One character on its way into the current field. The element is found again after every step that tells the
 // transaction manager of a change.
 class Typing {
 public:
-    Typing(const element_rec& element, bool inserting) : inserting_(inserting), right_(is_right_justified(element)) {
+    // At the cursor, or at `cursor` where the deletion of a selection will leave it.
+    Typing(const element_rec& element, bool inserting, std::optional<int> cursor = std::nullopt)
+        : inserting_(inserting), right_(is_right_justified(element)) {
         const bool single_character = element.bits.char_edit() == CharEdit::yes_no;
-        position_ = !single_character ? inp_value_offset(*element.field) : right_ ? last_position(element) : 0;
+        position_ = single_character ? (right_ ? last_position(element) : 0)
+                                     : cursor.value_or(inp_value_offset(*element.field));
         next_ = input_position(element, position_ + 1, 1);
+    }
+
+    // How the field answers a key that it refuses when its text is `text`, or nothing when it takes the key. The
+    // character check has explained a refusal of its own.
+    std::optional<KeyResult> refusal(element_rec& element, std::string_view text, int key) const {
+        const Verdict verdict = judge(element, text, key);
+        return verdict.refused ? verdict.answer : std::nullopt;
     }
 
     KeyResult type(int& key) {
         element_rec& element = *watch_.element();
-        if (position_ > last_position(element) || val_mask_check_char(element, position_)) return KeyResult::refused;
-        if (retypes_passed_literal(element, key)) return KeyResult::handled;
-
-        const bool fresh = inp_field_entry_check(element);
-        const int character = val_check_char(key, fresh);
-        if (character == 0) return option(CHAR_VAL_OPT) != 0 ? KeyResult::handled : KeyResult::refused;
-        if (is_stuck_at_end(element)) return KeyResult::refused;
+        const Verdict verdict = judge(element, element.data, key);
+        if (verdict.answer) return *verdict.answer;
 
         inp_end_field_entry_state();
-        if (element.bits.has(ElementBit::word_wrap)) return scrl_wrap_type_char(static_cast<char>(character), fresh);
+        const char character = verdict.character;
+        if (element.bits.has(ElementBit::word_wrap)) return scrl_wrap_type_char(character, verdict.fresh);
 
-        if (fresh) empty_fresh_field(element);
+        if (verdict.fresh) empty_fresh_field(element);
         if (watch_.element() && !make_room(*watch_.element())) return KeyResult::refused;
-        if (watch_.element()) put(*watch_.element(), static_cast<char>(character));
+        if (watch_.element()) put(*watch_.element(), character);
         return watch_.element() ? advance(*watch_.element(), key) : KeyResult::consumed;
     }
 
 private:
+    // What a key does to the text: it puts a character in, or it is answered without a change.
+    struct Verdict {
+        std::optional<KeyResult> answer;
+        bool refused = false;
+        char character = 0;
+        bool fresh = false;
+    };
+
+    Verdict judge(element_rec& element, std::string_view text, int key) const {
+        if (position_ > last_position(element) || val_mask_check_char(element, position_)) {
+            return {KeyResult::refused, true};
+        }
+        if (retypes_passed_literal(element, text, key)) return {KeyResult::handled, false};
+
+        const bool fresh = inp_field_entry_check(element);
+        const int character = val_check_char_at(key, fresh, {text, position_, inserting_});
+        if (character == 0) return {option(CHAR_VAL_OPT) != 0 ? KeyResult::handled : KeyResult::refused, true};
+        if (is_stuck_at_end(element, text)) return {KeyResult::refused, true};
+        return {std::nullopt, false, static_cast<char>(character), fresh};
+    }
+
     // A value typed with its punctuation, "(503) 555-0199", retypes the literals that the cursor has just passed over:
     // such a character steps over its literal and changes nothing. A blank, which a position of the mask takes, does so
     // only while nothing has been typed from the cursor on; elsewhere it blanks the position.
-    bool retypes_passed_literal(const element_rec& element, int key) const {
+    bool retypes_passed_literal(const element_rec& element, std::string_view text, int key) const {
         if (right_ || element.bits.char_edit() != CharEdit::edit_mask) return false;
         const char typed = static_cast<char>(key);
         bool passed = false;
         for (int at = position_ - 1; !passed && at >= 0 && val_mask_check_char(element, at); --at) {
-            passed = element.data[static_cast<size_t>(at)] == typed;
+            passed = text[static_cast<size_t>(at)] == typed;
         }
         if (!passed) return false;
         const field_rec& field = *element.field;
         if (typed != ' ' && !val_mask_slot_takes(val_mask_slot(field, position_), typed)) return true;
-        for (size_t at = static_cast<size_t>(position_); at < element.data.size(); ++at) {
-            if (val_mask_slot(field, static_cast<int>(at)) != 0 && element.data[at] != ' ') return false;
+        for (size_t at = static_cast<size_t>(position_); at < text.size(); ++at) {
+            if (val_mask_slot(field, static_cast<int>(at)) != 0 && text[at] != ' ') return false;
         }
         return true;
     }
 
-    bool is_stuck_at_end(const element_rec& element) const {
+    bool is_stuck_at_end(const element_rec& element, std::string_view text) const {
         return option(IN_ENDCHAR) != 0 && !next_ && !right_ && element.bits.has(ElementBit::no_auto_tab) &&
-               element.data[static_cast<size_t>(position_)] != ' ';
+               text[static_cast<size_t>(position_)] != ' ';
     }
 
     // A right-justified field grows to the left from its last position, in overtype mode too.
@@ -193,62 +276,33 @@ KeyResult delete_at_cursor(element_rec& element, bool backspace) {
     return KeyResult::handled;
 }
 
-// Takes the characters `from` up to `to` out of an element's text and closes it up around its literals. Answers how
-// many there were.
-size_t remove_characters(const element_rec& element, std::string& text, size_t from, size_t to) {
-    std::vector<size_t> slots;
-    std::string kept;
-    for (size_t position = 0; position < text.size(); ++position) {
-        if (val_mask_check_char(element, static_cast<int>(position))) continue;
-        slots.push_back(position);
-        if (position < from || position >= to) kept += text[position];
-    }
-    const size_t removed = slots.size() - kept.size();
-    kept.insert(is_right_justified(element) ? 0 : kept.size(), removed, ' ');
-    for (size_t slot = 0; slot < slots.size(); ++slot) text[slots[slot]] = kept[slot];
-    return removed;
-}
-
 }  // namespace
 
 SelectionDeletion inp_delete_selection(element_rec& element) {
-    int start = 0;
-    const int length = send_notice(PX_EV_EDIT_SELECTION_LENGTH, element.field_number, &start);
-    if (length <= 0 || start < 0) return SelectionDeletion::no_selection;
-
-    // The interface counts in the text as it shows it, padding included; only the data in it can be deleted.
-    const bool right = is_right_justified(element);
-    std::string text = element.data;
-    const size_t shown = val_unjustify(text, right).size();
-    const size_t data_from = right ? text.size() - shown : 0;
-    const size_t from = std::max(static_cast<size_t>(start), data_from);
-    const size_t to = std::min(static_cast<size_t>(start) + static_cast<size_t>(length), data_from + shown);
-    if (from >= to) return SelectionDeletion::no_selection;
-
-    const CursorWatch watch;
-    const bool deleted = remove_characters(element, text, from, to) > 0;
-    if (deleted) {
-        OccurrenceData data = ref_fetch(ref_from_element(element));
-        data.text = val_mask_strip_ref(*element.field, text);
-        store_edited(element, std::move(data));
-    }
-    if (element_rec* edited = watch.element()) {
-        const int edge = static_cast<int>(right ? to - 1 : from);
-        sm_off_gofield(edited->field_number, input_position(*edited, edge, right ? -1 : 1).value_or(edge));
-        send_notice(PX_EV_EDIT_CLEAR_SELECTION, 0, edited);
-    }
-    return deleted ? SelectionDeletion::deleted : SelectionDeletion::only_literals;
+    const std::optional<SelectionCut> cut = selection_cut(element);
+    if (!cut) return SelectionDeletion::no_selection;
+    make_cut(element, *cut);
+    return cut->removes ? SelectionDeletion::deleted : SelectionDeletion::only_literals;
 }
 
 KeyResult inp_enter_character(int& key) {
     const CursorWatch watch;
-    const SelectionDeletion selection = inp_delete_selection(*watch.element());
-    if (selection == SelectionDeletion::only_literals) return KeyResult::refused;
+    const std::optional<SelectionCut> cut = selection_cut(*watch.element());
+    if (cut) {
+        // A key that the field refuses leaves it as it was, with its selection, for the user to type another: it is
+        // judged where the selection's deletion would leave the cursor, and only a key taken deletes the selection.
+        if (!cut->removes) return KeyResult::refused;
+        const Typing replacing(*watch.element(), true, cut->cursor);
+        if (const std::optional<KeyResult> refused = replacing.refusal(*watch.element(), cut->text, key)) {
+            return *refused;
+        }
+        make_cut(*watch.element(), *cut);
+    }
     if (watch.element() && send_notice(PX_EV_EDIT_DELETE, key, watch.element()) == selection_took_key) {
         return KeyResult::handled;
     }
     if (!watch.element()) return KeyResult::consumed;
-    return Typing(*watch.element(), inp_insert_mode() || selection == SelectionDeletion::deleted).type(key);
+    return Typing(*watch.element(), inp_insert_mode() || (cut && cut->removes)).type(key);
 }
 
 KeyResult inp_delete_character(int& key) {
