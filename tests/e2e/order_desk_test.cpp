@@ -3115,6 +3115,15 @@ TEST_F(OrderDesk, TheTotalsFollowAQuantityAsItIsTypedAndALetterLeavesIt) {
     press_on_keyboard('V', {VK_CONTROL});
     ASSERT_TRUE(focus_shows("12"));
     EXPECT_TRUE(shows(form, "$5,443.20"));
+    // A second decimal point is refused, saying why, as a letter is.
+    type_on_keyboard(".");
+    ASSERT_TRUE(focus_shows("12."));
+    EXPECT_TRUE(shows(form, "$0.00"));
+    type_on_keyboard(".");
+    ASSERT_TRUE(status_says("Error: Enter a number."));
+    press_on_keyboard(VK_BACK);
+    ASSERT_TRUE(focus_shows("12"));
+    EXPECT_TRUE(shows(form, "$5,443.20"));
     press_on_keyboard(VK_TAB);
     EXPECT_TRUE(shows(form, "$5,443.20"));
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));

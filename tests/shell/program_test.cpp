@@ -2406,6 +2406,75 @@ TEST_F(Shell, TheFrameMaximisedOrRestoredComesIntoViewInOnePicture) {
     }
 }
 
+// So does a frame whose maximised screen lays itself out for its window, with what that screen shows for the new size:
+// here its resize function adds to the frame's title. Before, the frame showed in its new size with the title as it
+// was, and then the title grew.
+TEST_F(Shell, TheFrameMaximisedOrRestoredComesIntoViewWithWhatItsScreenShowsForTheNewSize) {
+    start("start_maximized = true\n" + std::string(sized_screen), small_frame());
+    const HWND sized = screen("Sized");
+    ASSERT_TRUE(sized);
+    ASSERT_TRUE(wait_until([&] { return IsZoomed(sized) && drawn_whole(sized); }));
+    press_key(VK_F2);
+    ASSERT_TRUE(wait_until([&] { return window_text(frame()).starts_with("counting"); })) << window_text(frame());
+    const auto heard = [&] { return std::ranges::count(window_text(frame()), '+'); };
+    for (const bool maximising : {true, false}) {
+        const std::string context = maximising ? "maximised: " : "restored: ";
+        const auto before = heard();
+        const std::optional<DisplayChange> change = display_change_of(
+            frame(), [&] { PostMessageA(frame(), WM_SYSCOMMAND, maximising ? SC_MAXIMIZE : SC_RESTORE, 0); },
+            [&] { return (IsZoomed(frame()) != FALSE) == maximising && heard() > before && drawn_whole(sized); });
+        ASSERT_TRUE(change) << context;
+        EXPECT_TRUE(shows_in_one_picture(*change)) << context;
+    }
+}
+
+// A screen that lays itself out for its window, started maximised, that asks a question as its size changes, from when
+// F2 is pressed.
+constexpr const char* asking_screen = R"toml(
+title = "Asking"
+border = true
+system_menu = true
+start_maximized = true
+lines = 10
+columns = 40
+resize_function = "ask_size"
+kpl = '''
+proc ask_size
+    if @app()->title == "asking"
+        @app()->title = "answer " ## sm_message_box("Sized?", "Question", SM_MB_YESNO, "")
+proc start_asking
+    @app()->title = "asking"
+'''
+[keys]
+PF2 = "^start_asking"
+)toml";
+
+// The frame maximised comes into view in its new size once its maximised screen, which lays itself out for its window,
+// has heard of the size; where that screen asks a question meanwhile, the frame shows so as the box waits for the
+// answer. Before, the display kept its picture from before the change until a moment after the box was answered.
+TEST_F(Shell, TheFrameMaximisedShowsWhileItsScreenAsksAQuestionAsItHearsOfTheSize) {
+    const HWND asking = started_maximised(asking_screen, "Asking");
+    ASSERT_TRUE(asking) << window_text(frame());
+    press_key(VK_F2);
+    ASSERT_TRUE(wait_until([&] { return window_text(frame()).starts_with("asking"); })) << window_text(frame());
+    ASSERT_TRUE(program().comes_to_rest());
+    // The display's corner, where the desktop showed beside the small frame and the frame's border shows maximised.
+    const POINT corner{GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2};
+    const auto corner_shown = [&] { return Picture::of_screen().at(corner); };
+    const std::optional<COLORREF> beside = look_once_still(frame(), corner_shown);
+    ASSERT_TRUE(beside);
+    PostMessageA(frame(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    const HWND question = program().wait_for_window("#32770");
+    ASSERT_TRUE(question);
+    ASSERT_TRUE(IsZoomed(frame()));
+    ASSERT_TRUE(program().comes_to_rest());
+    const std::optional<COLORREF> maximised = look_once_still(frame(), corner_shown);
+    ASSERT_TRUE(maximised);
+    EXPECT_NE(*maximised, *beside) << "the display shows the desktop where the maximised frame stands";
+    click(child_with_text(question, "&Yes"));
+    EXPECT_TRUE(wait_until([&] { return window_text(frame()).starts_with("answer"); })) << window_text(frame());
+}
+
 // A screen that its application has minimised or hidden takes the window state that the application then gives it as
 // one on show does: minimised, it comes back restored, or maximised and named in the frame's caption, in one picture
 // with the client around it; hidden, it stays hidden in that state, the frame showing no change, and comes back so.
