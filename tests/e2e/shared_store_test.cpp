@@ -944,9 +944,11 @@ TEST_P(SharedStore, ANoteTypedWhileAnotherDeskChangedTheCustomerIsKeptAsTyped) {
 // field's lines: where the other desk's longer first line moved the wrap, a line break that the clerk had typed became
 // a blank, and the box named the note though the clerk's line was kept; later, where both changed one paragraph, the
 // clerk's words were dropped, with no copy kept; and a line that the clerk added to a note that the other desk emptied
-// followed an empty line.
+// followed an empty line. A note kept with a carriage return before each line feed, as Windows programs write them,
+// keeps them so, also between their note and the clerk's words after it; before, those were a line feed alone.
 TEST_P(SharedStore, ANoteThatBothDesksChangedKeepsEachDesksParagraphsAsTyped) {
-    const std::string line_break = GetParam() == "Postgres" ? " || chr(10) || " : " || char(10) || ";
+    const bool postgres = GetParam() == "Postgres";
+    std::string line_break;
     // The note as SQL, of its paragraphs between line breaks.
     const auto note_of = [&](std::initializer_list<std::string_view> paragraphs) {
         std::string sql;
@@ -965,117 +967,132 @@ TEST_P(SharedStore, ANoteThatBothDesksChangedKeepsEachDesksParagraphsAsTyped) {
     };
     struct Case {
         std::string what;
-        std::string read;        // the note as the form reads it,
-        std::vector<Keys> keys;  // where the clerk goes in it,
-        std::string_view typed;  // what they type there,
-        std::string theirs;      // what the other desk keeps meanwhile,
-        std::string kept;        // and the note once the clerk has saved again,
-        std::size_t length;      // of so many characters
-        bool named;              // and whether the box names the note, the clerk's words after theirs
-    };
-    // A note of three paragraphs, the keys that take the clerk to the end of its last, and the note with it longer.
-    const std::string barn_and_gate = note_of({dock, "Carl is at the barn.", "Ring at the gate."});
-    const std::vector<Keys> to_the_gate = {{VK_DOWN}, {VK_DOWN}, {VK_END}};
-    const std::string gate_twice = note_of({dock, "Carl is at the barn.", "Ring at the gate. Twice."});
-    const Case cases[] = {
-        {"a paragraph added after the one that the other desk made longer",
-         note_of({dock}),
-         {{VK_END, true}, {VK_RETURN}},
-         "Gate code 4411.",
-         "'Ring first. ' || " + note_of({dock}),
-         note_of({"Ring first. Deliver to the loading dock before noon, and call an hour ahead.", "Gate code 4411."}),
-         92,
-         false},
-        {"the last paragraph longer, the other desk's middle one", barn_and_gate, to_the_gate, " Twice.",
-         note_of({dock, "Carl or Ann is at the barn.", "Ring at the gate."}),
-         note_of({dock, "Carl or Ann is at the barn.", "Ring at the gate. Twice."}), 117, false},
-        {"a paragraph longer than the parts in which the form reads the note, its end changed meanwhile",
-         note_of({words, "Ring at the gate."}),
-         {{VK_END, true}},
-         " Twice.",
-         note_of({words + "Z", "Ring at the gate."}),
-         note_of({words + "Z", "Ring at the gate. Twice."}),
-         words.size() + 26,
-         false},
-        {"a paragraph added before the others, the other desk's last one changed",
-         note_of({dock, "Ring at the gate."}),
-         {{VK_HOME, true}, {VK_RETURN}, {VK_UP}},
-         "Call Ann first.",
-         note_of({dock, "Ring at the gate twice."}),
-         note_of({"Call Ann first.", dock, "Ring at the gate twice."}),
-         104,
-         false},
-        {"one paragraph changed alike by both", barn_and_gate, to_the_gate, " Twice.", gate_twice, gate_twice, 110,
-         false},
-        {"a paragraph added by both at one place",
-         note_of({dock}),
-         {{VK_END, true}, {VK_RETURN}},
-         "Gate code 4411.",
-         note_of({dock, "Ring first."}),
-         note_of({dock, "Ring first.", "Gate code 4411."}),
-         92,
-         true},
-        {"a paragraph changed by the clerk in a note that the other desk emptied",
-         note_of({dock}),
-         {{VK_END, true}},
-         " Twice.",
-         "''",
-         note_of({"Deliver to the loading dock before noon, and call an hour ahead. Twice."}),
-         71,
-         true},
-        {"a paragraph added by the clerk to a note that the other desk emptied",
-         note_of({dock, "Ring at the gate."}),
-         {{VK_END, true}, {VK_RETURN}},
-         "Gate code 4411.",
-         "''",
-         note_of({"Gate code 4411."}),
-         15,
-         false},
-        {"one paragraph changed by both",
-         barn_and_gate,
-         {{VK_DOWN}, {VK_END}},
-         " Twice.",
-         note_of({dock, "Carl or Ann is at the barn.", "Ring at the gate."}),
-         note_of({dock, "Carl or Ann is at the barn.", "Ring at the gate.", "Carl is at the barn. Twice."}),
-         138,
-         true},
-    };
-    const auto noted = [&](const std::string& note) {
-        return reports_once_committed("noted",
-                                      "\n    sql update customers set note = " + note + " where customer_no = 14\n");
+        std::string read;          // the note as the form reads it,
+        std::vector<Keys> keys;    // where the clerk goes in it,
+        std::string_view typed;    // what they type there,
+        std::string theirs;        // what the other desk keeps meanwhile,
+        std::string kept;          // and the note once the clerk has saved again,
+        std::size_t length;        // of so many characters
+        bool named;                // and whether the box names the note, the clerk's words after theirs
+        bool windows_too = false;  // and whether the case is also tried with Windows line ends
     };
     // The database is made as the desk first starts.
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
-    for (const Case& both : cases) {
-        SCOPED_TRACE(both.what);
-        ASSERT_EQ(ask_database(noted(both.read)), "noted\r\n");
-        const HWND customer = northfield_form();
-        ASSERT_TRUE(customer);
-        press_on_keyboard(VK_TAB, {VK_CONTROL});
-        press_on_keyboard(VK_TAB, {VK_CONTROL});
-        ASSERT_TRUE(status_says("Enter starts a new line"));
-        for (const Keys& keys : both.keys) {
-            if (keys.control)
-                press_on_keyboard(keys.key, {VK_CONTROL});
-            else
-                press_on_keyboard(keys.key);
+    for (const bool windows_lines : {false, true}) {
+        SCOPED_TRACE(windows_lines ? "with Windows line ends" : "with line feeds");
+        line_break = windows_lines ? (postgres ? " || chr(13) || chr(10) || " : " || char(13, 10) || ")
+                                   : (postgres ? " || chr(10) || " : " || char(10) || ");
+        // A note of three paragraphs, the keys that take the clerk to the end of its last, and the note with it longer.
+        const std::string barn_and_gate = note_of({dock, "Carl is at the barn.", "Ring at the gate."});
+        const std::vector<Keys> to_the_gate = {{VK_DOWN}, {VK_DOWN}, {VK_END}};
+        const std::string gate_twice = note_of({dock, "Carl is at the barn.", "Ring at the gate. Twice."});
+        const Case cases[] = {
+            {"a paragraph added after the one that the other desk made longer",
+             note_of({dock}),
+             {{VK_END, true}, {VK_RETURN}},
+             "Gate code 4411.",
+             "'Ring first. ' || " + note_of({dock}),
+             note_of(
+                 {"Ring first. Deliver to the loading dock before noon, and call an hour ahead.", "Gate code 4411."}),
+             92,
+             false},
+            {"the last paragraph longer, the other desk's middle one", barn_and_gate, to_the_gate, " Twice.",
+             note_of({dock, "Carl or Ann is at the barn.", "Ring at the gate."}),
+             note_of({dock, "Carl or Ann is at the barn.", "Ring at the gate. Twice."}), 117, false, true},
+            {"a paragraph longer than the parts in which the form reads the note, its end changed meanwhile",
+             note_of({words, "Ring at the gate."}),
+             {{VK_END, true}},
+             " Twice.",
+             note_of({words + "Z", "Ring at the gate."}),
+             note_of({words + "Z", "Ring at the gate. Twice."}),
+             words.size() + 26,
+             false},
+            {"a paragraph added before the others, the other desk's last one changed",
+             note_of({dock, "Ring at the gate."}),
+             {{VK_HOME, true}, {VK_RETURN}, {VK_UP}},
+             "Call Ann first.",
+             note_of({dock, "Ring at the gate twice."}),
+             note_of({"Call Ann first.", dock, "Ring at the gate twice."}),
+             104,
+             false,
+             true},
+            {"one paragraph changed alike by both", barn_and_gate, to_the_gate, " Twice.", gate_twice, gate_twice, 110,
+             false},
+            {"a paragraph added by both at one place",
+             note_of({dock}),
+             {{VK_END, true}, {VK_RETURN}},
+             "Gate code 4411.",
+             note_of({dock, "Ring first."}),
+             note_of({dock, "Ring first.", "Gate code 4411."}),
+             92,
+             true},
+            {"a paragraph changed by the clerk in a note that the other desk emptied",
+             note_of({dock}),
+             {{VK_END, true}},
+             " Twice.",
+             "''",
+             note_of({"Deliver to the loading dock before noon, and call an hour ahead. Twice."}),
+             71,
+             true},
+            {"a paragraph added by the clerk to a note that the other desk emptied",
+             note_of({dock, "Ring at the gate."}),
+             {{VK_END, true}, {VK_RETURN}},
+             "Gate code 4411.",
+             "''",
+             note_of({"Gate code 4411."}),
+             15,
+             false},
+            {"one paragraph changed by both",
+             barn_and_gate,
+             {{VK_DOWN}, {VK_END}},
+             " Twice.",
+             note_of({dock, "Carl or Ann is at the barn.", "Ring at the gate."}),
+             note_of({dock, "Carl or Ann is at the barn.", "Ring at the gate.", "Carl is at the barn. Twice."}),
+             138,
+             true,
+             true},
+        };
+        const auto noted = [&](const std::string& note) {
+            return reports_once_committed(
+                "noted", "\n    sql update customers set note = " + note + " where customer_no = 14\n");
+        };
+        for (const Case& both : cases) {
+            if (windows_lines && !both.windows_too) continue;
+            SCOPED_TRACE(both.what);
+            ASSERT_EQ(ask_database(noted(both.read)), "noted\r\n");
+            const HWND customer = northfield_form();
+            ASSERT_TRUE(customer);
+            press_on_keyboard(VK_TAB, {VK_CONTROL});
+            press_on_keyboard(VK_TAB, {VK_CONTROL});
+            ASSERT_TRUE(status_says("Enter starts a new line"));
+            for (const Keys& keys : both.keys) {
+                if (keys.control)
+                    press_on_keyboard(keys.key, {VK_CONTROL});
+                else
+                    press_on_keyboard(keys.key);
+            }
+            type_on_keyboard(both.typed);
+            ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()).find(both.typed) != std::string::npos; }))
+                << shown_text(program().focus());
+            ASSERT_EQ(ask_database(noted(both.theirs)), "noted\r\n");
+            std::string said;
+            ASSERT_NO_FATAL_FAILURE(refused_then_read_again(customer, changed_since_read, {}, Then::save_again, &said));
+            EXPECT_EQ(said.find(both.named ? "theirs: Notes (your words follow theirs at its end)." : "Notes") !=
+                          std::string::npos,
+                      both.named)
+                << said;
+            ASSERT_NO_FATAL_FAILURE(quit());
+            // A carriage return more before each line feed.
+            std::size_t length = both.length;
+            for (std::size_t at = both.kept.find(line_break); windows_lines && at != std::string::npos;
+                 at = both.kept.find(line_break, at + 1))
+                ++length;
+            EXPECT_EQ(ask_database(reports_the_value(
+                          "kept(8)", "select (select count(*) from customers where customer_no = 14 and note = " +
+                                         both.kept + ") || ' ' || length(note) from customers where customer_no = 14")),
+                      "1 " + std::to_string(length) + "\r\n");
         }
-        type_on_keyboard(both.typed);
-        ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()).find(both.typed) != std::string::npos; }))
-            << shown_text(program().focus());
-        ASSERT_EQ(ask_database(noted(both.theirs)), "noted\r\n");
-        std::string said;
-        ASSERT_NO_FATAL_FAILURE(refused_then_read_again(customer, changed_since_read, {}, Then::save_again, &said));
-        EXPECT_EQ(said.find(both.named ? "theirs: Notes (your words follow theirs at its end)." : "Notes") !=
-                      std::string::npos,
-                  both.named)
-            << said;
-        ASSERT_NO_FATAL_FAILURE(quit());
-        EXPECT_EQ(ask_database(reports_the_value(
-                      "kept(8)", "select (select count(*) from customers where customer_no = 14 and note = " +
-                                     both.kept + ") || ' ' || length(note) from customers where customer_no = 14")),
-                  "1 " + std::to_string(both.length) + "\r\n");
     }
 }
 
@@ -1975,6 +1992,36 @@ TEST_P(SharedSqlite, ANoteLongerThanTheColumnKeepsIsKeptWholeAndSaidToBeCutWhere
                                   " and length(note) = " + std::to_string(note.length))),
                   "1\r\n");
     }
+}
+
+// A note that another program kept of as many lines as the field takes, each ended by a line feed, as SQLite keeps it
+// longer than the column's 600 characters: the form says so as it opens, the note takes what is typed within its
+// lines, and a line break more is refused, saying on the status line that the field has no room. Before, the empty
+// line after the last line feed counted as one more than the field takes, and every key was refused with the bell.
+TEST_P(SharedSqlite, ANoteFillingTheFieldsLinesEachEndedTakesWhatFitsThem) {
+    ASSERT_NO_FATAL_FAILURE(keep_for_northfields(
+        "note = (with recursive line(n, note) as (select 1, '1' union all select n + 1, note || char(10) || (n + 1) "
+        "from line where n < 601) select note || char(10) from line where n = 601)"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+    const HWND customer = opened_by(VK_F3, "Customer 14");
+    ASSERT_TRUE(customer);
+    ASSERT_TRUE(
+        message_box_says("The note of this customer has 2296 characters, more than the 600 that a note holds", "&OK"));
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
+    ASSERT_TRUE(status_says("Enter starts a new line"));
+    press_on_keyboard(VK_HOME, {VK_CONTROL});
+    type_on_keyboard("Lines: ");
+    ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()).starts_with("Lines: 12345"); }))
+        << shown_text(program().focus()).substr(0, 40);
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(status_says("Error: The field has no room for more.")) << status_line();
+    keep_picture("note_of_601_lines_full");
+    EXPECT_TRUE(shown_text(program().focus()).starts_with("Lines: 12345"))
+        << shown_text(program().focus()).substr(0, 40);
+    ASSERT_TRUE(abandoned(customer, "Abandon the changes to this customer?"));
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 // A note that another program kept as binary data, which SQLite keeps in a text column as it is given and hands over

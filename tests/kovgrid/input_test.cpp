@@ -112,6 +112,30 @@ TEST_F(Mouse, ClicksAndDragsSelectAndLeaveWhatARepaintWould) {
     }
 }
 
+// Under Wine the display reports the pointer's moves as moves of its own, at times late: one of the place that the
+// pointer has left, come in the middle of a drag, would take the selection there and scroll the grid towards it. The
+// test's mouse never lets such a report through, as it never comes on Windows.
+TEST_F(Mouse, ALateReportOfThePointersPlaceByTheDisplayLeavesADragAlone) {
+    using ReportOfTheDisplay = BOOL(WINAPI*)(HWND, const INPUT*, const void*);
+    const auto report = reinterpret_cast<ReportOfTheDisplay>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("win32u.dll"), "__wine_send_input")));
+    if (!report) GTEST_SKIP() << "the display sends no reports of its own";
+    move_mouse(grid, middle(2, 1));
+    button_down();
+    POINT left{};
+    ClientToScreen(grid, &left);  // the top-left corner of the grid, outside it
+    left = {left.x - 10, left.y - 10};
+    INPUT input{.type = INPUT_MOUSE};
+    input.mi = {.dx = left.x, .dy = left.y, .dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE};
+    ASSERT_TRUE(report(nullptr, &input, nullptr));
+    pump_messages();
+    EXPECT_THAT(selection(), ElementsAre(Four{1, 2, 1, 2}));
+    move_mouse(grid, middle(4, 2));
+    button_up();
+    EXPECT_THAT(selection(), ElementsAre(Four{1, 2, 2, 4}));
+    EXPECT_EQ(KGTBLGetTopRow(grid), 1);
+}
+
 TEST_F(Mouse, ADragBeyondTheWindowScrollsByItself) {
     move_mouse(grid, middle(2, 2));
     button_down();

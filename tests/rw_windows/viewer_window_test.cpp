@@ -3238,6 +3238,55 @@ TEST_F(ViewerWindow, EscWhileTheProgressWindowIsDraggedStopsALongRun) {
     EXPECT_TRUE(field_comes_to_hold(runs, "zxY"));
 }
 
+// A move of the mouse over the progress window and then a press on its caption wait behind keys typed ahead, and are
+// taken in their order: the drag that the press begins does not take the move, which would put the window where the
+// pointer had been. The window follows the drag alone, and the run goes on.
+TEST_F(ViewerWindow, TheMouseBehindAKeyTypedAheadIsTakenInItsOrder) {
+    const HWND cancel = start_long_run_from_runs(1000);
+    ASSERT_TRUE(cancel);
+    const HWND progress = GetAncestor(cancel, GA_ROOT);
+    type_text("z");
+    RECT before{};
+    GetWindowRect(progress, &before);
+    RECT client{};
+    GetClientRect(progress, &client);
+    POINT caption{40, -GetSystemMetrics(SM_CYCAPTION) / 2};
+    ClientToScreen(progress, &caption);
+    const POINT dragged{caption.x + 30, caption.y + 20};
+    {
+        // Kovrun finds them all waiting at once, the second key between the moves, which the window system would
+        // otherwise fold into one.
+        const HeldThread held(progress);
+        ASSERT_TRUE(held);
+        move_mouse(progress, middle_of(client));
+        type_text("y");
+        move_mouse(GetDesktopWindow(), caption);
+        button_down();
+    }
+    const auto dragging = [&] {
+        GUITHREADINFO thread{.cbSize = sizeof thread};
+        return GetGUIThreadInfo(GetWindowThreadProcessId(progress, nullptr), &thread) &&
+               (thread.flags & GUI_INMOVESIZE) != 0;
+    };
+    ASSERT_TRUE(wait_until(dragging));
+    // The second answer comes once the drag has taken what waited for it.
+    ASSERT_TRUE(answers(progress) && answers(progress));
+    RECT now{};
+    GetWindowRect(progress, &now);
+    EXPECT_EQ(std::pair(now.left, now.top), std::pair(before.left, before.top)) << "before the mouse moved on";
+    move_mouse(GetDesktopWindow(), dragged);
+    EXPECT_TRUE(wait_until([&] {
+        return GetWindowRect(progress, &now) && now.left == before.left + 30 && now.top == before.top + 20;
+    })) << "at "
+        << now.left - before.left << "," << now.top - before.top;
+    button_up();
+    ASSERT_TRUE(wait_until([&] { return !dragging(); }));
+    EXPECT_TRUE(IsWindow(cancel)) << "the run goes on";
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
+    EXPECT_TRUE(field_comes_to_hold(screen("Runs"), "zy"));
+}
+
 // "Runs" over "Ready": F4 there plays a long document to a text file, then titles the frame "played" and the play's
 // answer.
 class KeysAheadOfARun : public ViewerWindow {
@@ -3432,7 +3481,8 @@ HWND ViewerWindow::open_runs_and_start_long_run(DdeCommands& commands) {
 
 void ViewerWindow::set_keys_aside_and_stop_run(DdeCommands& commands, HWND cancel, DWORD shown,
                                                const std::function<void()>& after_box) {
-    ASSERT_LT(GetTickCount() - shown, type_ahead_settling_time) << "typed ahead";
+    // Typed ahead, however long they took: kovrun has been back for its messages since, and the run goes on.
+    ASSERT_TRUE(answers(cancel) && IsWindow(cancel)) << "the keys typed ahead wait while the run goes on";
     ASSERT_TRUE(wait_until([&] { return GetTickCount() - shown > type_ahead_settling_time; }));
     ASSERT_TRUE(commands.execute("^ask"));
     const HWND box = screen("Held");
@@ -3465,7 +3515,8 @@ TEST_F(ViewerWindow, AMessageBoxOverTheProgressWindowReadsOnlyItsOwnKeys) {
     type_text("aB");
     press_key(VK_LEFT);
     type_text("c\n");
-    ASSERT_LT(GetTickCount() - shown, type_ahead_settling_time) << "typed ahead";
+    // Typed ahead, however long they took: kovrun has been back for its messages since, and the run goes on.
+    ASSERT_TRUE(answers(cancel) && IsWindow(cancel)) << "the keys typed ahead wait while the run goes on";
     ASSERT_TRUE(wait_until([&] { return GetTickCount() - shown > type_ahead_settling_time; }));
 
     ASSERT_TRUE(commands.execute("^ask"));

@@ -9,6 +9,7 @@
 #include "mswin/input/type_ahead.h"
 #include "mswin/input/virtual_keys.h"
 #include "mswin/menus/native_menus.h"
+#include "mswin/screens/screen_window.h"
 #include "mswin/services/output_window.h"
 #include "mswin/services/status_times.h"
 #include "mswin/shell/mdi_client.h"
@@ -69,6 +70,35 @@ unsigned outside_seen = 0;
 // While the pump looks for a message or waits for one.
 bool looking = false;
 
+bool is_key(const MSG& message) { return message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST; }
+
+bool input_besides_keys_waiting() {
+    MSG message;
+    constexpr UINT look = PM_NOREMOVE | PM_QS_INPUT;
+    return PeekMessageA(&message, nullptr, 0, WM_KEYFIRST - 1, look) ||
+           PeekMessageA(&message, nullptr, WM_KEYLAST + 1, last_message, look);
+}
+
+// While keys are held: the next message that is no key, in the window system's order. Looked for in the two ranges
+// on either side of the keys, the mouse's messages on a window's frame would go before those on its client that came
+// first (a press on a caption would begin a drag that then took an earlier move, and put the window where the pointer
+// had been), and painting before what was posted. So a key at the head of the queue, with input behind it, is set
+// aside with the keys after it, where they wait as they did in the queue.
+bool peek_besides_keys(MSG& message, UINT removal) {
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) {
+        if (!is_key(message)) {
+            if ((removal & PM_REMOVE) == 0) return true;
+            // It stays the first of its kind: what comes meanwhile comes behind it.
+            if (PeekMessageA(&message, nullptr, message.message, message.message, removal)) return true;
+        } else if (!input_besides_keys_waiting() || !mw_type_ahead_set_aside()) {
+            break;
+        }
+    }
+    // Behind a key with no input after it: painting and timers; what was posted behind a key posted.
+    return PeekMessageA(&message, nullptr, 0, WM_KEYFIRST - 1, removal) ||
+           PeekMessageA(&message, nullptr, WM_KEYLAST + 1, last_message, removal);
+}
+
 // The next message that may be handled now. While keys are held, a key waits with all typed after it.
 bool peek(MSG& message, UINT removal) {
     const ScopedValue look(looking, true);
@@ -78,10 +108,7 @@ bool peek(MSG& message, UINT removal) {
         if (mw_type_ahead_keys_set_aside()) return peek_set_aside(message, removal);
         return PeekMessageA(&message, nullptr, 0, 0, removal) != 0;
     }
-    if (PeekMessageA(&message, nullptr, 0, WM_KEYFIRST - 1, removal) ||
-        PeekMessageA(&message, nullptr, WM_KEYLAST + 1, last_message, removal)) {
-        return true;
-    }
+    if (peek_besides_keys(message, removal)) return true;
     if (mw_type_ahead_keys_set_aside()) return peek_set_aside(message, removal);
     return PeekMessageA(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE) && mw_type_ahead_passes(message) &&
            (removal == PM_NOREMOVE || PeekMessageA(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, removal));
@@ -260,6 +287,7 @@ bool mw_drain_messages(bool wait) {
     if (wait) {
         // A window that the client was held for, and that did not show, leaves it held no longer.
         mw_mdi_client_release();
+        mw_frame_size_change_shown();
         sm_mw_DismissIntroPixmap();
         if (!message_pending()) {
             mw_mouse_check_release();

@@ -183,13 +183,15 @@ bool mw_type_ahead_in_modal_loop(const MSG& message) {
     return true;
 }
 
-void mw_type_ahead_set_aside() {
+bool mw_type_ahead_set_aside() {
     Holds& state = holds();
+    const size_t before = state.set_aside.size();
     MSG message;
     while (mw_type_ahead_held() && PeekMessageA(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE))
         state.set_aside.push_back({message, keyboard_state()});
     // With the hold over, a dialog or menu about to run is handed the keys set aside: its loop wakes to take the first.
     if (!state.set_aside.empty() && !mw_type_ahead_held()) PostMessageA(nullptr, WM_NULL, 0, 0);
+    return state.set_aside.size() != before;
 }
 
 bool mw_type_ahead_keys_set_aside() { return !holds().set_aside.empty(); }

@@ -41,7 +41,8 @@ bool mw_peek_posted(MSG& message, UINT first, UINT last, UINT removal);
 // A message box, dialog or menu of the system's, or the drag of a window's frame, is about to run a loop of its own,
 // which would read the keys that wait as if typed for it. They are set aside until that loop has ended, and are read
 // after it in their place, each with the keyboard state of its time; the loop reads only keys typed while it runs.
-void mw_type_ahead_set_aside();
+// True when there were keys to set aside.
+bool mw_type_ahead_set_aside();
 bool mw_type_ahead_keys_set_aside();
 // The next key set aside, when it may be handled now (removal as for PeekMessage). False when none waits, or while
 // keys are held and it may not pass. The keys in the window system's queue wait behind these.

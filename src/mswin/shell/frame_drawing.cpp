@@ -275,10 +275,11 @@ ScrollBarParts scroll_bar_parts(const SCROLLBARINFO& bar, POINT origin, bool ver
         return part;
     };
     const int length = vertical ? height_of(whole) : width_of(whole);
-    // The arrows as wide as the bar, or shorter in a bar too short for both and a little track between them. (What the
-    // window system tells of its arrows' size cannot be relied on: Wine's answer is the thumb's.)
+    // The arrows as long along the bar as the window system makes each bar's, or shorter in a bar too short for both
+    // and a little track between them. (What the window system tells of its arrows' size cannot be relied on: Wine's
+    // answer is the thumb's.)
     constexpr int least_track = 4;
-    const int arrow_size = GetSystemMetrics(SM_CXVSCROLL);
+    const int arrow_size = GetSystemMetrics(vertical ? SM_CYVSCROLL : SM_CXHSCROLL);
     const int arrow = length > 2 * arrow_size + least_track ? arrow_size : std::max((length - least_track) / 2, 0);
     ScrollBarParts parts{.vertical = vertical,
                          .first_arrow = along(0, arrow),

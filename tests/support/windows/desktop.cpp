@@ -107,8 +107,32 @@ void await_no_owner_over(HWND window) {
                   << "\", which lies over it";
 }
 
+bool under_wine() {
+    static const bool wine = GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+    return wine;
+}
+
+// Under Wine the display reports each move of the pointer that SetCursorPos makes, as moves of its own to the place
+// the pointer left and then to the place it reached, which the desktop's thread sends when it gets round to them. One
+// that comes once the test has moved the pointer on, or pressed a button, puts the pointer back where it was, and the
+// window holding the mouse follows it there. Nobody but the test moves the pointer, so a move that was not sent as
+// input, to a place other than where the test has put the pointer, is such a report: it is dropped before it reaches
+// any window. (A program that places the pointer itself has placed it already; its report is dropped alike.)
+LRESULT CALLBACK drop_late_reports(int code, WPARAM message, LPARAM event) {
+    const auto& mouse = *reinterpret_cast<const MSLLHOOKSTRUCT*>(event);
+    const bool late = code == HC_ACTION && message == WM_MOUSEMOVE && (mouse.flags & LLMHF_INJECTED) == 0 &&
+                      (mouse.pt.x != pointer.x || mouse.pt.y != pointer.y);
+    return late ? 1 : CallNextHookEx(nullptr, code, message, event);
+}
+
+void watch_pointer_reports() {
+    [[maybe_unused]] static const HHOOK watch =
+        under_wine() ? SetWindowsHookExA(WH_MOUSE_LL, drop_late_reports, GetModuleHandleA(nullptr), 0) : nullptr;
+}
+
 void move_pointer(POINT on_screen) {
     pointer = on_screen;
+    watch_pointer_reports();
     settle();
     SetCursorPos(on_screen.x, on_screen.y);
     settle();
