@@ -2013,6 +2013,81 @@ entry_function = "entered"
     EXPECT_TRUE(frame_title_becomes("entered below")) << window_text(frame());
 }
 
+// Scrolled twice before its program reads the user's input again, as a drag of the bar's thumb scrolls it, the screen
+// keeps the cursor in the field that the last scroll moved it to, and stays where it was scrolled; the field that the
+// cursor passed on the way is neither entered nor checked. Before, each scroll asked for its own field afterwards: the
+// first took the cursor back, with the check of the field it left, the second took it on again with the check of that
+// one, and the screen scrolled to each in turn.
+TEST_F(Shell, AScreenScrolledTwiceAtOnceKeepsTheCursorWhereTheLastScrollPutIt) {
+    start(R"toml(
+title = "Large"
+border = true
+columns = 30
+label = [{line = 140, column = 1, text = 'End'}]
+kpl = '''
+vars checked
+proc entered(field, text, row, flags)
+    @app()->title = "entered " ## sm_name(field) ## checked
+proc check(field, text, row, flags)
+    checked = checked ## " checked " ## sm_name(field)
+    return 0
+'''
+
+[[field]]
+name = "top"
+line = 1
+column = 2
+length = 10
+
+[[field]]
+name = "middle"
+line = 55
+column = 2
+length = 10
+validation_func = "check"
+entry_function = "entered"
+
+[[field]]
+name = "below"
+line = 95
+column = 2
+length = 10
+validation_func = "check"
+entry_function = "entered"
+)toml",
+          "NormalSize=600 700");
+    HWND large = screen("Large");
+    ASSERT_TRUE(large);
+    ASSERT_TRUE(wait_until([&] { return IsWindowVisible(large); }));
+    ASSERT_TRUE(wait_until([&] { return GetWindowLongA(large, GWL_STYLE) & WS_VSCROLL; }));
+    {
+        const HeldThread held(frame());
+        ASSERT_TRUE(held);
+        PostMessageA(large, WM_VSCROLL, SB_PAGEDOWN, 0);
+        PostMessageA(large, WM_VSCROLL, SB_PAGEDOWN, 0);
+    }
+    ASSERT_TRUE(frame_title_becomes("entered below")) << window_text(frame());
+    // Where the field with the keyboard stands in the screen's window.
+    const auto keyboard_at = [&] {
+        RECT place{};
+        GetWindowRect(program().focus(), &place);
+        MapWindowPoints(nullptr, large, reinterpret_cast<POINT*>(&place), 2);
+        return place.top;
+    };
+    RECT shown{};
+    GetClientRect(large, &shown);
+    const LONG below = keyboard_at();
+    EXPECT_GE(below, 0);
+    EXPECT_LT(below, shown.bottom);
+    // Settled: what the program does next, it has done by the time it answers twice.
+    for (int turn = 0; turn < 2; ++turn) {
+        DWORD_PTR answer = 0;
+        ASSERT_TRUE(SendMessageTimeoutA(large, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer));
+    }
+    EXPECT_EQ(window_text(frame()), "entered below") << "the cursor went back";
+    EXPECT_EQ(keyboard_at(), below) << "the screen scrolled back";
+}
+
 TEST_F(Shell, MessageAnswersThePressedButton) {
     start(main_screen);
     ASSERT_TRUE(screen("Main"));
@@ -2329,6 +2404,75 @@ TEST_F(Shell, TheFrameMaximisedOrRestoredComesIntoViewInOnePicture) {
         const auto drawn_again = look_once_still(frame(), [&] { return Picture::of_screen().part(change->place); });
         EXPECT_TRUE(drawn_again == change->after) << context << "drawn again, the frame shows otherwise";
     }
+}
+
+// So does a frame whose maximised screen lays itself out for its window, with what that screen shows for the new size:
+// here its resize function adds to the frame's title. Before, the frame showed in its new size with the title as it
+// was, and then the title grew.
+TEST_F(Shell, TheFrameMaximisedOrRestoredComesIntoViewWithWhatItsScreenShowsForTheNewSize) {
+    start("start_maximized = true\n" + std::string(sized_screen), small_frame());
+    const HWND sized = screen("Sized");
+    ASSERT_TRUE(sized);
+    ASSERT_TRUE(wait_until([&] { return IsZoomed(sized) && drawn_whole(sized); }));
+    press_key(VK_F2);
+    ASSERT_TRUE(wait_until([&] { return window_text(frame()).starts_with("counting"); })) << window_text(frame());
+    const auto heard = [&] { return std::ranges::count(window_text(frame()), '+'); };
+    for (const bool maximising : {true, false}) {
+        const std::string context = maximising ? "maximised: " : "restored: ";
+        const auto before = heard();
+        const std::optional<DisplayChange> change = display_change_of(
+            frame(), [&] { PostMessageA(frame(), WM_SYSCOMMAND, maximising ? SC_MAXIMIZE : SC_RESTORE, 0); },
+            [&] { return (IsZoomed(frame()) != FALSE) == maximising && heard() > before && drawn_whole(sized); });
+        ASSERT_TRUE(change) << context;
+        EXPECT_TRUE(shows_in_one_picture(*change)) << context;
+    }
+}
+
+// A screen that lays itself out for its window, started maximised, that asks a question as its size changes, from when
+// F2 is pressed.
+constexpr const char* asking_screen = R"toml(
+title = "Asking"
+border = true
+system_menu = true
+start_maximized = true
+lines = 10
+columns = 40
+resize_function = "ask_size"
+kpl = '''
+proc ask_size
+    if @app()->title == "asking"
+        @app()->title = "answer " ## sm_message_box("Sized?", "Question", SM_MB_YESNO, "")
+proc start_asking
+    @app()->title = "asking"
+'''
+[keys]
+PF2 = "^start_asking"
+)toml";
+
+// The frame maximised comes into view in its new size once its maximised screen, which lays itself out for its window,
+// has heard of the size; where that screen asks a question meanwhile, the frame shows so as the box waits for the
+// answer. Before, the display kept its picture from before the change until a moment after the box was answered.
+TEST_F(Shell, TheFrameMaximisedShowsWhileItsScreenAsksAQuestionAsItHearsOfTheSize) {
+    const HWND asking = started_maximised(asking_screen, "Asking");
+    ASSERT_TRUE(asking) << window_text(frame());
+    press_key(VK_F2);
+    ASSERT_TRUE(wait_until([&] { return window_text(frame()).starts_with("asking"); })) << window_text(frame());
+    ASSERT_TRUE(program().comes_to_rest());
+    // The display's corner, where the desktop showed beside the small frame and the frame's border shows maximised.
+    const POINT corner{GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2};
+    const auto corner_shown = [&] { return Picture::of_screen().at(corner); };
+    const std::optional<COLORREF> beside = look_once_still(frame(), corner_shown);
+    ASSERT_TRUE(beside);
+    PostMessageA(frame(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    const HWND question = program().wait_for_window("#32770");
+    ASSERT_TRUE(question);
+    ASSERT_TRUE(IsZoomed(frame()));
+    ASSERT_TRUE(program().comes_to_rest());
+    const std::optional<COLORREF> maximised = look_once_still(frame(), corner_shown);
+    ASSERT_TRUE(maximised);
+    EXPECT_NE(*maximised, *beside) << "the display shows the desktop where the maximised frame stands";
+    click(child_with_text(question, "&Yes"));
+    EXPECT_TRUE(wait_until([&] { return window_text(frame()).starts_with("answer"); })) << window_text(frame());
 }
 
 // A screen that its application has minimised or hidden takes the window state that the application then gives it as

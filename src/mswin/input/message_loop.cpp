@@ -9,6 +9,7 @@
 #include "mswin/input/type_ahead.h"
 #include "mswin/input/virtual_keys.h"
 #include "mswin/menus/native_menus.h"
+#include "mswin/screens/screen_window.h"
 #include "mswin/services/output_window.h"
 #include "mswin/services/status_times.h"
 #include "mswin/shell/mdi_client.h"
@@ -286,6 +287,7 @@ bool mw_drain_messages(bool wait) {
     if (wait) {
         // A window that the client was held for, and that did not show, leaves it held no longer.
         mw_mdi_client_release();
+        mw_frame_size_change_shown();
         sm_mw_DismissIntroPixmap();
         if (!message_pending()) {
             mw_mouse_check_release();

@@ -17,6 +17,7 @@
 #include "mswin/shell/mdi_client.h"
 #include "px/forms/form.h"
 #include "px/forms/sync.h"
+#include "px/input/queue.h"
 #include "px/opcodes.h"
 #include "runtime/boundary.h"
 #include "runtime/scope_guard.h"
@@ -25,6 +26,9 @@ namespace kov {
 namespace {
 
 constexpr UINT order_only = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+
+// The cover over the frame's change of size until the frame shows in its new size.
+HWND frame_cover = nullptr;
 
 // The window that Windows activates and orders for this one, which may lie in a splitter's pane.
 HWND outermost_window(HWND window) {
@@ -309,14 +313,24 @@ LRESULT mw_frame_change_size_state(const std::function<LRESULT()>& change) {
     // Minimised or inactive, or beside other windows of the program's, it comes into view as the window system shows
     // it: the window system may put it in front of them, and them back in front of it, as it changes.
     if (!IsWindowVisible(frame) || IsIconic(frame) || GetActiveWindow() != frame || others_on_show()) return change();
+    mw_frame_size_change_shown();
     HWND cover = mw_display_cover(frame, place_of_size_change(frame));
     const LRESULT answer = change();
     mw_screen_window_rec* maximised = mw_mdi_children_maximised() ? mw_screen_window(active_mdi_child()) : nullptr;
     if (maximised && maximised->window == active_mdi_child() && maximised->form->screen)
         lay_out_for_new_size(*maximised);
-    RedrawWindow(frame, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-    mw_display_uncover(cover, frame);
+    // A screen that lays itself out for its window (the report viewer's page) hears of its new size as the screen
+    // manager next reads its input.
+    frame_cover = cover;
+    if (px_inq_empty()) mw_frame_size_change_shown();
     return answer;
+}
+
+void mw_frame_size_change_shown() {
+    if (!frame_cover) return;
+    HWND frame = mw_context().frame_wnd;
+    RedrawWindow(frame, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    mw_display_uncover(std::exchange(frame_cover, nullptr), frame);
 }
 
 void mw_disable_screen_windows() {

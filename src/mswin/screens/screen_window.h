@@ -86,6 +86,9 @@ LRESULT mw_form_change_size_state(mw_screen_window_rec& record, const std::funct
 // screen laid out for it first, and then shows them at once. (A frame minimised, inactive or beside other windows of
 // the program's comes into view as the window system shows it.)
 LRESULT mw_frame_change_size_state(const std::function<LRESULT()>& change);
+// The frame, changed in size as above, comes into view once the screen manager has read what the change gave it, as it
+// next waits for input; nothing when no change is waiting to show.
+void mw_frame_size_change_shown();
 // Disables the windows of all screens, for a modal dialog; activating a form ends that.
 void mw_disable_screen_windows();
 

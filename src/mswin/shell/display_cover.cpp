@@ -16,6 +16,10 @@ constexpr const char* cover_class = "kovcover";
 // Long enough for the display to have taken the cover's last picture, which it takes while the program waits.
 constexpr UINT shown_ms = 40;
 constexpr UINT_PTR going_timer = 1;
+// A cover that is not taken away by then shows its owner as the owner has drawn itself, and goes: whatever holds the
+// program, the display never stays still for longer.
+constexpr UINT longest_ms = 30000;
+constexpr UINT_PTR longest_timer = 2;
 constexpr BYTE opaque = 255;
 
 // What the cover shows, the picture of its place.
@@ -55,6 +59,11 @@ LRESULT CALLBACK cover_procedure(HWND cover, UINT message, WPARAM wparam, LPARAM
                 return 0;
             }
             case WM_TIMER:
+                if (wparam == longest_timer) {
+                    KillTimer(cover, longest_timer);
+                    mw_display_uncover(cover, GetWindow(cover, GW_OWNER));
+                    return 0;
+                }
                 if (wparam != going_timer) break;
                 DestroyWindow(cover);
                 return 0;
@@ -102,6 +111,7 @@ HWND mw_display_cover(HWND owner, const RECT& place) {
         return nullptr;
     }
     SetWindowPos(shown_cover, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    SetTimer(shown_cover, longest_timer, longest_ms, nullptr);
     return shown_cover;
 }
 
@@ -116,6 +126,7 @@ void mw_display_uncover(HWND cover, HWND window) {
     // One drawing: the window system may put the picture on the display between any two.
     if (const WindowDc display(cover); display) show_picture(display, client_rect(cover));
     ValidateRect(cover, nullptr);
+    KillTimer(cover, longest_timer);
     SetTimer(cover, going_timer, shown_ms, nullptr);
 }
 

@@ -8,8 +8,9 @@ namespace kov {
 // Takes a picture of what the display shows over `place` (in screen coordinates) and shows it there in a window over
 // `owner` and the windows that it owns, which is never active and passes the mouse on to the windows below. Meanwhile
 // the windows below may change and paint in as many drawings as they take: the display shows none of it. There is one
-// cover at a time: a new one takes the place of one still going. Null, with nothing shown, where the picture or the
-// window cannot be made.
+// cover at a time: a new one takes the place of one still going. One that its caller has not taken away after half a
+// minute shows `owner` as mw_display_uncover does, and goes. Null, with nothing shown, where the picture or the window
+// cannot be made.
 HWND mw_display_cover(HWND owner, const RECT& place);
 // Puts the picture of `window` as it has drawn it, its frame with it, on the cover where the window stands, in one
 // drawing, and takes the cover away once the display has shown it, a moment later: what then comes into view of the

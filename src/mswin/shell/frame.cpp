@@ -199,6 +199,9 @@ Answer on_window(const WindowMessage& event) {
             if (command != SC_MAXIMIZE && command != SC_RESTORE) return by_default(event);
             return mw_frame_change_size_state([&] { return by_default(event); });
         }
+        // A box or a menu of the window system's own waits for input: a change of the frame's size shows, as it does
+        // when the screen manager waits.
+        case WM_ENTERIDLE: mw_frame_size_change_shown(); break;
         case WM_DISPLAYCHANGE: mw_count_monitors(); break;
         case WM_DROPFILES: px_send(MW_HOST_FILES_DROPPED, 0, reinterpret_cast<HDROP>(event.wparam)); break;
         case WM_NCLBUTTONDOWN:
