@@ -1976,17 +1976,23 @@ TEST_F(Shell, AScrolledScreenGrownToHoldItsContentsShowsThemFromTheTop) {
     EXPECT_EQ(label_top(), unscrolled);
 }
 
-// Scrolled by its bar past the field that holds the cursor, a screen moves the cursor to a field it shows, and that
-// field is entered at once: its entry function runs without waiting for a key.
-TEST_F(Shell, AFieldThatTheScrolledScreenMovesTheCursorToIsEnteredAtOnce) {
-    start(R"toml(
+// A screen "Large" of 30 columns down to its label "End" on line `end`, whose first field "top" is on line 1, with
+// `fields` below it. The procedure `entered` puts "entered NAME" in the frame's title, after it what `check` has noted
+// of the fields it checked.
+std::string large_screen(int end, std::string_view fields) {
+    return R"toml(
 title = "Large"
 border = true
 columns = 30
-label = [{line = 24, column = 1, text = 'End'}]
+label = [{line = )toml" +
+           std::to_string(end) + R"toml(, column = 1, text = 'End'}]
 kpl = '''
+vars checked
 proc entered(field, text, row, flags)
-    @app()->title = "entered " ## sm_name(field)
+    @app()->title = "entered " ## sm_name(field) ## checked
+proc check(field, text, row, flags)
+    checked = checked ## " checked " ## sm_name(field)
+    return 0
 '''
 
 [[field]]
@@ -1994,15 +2000,20 @@ name = "top"
 line = 1
 column = 2
 length = 10
+)toml" + std::string(fields);
+}
 
-[[field]]
-name = "below"
-line = 8
-column = 2
-length = 10
-entry_function = "entered"
-)toml",
-          "NormalSize=600 700");
+// A field of that name on that line that runs `entered` as it is entered, and `check` too where it is `checked`.
+std::string entered_field(std::string_view name, int line, bool checked) {
+    return "\n[[field]]\nname = \"" + std::string(name) + "\"\nline = " + std::to_string(line) +
+           "\ncolumn = 2\nlength = 10\nentry_function = \"entered\"\n" +
+           (checked ? "validation_func = \"check\"\n" : "");
+}
+
+// Scrolled by its bar past the field that holds the cursor, a screen moves the cursor to a field it shows, and that
+// field is entered at once: its entry function runs without waiting for a key.
+TEST_F(Shell, AFieldThatTheScrolledScreenMovesTheCursorToIsEnteredAtOnce) {
+    start(large_screen(24, entered_field("below", 8, false)), "NormalSize=600 700");
     HWND large = screen("Large");
     ASSERT_TRUE(large);
     ASSERT_TRUE(wait_until([&] { return IsWindowVisible(large); }));
@@ -2019,42 +2030,7 @@ entry_function = "entered"
 // first took the cursor back, with the check of the field it left, the second took it on again with the check of that
 // one, and the screen scrolled to each in turn.
 TEST_F(Shell, AScreenScrolledTwiceAtOnceKeepsTheCursorWhereTheLastScrollPutIt) {
-    start(R"toml(
-title = "Large"
-border = true
-columns = 30
-label = [{line = 140, column = 1, text = 'End'}]
-kpl = '''
-vars checked
-proc entered(field, text, row, flags)
-    @app()->title = "entered " ## sm_name(field) ## checked
-proc check(field, text, row, flags)
-    checked = checked ## " checked " ## sm_name(field)
-    return 0
-'''
-
-[[field]]
-name = "top"
-line = 1
-column = 2
-length = 10
-
-[[field]]
-name = "middle"
-line = 55
-column = 2
-length = 10
-validation_func = "check"
-entry_function = "entered"
-
-[[field]]
-name = "below"
-line = 95
-column = 2
-length = 10
-validation_func = "check"
-entry_function = "entered"
-)toml",
+    start(large_screen(140, entered_field("middle", 55, true) + entered_field("below", 95, true)),
           "NormalSize=600 700");
     HWND large = screen("Large");
     ASSERT_TRUE(large);
