@@ -3,11 +3,13 @@
 // table has no foreign key (the rows that the form never fetched are looked for), once where a key deletes them with
 // their customer (the catalog describes it, and the table is asked once the DELETE ran), and once where the form shows
 // a long list of the orders of the first customer, which stays, while the others are deleted: each question leaves out
-// the rows that the form holds.
+// the rows that the form holds. Beside them, the save of a new customer whose n orders a save of their table view
+// wrote before: the table is asked whether it holds them under her number.
 #include <benchmark/benchmark.h>
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <kov/dm.h>
 #include <kov/fields.h>
@@ -25,7 +27,8 @@ constexpr int most_rows = 2000;
 constexpr int orders_listed = 500;
 constexpr const char* connection_string = "Driver=SQLite3;Database=deletes.db";
 
-std::string customers_screen(const char* orders_table, int orders_shown = 10) {
+// The orders show their customer's number too (`owner`) where `owner_shown`.
+std::string customers_screen(const char* orders_table, int orders_shown = 10, bool owner_shown = true) {
     std::string source;
     for (const char* name : {"cust_id", "name"}) {
         source += format_text(
@@ -33,7 +36,9 @@ std::string customers_screen(const char* orders_table, int orders_shown = 10) {
             "column_name = \"%s\"\nuse_in_select = true\nuse_in_insert = true\nuse_in_update = true\n",
             name, most_rows, name);
     }
+    const std::string_view members = owner_shown ? R"("order_no", "owner")" : R"("order_no")";
     for (const char* name : {"order_no", "owner"}) {
+        if (!owner_shown && name == std::string("owner")) continue;
         source += format_text(
             "[[field]]\nname = \"%s\"\nline = 2\ncolumn = 0\nlength = 12\nmax_occurrences = %d\n"
             "column_name = \"%s\"\nuse_in_select = true\nuse_in_insert = true\nuse_in_update = true\n",
@@ -44,12 +49,12 @@ std::string customers_screen(const char* orders_table, int orders_shown = 10) {
                         "parent = \"cust\"\nchild = \"orders\"\nlink_type = \"PV_LNK_SEQUENTIAL\"\n"
                         "relations = [\"cust_id cust_id join\"]\n"
                         "[[sync]]\nmembers = [\"cust_id\", \"name\"]\n"
-                        "[[sync]]\nmembers = [\"order_no\", \"owner\"]\n"
+                        "[[sync]]\nmembers = [%s]\n"
                         "[[table_view]]\nname = \"cust\"\nmembers = [\"cust_id\", \"name\"]\ntable = \"customer\"\n"
                         "primary_key = [\"cust_id\"]\nupdatable = true\n"
-                        "[[table_view]]\nname = \"orders\"\nmembers = [\"order_no\", \"owner\"]\ntable = \"%s\"\n"
+                        "[[table_view]]\nname = \"orders\"\nmembers = [%s]\ntable = \"%s\"\n"
                         "primary_key = [\"order_no\"]\nupdatable = true\n",
-                        orders_table);
+                        std::string(members).c_str(), std::string(members).c_str(), orders_table);
 }
 
 void open_source() {
@@ -77,18 +82,22 @@ void open_source() {
     if (made) dm_dbms("with connection deletes");
 }
 
+// The screen, on the source, with its transaction begun; false, the case told so, where that fails.
+bool opened(benchmark::State& state, const std::string& screen, const char* name) {
+    open_source();
+    test::open_screen(screen, name);
+    if (sm_tm_command("start deleting cust") == 0) return true;
+    state.SkipWithError("no transaction");
+    return false;
+}
+
 // Over the screen, each time: `kept` customers and n more in the customer table anew, a select that shows them all
 // (and `orders_shown` orders, where given), the n deleted from the form, and the save.
 void deleting(benchmark::State& state, const std::string& screen, const char* name, int kept,
               std::optional<int> orders_shown = std::nullopt) {
-    open_source();
     const int rows = static_cast<int>(state.range());
     const int customers = kept + rows;
-    test::open_screen(screen, name);
-    if (sm_tm_command("start deleting cust") != 0) {
-        state.SkipWithError("no transaction");
-        return;
-    }
+    if (!opened(state, screen, name)) return;
     for (auto _ : state) {
         dm_dbms("with connection deletes");
         dm_sql("delete from customer");
@@ -123,6 +132,37 @@ void deleting_beside_a_list(benchmark::State& state) {
     deleting(state, customers_screen("listed_orders", orders_listed), "listed_orders", 1, orders_listed);
 }
 
+// A new customer typed with n orders, which a save of their table view writes under her number; then the save of the
+// whole form, which inserts her, timed.
+void saving_above_held_rows(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range());
+    if (!opened(state, customers_screen("free_orders", rows, false), "held_orders")) return;
+    for (auto _ : state) {
+        dm_dbms("with connection deletes");
+        dm_sql("delete from customer");
+        dm_sql("delete from free_orders where cust_id = 7");
+        dm_dbms("commit");
+        if (sm_tm_command("new") != 0) {
+            state.SkipWithError("the new mode failed");
+            break;
+        }
+        sm_i_putfield("cust_id", 1, "7");
+        sm_i_putfield("name", 1, "Cy");
+        for (int row = 1; row <= rows; ++row) sm_i_putfield("order_no", row, std::to_string(1000 + row).c_str());
+        if (sm_tm_command("save orders") != 0 || sm_tm_inquire(TM_SAVE_COUNT) != rows || dm_dbms("commit") != 0) {
+            state.SkipWithError("the save of the orders failed");
+            break;
+        }
+        int status = 0;
+        bench::time_work(state, [&status] { status = sm_tm_command("save"); });
+        if (status != 0 || sm_tm_inquire(TM_SAVE_COUNT) != 1) {
+            state.SkipWithError("the save failed");
+            break;
+        }
+    }
+    sm_tm_command("finish");
+}
+
 void deleting_above_free_rows(benchmark::State& state) { deleting_above(state, "free_orders"); }
 void deleting_above_a_cascade(benchmark::State& state) { deleting_above(state, "keyed_orders"); }
 
@@ -134,6 +174,12 @@ BENCHMARK(deleting_above_free_rows)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(deleting_above_a_cascade)
     ->Name("save_deleted_keyed")
+    ->Arg(100)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(saving_above_held_rows)
+    ->Name("save_new_above_held")
     ->Arg(100)
     ->Arg(1000)
     ->UseManualTime()

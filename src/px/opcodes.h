@@ -148,7 +148,10 @@ inline constexpr Opcode<FormPoint> PX_OP_FORM_GET_POS{0x307};  // A: 1 the outer
 inline constexpr Opcode<FormSize> PX_OP_FORM_FONT_CELL{0x308};
 inline constexpr Opcode<FormSize> PX_OP_FORM_GET_OUTER_SIZE{0x309};
 inline constexpr Opcode<FormSize> PX_OP_FORM_GET_SIZE{0x30a};  // of the contents
+// The client area with the room of whatever scroll bars it shows; A: px_client_shown for what shows of the contents,
+// without that room.
 inline constexpr Opcode<FormSize> PX_OP_FORM_GET_CLIENT_SIZE{0x30b};
+inline constexpr int px_client_shown = 1;
 inline constexpr Opcode<FormPoint> PX_OP_FORM_GET_SCROLL{0x30c};  // the negated scroll position
 inline constexpr Opcode<PixelRect> PX_OP_FORM_AREA{0x30d};        // A: 1 the display, 0 the frame's client area
 inline constexpr Opcode<PixelPoint> PX_OP_FORM_ORIGIN_ZERO{0x30e};

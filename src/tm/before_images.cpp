@@ -288,11 +288,36 @@ void forget_deleted_parents(tm_table_view_rec& record) {
     for (bi_uncommitted_rec& kept : record.uncommitted) release_deleted_since(kept);
 }
 
-// Starts a selection: the lists are built again and the images and ranges go, unless the ranges are to stay.
+int take_image(tm_table_view_rec& record, int occurrence, bi_image_rec& image);
+
+// The rows whose key the database gave, by occurrence: the column it gave.
+using KeysGiven = std::vector<std::pair<int, std::string>>;
+
+KeysGiven keys_given_by_database(BeforeImages& images) {
+    KeysGiven given;
+    for (auto& [serial, image] : images) {
+        if (image.status != BI_DELETED && !image.key_given_by_database.empty())
+            given.emplace_back(image.occurrence, image.key_given_by_database);
+    }
+    return given;
+}
+
+// Such a row counts as fetched from now on with what the form shows of it, and its image still says that the form
+// does not know its key.
+void keep_as_fetched(tm_table_view_rec& record, int occurrence, std::string column) {
+    bi_image_rec image;
+    if (take_image(record, occurrence, image) != 0) return;
+    image.key_given_by_database = std::move(column);
+    record.images.add(std::move(image));
+}
+
+// Starts a selection: the lists are built again and the images and ranges go, unless the ranges are to stay; with them
+// stay the images of rows whose key the database gave.
 int start_selection(tm_table_view_rec& record, bool keep_ranges, bool after_save) {
     if (after_save && !record.flags.empty()) {
         if (const int error = bi_refresh_versions(record)) return error;
     }
+    const KeysGiven given = keep_ranges ? keys_given_by_database(record.images) : KeysGiven();
     std::vector<bi_range_rec> ranges = std::move(record.images.ranges);
     std::shared_ptr<sql_info_rec> sql_info = std::move(record.sql_info);
     tv_free_lists(record);
@@ -306,6 +331,7 @@ int start_selection(tm_table_view_rec& record, bool keep_ranges, bool after_save
     record.images.ranges = keep_ranges ? std::move(ranges) : std::vector<bi_range_rec>();
     // A new selection replaces the rows that saves left uncommitted.
     if (!keep_ranges) record.uncommitted.clear();
+    for (const auto& [occurrence, column] : given) keep_as_fetched(record, occurrence, column);
     return 0;
 }
 
@@ -539,6 +565,17 @@ void bi_take_value(tm_table_view_rec& record, int occurrence, std::string_view w
     take(record.key_list, takes_key_value, image->key_values);
     take(record.select_list, takes_select_value, image->select_values);
     image->status = BI_UNDETERMINED;
+}
+
+void bi_note_key_given_by_database(tm_table_view_rec& record, int occurrence, std::string_view column) {
+    if (bi_image_rec* const image = record.images.live(occurrence)) image->key_given_by_database = column;
+}
+
+std::optional<std::string> bi_key_given_by_database(tm_table_view_rec& record, int occurrence) {
+    const bi_image_rec* const image =
+        occurrence < 0 ? record.images.deleted(-occurrence) : record.images.live(occurrence);
+    if (!image || image->key_given_by_database.empty()) return std::nullopt;
+    return image->key_given_by_database;
 }
 
 std::unordered_map<BeforeImages::Serial, int> bi_occurrences_of(tm_table_view_rec& record) {
@@ -1244,8 +1281,10 @@ bool count_as_saved(tm_table_view_rec& record, int occurrence, bool whole, const
     if (whole) {
         // A version that cannot be written leaves the field as it was: the next save of the row is then refused.
         refresh_version(record, *image);
+        std::string key_given = image->key_given_by_database;
         record.images.remove(*image);
         bi_range_add(record.images.ranges, occurrence);
+        if (!key_given.empty()) keep_as_fetched(record, occurrence, std::move(key_given));
     } else if (bi_status(record, occurrence) == BI_KEY_NULLED) {
         // As after a whole save: the row is gone, and what is typed at its place is a new one.
         record.images.remove(*image);
@@ -1291,6 +1330,13 @@ int bi_refresh_versions(tm_table_view_rec& record) {
 void bi_clear(tm_table_view_rec& record) {
     record.images.clear();
     record.images.deleted_count = 0;
+}
+
+void bi_clear_after_save(tm_table_view_rec& record) {
+    KeysGiven given = keys_given_by_database(record.images);
+    std::erase_if(given, [&](const auto& row) { return !bi_in_ranges(record.images.ranges, row.first); });
+    bi_clear(record);
+    for (auto& [occurrence, column] : given) keep_as_fetched(record, occurrence, std::move(column));
 }
 
 int bi_copy_extent(tm_table_view_rec& record) {

@@ -48,6 +48,10 @@ struct bi_image_rec {
     // Only in an image kept for a rollback (bi_uncommitted_rec): the members that the database renamed in the row
     // since, which show their texts before again when the rollback gives the image back.
     std::vector<bi_renamed_rec> renamed;
+    // A key column of the row's own that the database gave a value when the save inserted the row (its INSERT does
+    // not write the column: a serial, a default), which the form does not know; empty where there is none. The image
+    // stays with the row, fetched from then on, until the rows are fetched again: its key values are not the row's.
+    std::string key_given_by_database;
 };
 
 struct bi_dropped_row_rec;
@@ -242,6 +246,12 @@ void bi_mark_changed(tm_table_view_rec& record, int occurrence);
 // The database gave a member of the occurrence's row a new value itself (a key that its foreign key renumbered): the
 // image holds that value from now on, as if the row had been fetched with it. Nothing where the occurrence has none.
 void bi_take_value(tm_table_view_rec& record, int occurrence, std::string_view widget, const std::string& text);
+// The save inserted the occurrence's row, and the database gave its key column `column` a value that the form does not
+// know: the row's image says so from now on (bi_image_rec::key_given_by_database).
+void bi_note_key_given_by_database(tm_table_view_rec& record, int occurrence, std::string_view column);
+// The key column whose value the database gave the row at the occurrence (a negative one names a deleted row), unknown
+// to the form; nothing where the form knows the row's key.
+std::optional<std::string> bi_key_given_by_database(tm_table_view_rec& record, int occurrence);
 // Where each live image's row stands now, by the image's serial, which follows the row as rows before it come and go.
 std::unordered_map<BeforeImages::Serial, int> bi_occurrences_of(tm_table_view_rec& record);
 
@@ -329,6 +339,9 @@ int bi_rebuild_view();
 int bi_copy_extent(tm_table_view_rec& record);
 int bi_deleted_count();
 void bi_clear(tm_table_view_rec& record);
+// The same at the end of a save: the images of rows that count as fetched and whose key the database gave stay, made
+// again of what the form shows.
+void bi_clear_after_save(tm_table_view_rec& record);
 // A walk over the current record's live images; its name, or nothing without a current record.
 std::optional<std::string> bi_delta_open();
 // The next live occurrence; 0 at the end, -1 for an unknown walk.

@@ -24,6 +24,7 @@
 
 #include "dm/cursor.h"
 #include "dm/engine.h"
+#include "dm/kdb/driver.h"
 #include "dm/statement.h"
 #include "runtime/boundary.h"
 #include "runtime/format.h"
@@ -311,6 +312,38 @@ bool model_writes(int handling_property) {
     return handling != PV_HANDLING_FUNC && handling != PV_HANDLING_NOTHING;
 }
 
+// The database gave a key column of a row that a save inserted a value of its own (a serial, a default: the INSERT
+// does not write the column), which the form does not know. The row's UPDATE or DELETE would look for it by the key
+// that the form shows and change another row that holds that key, or none; it is refused instead, before the row is
+// written, where the model writes it. Selected again, the row shows its key.
+bool refuses_row_of_unknown_key() {
+    tm_table_view_rec* const record = tv_current_record();
+    if (!record) return false;
+    const bool deletes = save_statement_of(TM_DELETE) != 0 && model_writes(DM_DELETE_HANDLING);
+    const bool updates = save_statement_of(TM_UPDATE) == EXEC_UPDATE && model_writes(DM_UPDATE_HANDLING);
+    if (!deletes && !updates) return false;
+    const std::optional<std::string> column = bi_key_given_by_database(*record, record->occurrence);
+    if (!column) return false;
+    const std::string text = format_text(sm_msg_get(save_refusal_message(DM_TM_KEY_UNKNOWN)), record->name, *column);
+    sm_tm_command_msgset(deletes ? "tmcommon: delete" : "tmcommon: update", DM_TM_ERR_GENERAL, TM_ERROR, text.c_str());
+    return true;
+}
+
+// The current row's INSERT ran: where it left a key column of the row's own to the database, the row's image says so
+// from now on. The built-in database, which has no defaults, leaves such a column empty: the key of an empty field.
+void note_key_given_by_database() {
+    tm_table_view_rec* const record = tv_current_record();
+    if (!record) return;
+    bool left_out_is_null = false;
+    {
+        const OnSaveConnection on_save;
+        left_out_is_null = dm_kdb_is_current();
+    }
+    const std::optional<std::string> column =
+        gen_key_column_given_by_database(*record, record->occurrence, gen_default_row_access(), left_out_is_null);
+    bi_note_key_given_by_database(*record, record->occurrence, column.value_or(std::string()));
+}
+
 // A row that gives up its key by its DELETE, which comes before the save's INSERTs (deleted, its key emptied, or
 // changed): its occurrence (a deleted row's negative number) and its comparison.
 struct KeyGivenUp {
@@ -587,6 +620,7 @@ int save_request(int request, int handling, int declare, int execute) {
     if (refuses_rows_still_below(cursor_of_hooks_statement())) return TM_FAILURE;
     if (sm_tm_inquire(TM_STATUS) != 0) return 0;
     if (request == TM_DELETE && refuses_orphaning_before_update()) return TM_FAILURE;
+    if (request != TM_INSERT && refuses_row_of_unknown_key()) return TM_FAILURE;
     if (save_statement_of(request) == 0) return 0;
     const std::uint64_t since = dm_statements_begun();
     if (const int handled = sm_tm_handling(handling); handled != TM_PROCEED) {
@@ -716,6 +750,7 @@ int execute(int kind) {
             return TM_FAILURE;
         }
         model.left_to_database.clear();
+        if (kind == EXEC_INSERT) note_key_given_by_database();
         note_row_written(kind);
         return TM_CHECK_ONE_ROW;
     }
@@ -1006,6 +1041,7 @@ bool tm_refuses_for_rows_below_ahead() {
     if (model_writes(DM_INSERT_HANDLING) && refuses_row_without_own_key(TM_INSERT, true)) return true;
     if (model_writes(DM_INSERT_HANDLING) && refuses_key_added_twice()) return true;
     if (model_writes(DM_INSERT_HANDLING) && refuses_new_row_above_rows_held_otherwise(true)) return true;
+    if (refuses_row_of_unknown_key()) return true;
     const bool deletes = save_statement_of(TM_DELETE) != 0 && model_writes(DM_DELETE_HANDLING);
     if (deletes && refuses_taken_key()) return true;
     const bool updates = save_statement_of(TM_UPDATE) == EXEC_UPDATE && model_writes(DM_UPDATE_HANDLING);

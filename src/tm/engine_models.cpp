@@ -698,6 +698,28 @@ std::optional<bool> save_connection_holds_row(std::string_view table, std::span<
     return save_connection_holds_row_through(std::span(&alone, 1), where, seeing);
 }
 
+std::optional<bool> save_connection_holds_rows(std::string_view table, std::span<const std::vector<BoundColumn>> rows) {
+    const OnSaveConnection on_own;
+    const std::string cursor = free_cursor_name("dm_tm_row");
+    if (cursor.empty()) return std::nullopt;
+    const JoinedTable alone{std::string(table), {}};
+    const std::vector<std::vector<BoundColumn>> asked(rows.begin(), rows.end());
+    std::vector<std::vector<BoundColumn>> ordered;
+    bool told = true;
+    for (const std::span<const std::vector<BoundColumn>> group : groups_of_held(asked, ordered)) {
+        RowQuestion question(std::span(&alone, 1), RowQuestion::Answer::count);
+        question.only(0, group);
+        if (counted_through(cursor, false, question) == std::ssize(group)) continue;
+        // Fewer rows than asked for, or more (rows that the table holds as one, or twice): each row is asked alone.
+        for (const std::vector<BoundColumn>& row : group) {
+            const std::optional<bool> holds = save_connection_holds_row(table, row);
+            if (holds == false) return false;
+            told = told && holds;
+        }
+    }
+    return told ? std::optional(true) : std::nullopt;
+}
+
 std::optional<bool> save_connection_holds_row_through(std::span<const JoinedTable> tables,
                                                       std::span<const BoundColumn> where, std::string_view seeing) {
     const OnSaveConnection on_own;
@@ -778,7 +800,7 @@ void tell_rows_only_on_form(const std::vector<std::string>& table_views) {
 }  // namespace
 
 int save_refusal_message(int message) {
-    static constexpr std::array<std::pair<int, int>, 11> after_rows_kept{{
+    static constexpr std::array<std::pair<int, int>, 12> after_rows_kept{{
         {DM_TM_ROWS_BELOW, DM_TM_ROWS_BELOW_STOPPED},
         {DM_TM_KEY_NOT_UPDATED, DM_TM_KEY_NOT_UPDATED_STOPPED},
         {DM_TM_KEY_ROWS_BELOW, DM_TM_KEY_ROWS_BELOW_STOPPED},
@@ -790,6 +812,7 @@ int save_refusal_message(int message) {
         {DM_TM_NO_ROW_ABOVE, DM_TM_NO_ROW_ABOVE_STOPPED},
         {DM_TM_KEY_TAKEN, DM_TM_KEY_TAKEN_STOPPED},
         {DM_TM_KEY_EMPTY, DM_TM_KEY_EMPTY_STOPPED},
+        {DM_TM_KEY_UNKNOWN, DM_TM_KEY_UNKNOWN_STOPPED},
     }};
     if (!tm_command.saving || !rows_of_save_may_be_committed()) return message;
     const auto kept = std::ranges::find(after_rows_kept, message, &std::pair<int, int>::first);

@@ -1630,6 +1630,7 @@ std::optional<std::string> tv_held_rows_below_naming_another(tm_table_view_rec& 
             naming.push_back({name.child_column, name.parent_widget + "[" + std::to_string(occurrence) + "]"});
         }
         if (naming.size() != below.names.size()) continue;
+        std::vector<std::vector<BoundColumn>> held;
         for (const bi_range_rec& range : child.images.ranges) {
             for (int row = std::max(range.first, 1); row <= range.last; ++row) {
                 if (!row_holds_data(*child.object, row) || written_under_row_above_again(child, row, below.names))
@@ -1642,9 +1643,13 @@ std::optional<std::string> tv_held_rows_below_naming_another(tm_table_view_rec& 
                         naming, [&](const BoundColumn& named) { return equals_caseless(named.column, column.column); });
                 });
                 std::ranges::copy(naming, std::back_inserter(*where));
-                if (save_connection_holds_row(child.table, *where) == false) return child.name;
+                held.push_back(std::move(*where));
             }
         }
+        if (held.empty()) continue;
+        // The rows' old keys bind their images, as the child's.
+        const ScopedValue binding_its_images(child.transaction->current, &child);
+        if (save_connection_holds_rows(child.table, held) == false) return child.name;
     }
     return std::nullopt;
 }

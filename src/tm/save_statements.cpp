@@ -424,6 +424,19 @@ std::optional<std::string> gen_key_column_left_empty(const tm_table_view_rec& re
     return std::nullopt;
 }
 
+std::optional<std::string> gen_key_column_given_by_database(const tm_table_view_rec& record, int occurrence,
+                                                            const SaveRowAccess& rows, bool left_out_is_null) {
+    for (const tv_column_rec& key : record.key_list) {
+        if (!is_bound(key) || key.flags.has(ColumnFlag::joined)) continue;
+        const tv_column_rec* const inserted = tv_column_find(ColumnMatch::column, key.column, record.insert_list);
+        if (inserted && is_written(*inserted)) continue;
+        const std::string_view widget = widget_of(key);
+        if (left_out_is_null && rows.is_null(widget, rows.text(widget, occurrence))) continue;
+        return key.column;
+    }
+    return std::nullopt;
+}
+
 int gen_regeneration_mode(const tm_table_view_rec& record, SaveKind kind, const SaveRowAccess& rows) {
     if (kind != SaveKind::delete_row) {
         const std::optional<std::string> text = rows.regenerate_text(record, kind);

@@ -246,7 +246,8 @@ void end_sync_group(int result) {
     walk.synchronisation = 0;
 }
 
-// At the end of a save or a close, the table view's images go. Images that a rollback elsewhere gave back stay, with
+// At the end of a save or a close, the table view's images go, but for those of rows whose key the database gave, which
+// the form still does not know. Images that a rollback elsewhere gave back stay, with
 // the save's rows counted on them. Where the common model did not make the images again (a hook took the save's end,
 // or wrote every row itself), rows that wait for the application's commit keep them for its rollback first.
 void drop_images(tm_table_view_rec& record) {
@@ -255,7 +256,7 @@ void drop_images(tm_table_view_rec& record) {
         return;
     }
     if (!tm_command.save_is_kept) keep_images_of_waiting_rows(record);
-    bi_clear(record);
+    bi_clear_after_save(record);
 }
 
 int walk_over(int event, WalkKind kind, WalkStep step) {

@@ -1414,6 +1414,23 @@ TEST_P(EarlierDatabase, TakesNewCustomersAndOrders) {
     EXPECT_EQ(numbers_taken("select count(*) from last_numbers where last_no > 0"), "17 41 2\r\n");
 }
 
+// A first start that was stopped once it had made the customers' table, before it made the others and filled them,
+// leaves that table empty: the next start makes the others and fills them all. Before, it made the customers' table
+// again, which the database refused, and the desk did not start.
+TEST_P(EarlierDatabase, AFirstStartStoppedAfterTheCustomersTableIsCompletedByTheNext) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(kept_by_another_program(R"(
+    sql drop table order_lines
+    sql drop table orders
+    sql drop table products
+    sql delete from customers
+)"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 class EarlierDatabaseOnServer : public EarlierDatabase {
 protected:
     // The object that takes the name numbering, as "KIND numbering".
@@ -2373,6 +2390,73 @@ TEST_F(OrderDesk, AnOrderIsTakenByKeyboardAlone) {
     EXPECT_EQ(order_total_and_lines("order_no = 41 and reference = 'PO-8001'",
                                     "order_no = 41 and (code = 'DK100' and quantity = 2 or code = 'WB100')"),
               "98523 2\r\n");
+}
+
+// The highlighted row of a grid, from its top to its bottom on the display, as it shows near the left of the grid's
+// first column, where a number is no wider than its room, right of what covers the grid's left on the display up to
+// `left`; nothing when none shows there.
+std::optional<std::pair<LONG, LONG>> highlighted_band(HWND grid, LONG left) {
+    RECT place{};
+    GetWindowRect(grid, &place);
+    const Picture picture = Picture::of_screen();
+    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+    const LONG column = std::max(place.left, left) + 6;
+    for (LONG y = std::max(place.top, 0L); y < place.bottom && y < picture.height(); ++y) {
+        if (picture.at({column, y}) != highlight) continue;
+        LONG bottom = y;
+        while (bottom + 1 < picture.height() && picture.at({column, bottom + 1}) == highlight) ++bottom;
+        return std::pair{y, bottom};
+    }
+    return std::nullopt;
+}
+
+// A frame made as small as 300 by 220 pixels leaves the Customers screen room for a few lines: the lists keep rows
+// enough to work in, the screen scrolls to them, and a customer that the arrow keys make current is scrolled into sight
+// whole. Before, both lists were squeezed to nothing, and then a row that the keys reached stayed under the screen's
+// scroll bar.
+TEST_F(OrderDesk, AFrameOf300By220KeepsTheListsRowsInSight) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    if (IsZoomed(frame())) {
+        PostMessageA(frame(), WM_SYSCOMMAND, SC_RESTORE, 0);
+        ASSERT_TRUE(wait_until([&] { return !IsZoomed(frame()); }));
+    }
+    const HWND customer_list = customer_grid(), order_list = order_grid();
+    RECT place{};
+    GetWindowRect(customer_list, &place);
+    const LONG listed_height = place.bottom - place.top;
+    SetWindowPos(frame(), nullptr, 0, 0, 300, 220, SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(wait_until([&] {
+        GetWindowRect(customer_list, &place);
+        return place.bottom - place.top < listed_height;
+    }));
+    ASSERT_TRUE(went_idle(program(), "once the frame is small"));
+    // Four rows of customers and two of orders, beside the headings.
+    const auto height = [](HWND list) {
+        RECT client{};
+        GetClientRect(list, &client);
+        return client.bottom;
+    };
+    EXPECT_GE(height(customer_list), 5 * 18) << desk_state(program());
+    EXPECT_GE(height(order_list), 3 * 18) << desk_state(program());
+
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says(in_customers));
+    for (const char* name : {"Bayview Dental Group", "Cedar Ridge School", "Delgado Freight", "Eastgate Library",
+                             "Fairweather Insurance", "Granite Peak Outfitters", "Harbor Light Hotel"}) {
+        SCOPED_TRACE(name);
+        press_on_keyboard(VK_DOWN);
+        ASSERT_TRUE(shows(customers(), std::string("Orders of ") + name));
+        ASSERT_TRUE(went_idle(program(), "once the row is current"));
+        RECT shown{};
+        GetClientRect(customers(), &shown);
+        MapWindowPoints(customers(), nullptr, reinterpret_cast<POINT*>(&shown), 2);
+        const std::optional<std::pair<LONG, LONG>> band = highlighted_band(customer_list, shown.left);
+        ASSERT_TRUE(band) << "no current row shows";
+        EXPECT_GE(band->first, shown.top);
+        EXPECT_LT(band->second, shown.bottom);
+        EXPECT_GE(band->second - band->first + 1, 16) << "the row shows only in part";
+    }
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 // The sales show as they stand whenever their window comes forward again, also when it is open already from before an
@@ -4508,6 +4592,28 @@ TEST_P(CustomerSearchOnAServer, ACustomerGivenAnotherContactOrCityWhileTheDeskRu
 )",
                           {{"marsh", "0 found"}, {"castillo", "1 found", "Cedar Ridge School"}},
                           {{"denver", "0 found"}, {"laramie", "1 found", "Granite Peak Outfitters"}}));
+}
+
+// The first search after another program renamed a customer, or gave them another contact or city, finds them by what
+// they are now, before any list has read them, and gives them their keys as it lists them. Before, it looked only in
+// the keys of what they were: "castillo", "laramie" and "zenith" found nobody until a list had read those customers.
+TEST_P(CustomerSearchOnAServer, ACustomerChangedWhileTheDeskRunsIsFoundByTheFirstSearchForTheirNewWords) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(ask_database(reports_once_committed("kept", R"(
+    sql update customers set name = 'Zenith Architects' where customer_no = 1
+    sql update customers set contact = 'Wren Castillo' where customer_no = 3
+    sql update customers set city = 'Laramie' where customer_no = 7
+)")),
+              "kept\r\n");
+    ASSERT_NO_FATAL_FAILURE(searches_find({{"castillo", "1 found", "Cedar Ridge School"},
+                                           {"laramie", "1 found", "Granite Peak Outfitters"},
+                                           {"zenith", "1 found", "Zenith Architects"},
+                                           {"finch", "0 found"},
+                                           {"marsh", "0 found"}}));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(
+        ask_database(reports_the_value("search_key(92)", "select search_key from customers where customer_no = 3")),
+        "CEDAR RIDGE SCHOOL WREN CASTILLO BOISE\r\n");
 }
 
 // Ctrl+PgDn clears the fields, the search with them, leaves the buttons their captions, and lists everyone again, as

@@ -256,6 +256,24 @@ TEST_P(StatementsSent, TheStartPassGivesKeysKeptWithAccentsThePlainLetters) {
     EXPECT_LT(keyed, listed) << "Abaco Books were given the plain letters only once the list had read them";
 }
 
+// File > Customer List with the sales in front gives customers keys only where another program may have changed them
+// while the desk ran: on a server its pass asks once for the customers whose keys may not fit; on the desk's own file,
+// which no other program writes while the desk holds it, and whose keys the start pass has made, it reads no customer
+// for them. Before, it read every customer there, and with a screen other than the Customers in front made each one's
+// letters character by character.
+TEST_P(StatementsSent, TheCustomerListReadsCustomersForTheirKeysOnlyOnAServer) {
+    ASSERT_NO_FATAL_FAILURE(start_traced());
+    ASSERT_TRUE(sales_by_f6());
+    const std::size_t before = statements().size();
+    choose_on_keyboard('F', 'L');
+    ASSERT_TRUE(status_says("Page 1 of 1"));
+    const std::vector<std::string> sent = statements();
+    const auto passes =
+        std::count_if(sent.begin() + static_cast<std::ptrdiff_t>(before), sent.end(),
+                      [](const std::string& statement) { return statement.starts_with("with cursor keyed execute"); });
+    EXPECT_EQ(passes, GetParam() == "Kdb" ? 0 : 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, StatementsSent, ::testing::Values("Kdb", "Sqlite", "Postgres"),
                          [](const auto& store) { return store.param; });
 INSTANTIATE_TEST_SUITE_P(OnEachServer, StatementsSentToAServer, ::testing::Values("Sqlite", "Postgres"),

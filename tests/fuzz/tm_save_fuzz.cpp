@@ -59,13 +59,20 @@ const std::string orders_form = customer_orders_form(
     form_table_view("lines", R"("line_no", "item")", "lines",
                     "primary_key = [\"order_no\", \"line_no\"]\nupdatable = true\nsort_widgets = [\"line_no asc\"]\n"));
 
-// The same form where the keys of the customer, her orders and their lines are written by their UPDATEs too, for the
-// inputs that save a changed key as its row's UPDATE.
-std::string form_updating_keys() {
+// The form as an input chooses it: where `updating_keys`, the keys of the customer, her orders and their lines are
+// written by their UPDATEs too, for the inputs that save a changed key as its row's UPDATE; where `lines_by_item`, a
+// line is known by its item beside its number, a key of two columns of its own below the order's number.
+std::string form_of(bool updating_keys, bool lines_by_item) {
     std::string form = orders_form;
-    for (const char* key : {"cust_id", "order_no", "line_no"}) {
-        const std::string column = "column_name = \"" + std::string(key) + "\"\n";
-        form.insert(form.find(column) + column.size(), "use_in_update = true\n");
+    if (updating_keys) {
+        for (const char* key : {"cust_id", "order_no", "line_no"}) {
+            const std::string column = "column_name = \"" + std::string(key) + "\"\n";
+            form.insert(form.find(column) + column.size(), "use_in_update = true\n");
+        }
+    }
+    if (lines_by_item) {
+        const std::string key = R"(primary_key = ["order_no", "line_no"])";
+        form.replace(form.find(key), key.size(), R"(primary_key = ["order_no", "line_no", "item"])");
     }
     return form;
 }
@@ -148,6 +155,10 @@ std::string number_text(const char* name, int occurrence) {
     return text.empty() ? empty_number : text;
 }
 
+// The columns of a line's key: its order's number and its own number, and its item where the form knows it by that
+// too (the built-in database keeps no keys, and may then hold lines of one number beside each other).
+int line_key_columns = 2;
+
 // What a save of the whole form must leave in the database for the customer on it: her row, her orders, and the
 // lines of the order that they hang under.
 struct Expected {
@@ -202,7 +213,8 @@ Expected expected_from_form() {
     for (int occurrence = 1; occurrence <= 3; ++occurrence) {
         const std::string number = field_text("line_no", occurrence);
         const std::string item = field_text("item", occurrence);
-        if (number.empty()) {
+        // An empty column of the key is an empty key, as a line known by its item is without it.
+        if (number.empty() || (line_key_columns == 3 && item.empty())) {
             ++expected.blank_lines;
             continue;
         }
@@ -305,8 +317,12 @@ void check_saved(const Expected& expected, Saved saved, bool fetched, const Data
 void check_whole(const Database& before, const Database& after, const std::string& step, bool midway = false) {
     const auto keys = [](const Rows& rows, int columns) {
         std::multiset<std::string> found;
-        for (const std::string& row : rows)
-            found.insert(row.substr(0, row.find('|', columns > 1 ? row.find('|') + 1 : 0)));
+        for (const std::string& row : rows) {
+            size_t end = 0;
+            for (int column = 0; column < columns && end != std::string::npos; ++column)
+                end = row.find('|', column == 0 ? 0 : end + 1);
+            found.insert(row.substr(0, end));
+        }
         return found;
     };
     const std::multiset<std::string> customers_before = keys(before.customers, 1), customers = keys(after.customers, 1);
@@ -321,7 +337,7 @@ void check_whole(const Database& before, const Database& after, const std::strin
         if (!midway && orders_before.contains(order) && !orders.contains(order))
             finding(step + " deleted an order whose lines stay: " + text_of(after));
     }
-    const std::multiset<std::string> lines = keys(after.lines, 2);
+    const std::multiset<std::string> lines = keys(after.lines, line_key_columns);
     for (const auto* set : {&customers, &orders, &lines}) {
         if (std::set<std::string>(set->begin(), set->end()).size() != set->size())
             finding(step + " left two rows of one key: " + text_of(after));
@@ -381,9 +397,9 @@ void hook_the_table_views() {
 }
 
 // How an input runs, as its first byte says: bit 0 selects Bea (else Ann), or bits 0 and 1 both clear start the form
-// empty in the new mode; bit 4 keeps the rows in SQLite through ODBC (else in KDB), where bit 3 has each statement
-// committed as it runs; bit 5 lets the steps move the cursor too; bit 6 saves a changed key as its row's UPDATE, on
-// the form whose UPDATEs write the keys. Bit 2 and bit 7 mean nothing.
+// empty in the new mode; bit 2 knows the lines by their items too; bit 4 keeps the rows in SQLite through ODBC (else
+// in KDB), where bit 3 has each statement committed as it runs; bit 5 lets the steps move the cursor too; bit 6 saves
+// a changed key as its row's UPDATE, on the form whose UPDATEs write the keys. Bit 7 means nothing.
 struct Setting {
     explicit Setting(std::span<const uint8_t> bytes) : first(bytes.empty() ? 0 : bytes[0]) {}
     const char* customer() const { return first % 2 ? "2" : "1"; }
@@ -392,6 +408,7 @@ struct Setting {
     bool on_sqlite() const { return first & 0x10; }
     bool moves_the_cursor() const { return first & 0x20; }
     bool updates_keys() const { return first & 0x40; }
+    bool lines_by_item() const { return first & 0x04; }
     uint8_t first;
 };
 
@@ -467,8 +484,10 @@ struct Stage {
         }
         tm_hooks_install(true);
         open_screen("");
-        define_screen(form_names[0], orders_form);
-        define_screen(form_names[1], form_updating_keys());
+        for (int updating_keys = 0; updating_keys < 2; ++updating_keys) {
+            for (int lines_by_item = 0; lines_by_item < 2; ++lines_by_item)
+                define_screen(form_names[updating_keys][lines_by_item], form_of(updating_keys, lines_by_item));
+        }
     }
 
     // Puts the first rows back in the input's store, where an earlier input changed them, and opens the form on a
@@ -493,7 +512,8 @@ struct Stage {
         lines_hold_their_order = true;
         lines_emptied.clear();
         choices = {};
-        form = form_names[setting.updates_keys() ? 1 : 0];
+        form = form_names[setting.updates_keys()][setting.lines_by_item()];
+        line_key_columns = setting.lines_by_item() ? 3 : 2;
         if (sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, setting.updates_keys() ? 1 : 0) != 0)
             finding("key updates could not be set");
         if (sm_r_window(form, 0, 0) != 0 || !tm_current()) finding("the form did not open on a transaction");
@@ -670,9 +690,10 @@ struct Stage {
         if (!saves && !leaves) committed.push_back(now);
     }
 
-    // The form's window: keys written by its UPDATEs or not.
-    static constexpr const char* form_names[] = {"orders", "orders_updating_keys"};
-    const char* form = form_names[0];
+    // The form's window: keys written by its UPDATEs or not, lines known by their items or not.
+    static constexpr const char* form_names[2][2] = {{"orders", "orders_lines_by_item"},
+                                                     {"orders_updating_keys", "orders_updating_keys_lines_by_item"}};
+    const char* form = form_names[0][0];
 
     const std::filesystem::path started_in = std::filesystem::current_path();
     ScratchDirectory directory;
@@ -708,7 +729,7 @@ void play(std::span<const uint8_t> bytes) {
     tell(std::string(setting.on_sqlite()
                          ? setting.commits_as_it_runs() ? "on SQLite, each statement committed as it runs" : "on SQLite"
                          : "on KDB") +
-         (setting.updates_keys() ? ", keys updated" : ""));
+         (setting.updates_keys() ? ", keys updated" : "") + (setting.lines_by_item() ? ", lines known by items" : ""));
     stage.begin(setting);
     sm_i_putfield("cust_id", 1, setting.customer());
     stage.saving_command(setting.start());

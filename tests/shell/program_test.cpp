@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -89,6 +90,29 @@ PF7 = "^run_long"
 PF8 = "^far"
 PF9 = "^run_missing"
 )toml";
+
+// A screen titled "Large" taller than its window, 30 columns wide: a field "top" on its first line, then one field
+// for each of `below` (its name and line) with `functions` (TOML lines that name its functions); `kpl` holds the
+// procedures, and a label on `end_line` ends the screen.
+std::string tall_screen(int end_line, std::string_view kpl,
+                        std::initializer_list<std::pair<std::string_view, int>> below, std::string_view functions) {
+    std::string toml = "title = 'Large'\nborder = true\ncolumns = 30\nlabel = [{line = " + std::to_string(end_line) +
+                       ", column = 1, text = 'End'}]\nkpl = '''\n" + std::string(kpl) +
+                       "'''\n\n[[field]]\nname = 'top'\nline = 1\ncolumn = 2\nlength = 10\n";
+    for (const auto& [name, line] : below) {
+        toml += "\n[[field]]\nname = '" + std::string(name) + "'\nline = " + std::to_string(line) +
+                "\ncolumn = 2\nlength = 10\n" + std::string(functions);
+    }
+    return toml;
+}
+
+// The top of `window` within the client area of `parent`.
+LONG top_within(HWND window, HWND parent) {
+    RECT place{};
+    GetWindowRect(window, &place);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&place), 2);
+    return place.top;
+}
 
 // Screens that the main screen opens.
 constexpr const char* sibling_screen = "title = 'Sibling'\nborder = true\nlines = 3\ncolumns = 12";
@@ -1957,12 +1981,7 @@ TEST_F(Shell, AScrolledScreenGrownToHoldItsContentsShowsThemFromTheTop) {
     HWND large = screen("Large");
     ASSERT_TRUE(large);
     const HWND label = GetTopWindow(large);
-    const auto label_top = [&] {
-        RECT place{};
-        GetWindowRect(label, &place);
-        MapWindowPoints(nullptr, large, reinterpret_cast<POINT*>(&place), 2);
-        return place.top;
-    };
+    const auto label_top = [&] { return top_within(label, large); };
     const auto has_bar = [&] { return (GetWindowLongA(large, GWL_STYLE) & WS_VSCROLL) != 0; };
     ASSERT_TRUE(wait_until([&] { return IsWindowVisible(large) && !has_bar(); }));
     const int unscrolled = label_top();
@@ -1979,29 +1998,10 @@ TEST_F(Shell, AScrolledScreenGrownToHoldItsContentsShowsThemFromTheTop) {
 // Scrolled by its bar past the field that holds the cursor, a screen moves the cursor to a field it shows, and that
 // field is entered at once: its entry function runs without waiting for a key.
 TEST_F(Shell, AFieldThatTheScrolledScreenMovesTheCursorToIsEnteredAtOnce) {
-    start(R"toml(
-title = "Large"
-border = true
-columns = 30
-label = [{line = 24, column = 1, text = 'End'}]
-kpl = '''
-proc entered(field, text, row, flags)
-    @app()->title = "entered " ## sm_name(field)
-'''
-
-[[field]]
-name = "top"
-line = 1
-column = 2
-length = 10
-
-[[field]]
-name = "below"
-line = 8
-column = 2
-length = 10
-entry_function = "entered"
-)toml",
+    start(tall_screen(24,
+                      "proc entered(field, text, row, flags)\n"
+                      "    @app()->title = \"entered \" ## sm_name(field)\n",
+                      {{"below", 8}}, "entry_function = 'entered'\n"),
           "NormalSize=600 700");
     HWND large = screen("Large");
     ASSERT_TRUE(large);
@@ -2011,6 +2011,48 @@ entry_function = "entered"
     // A page down: the top field is out of sight, the one below in it.
     SendMessageA(large, WM_VSCROLL, SB_PAGEDOWN, 0);
     EXPECT_TRUE(frame_title_becomes("entered below")) << window_text(frame());
+}
+
+// Scrolled twice before its program reads the user's input again, as a drag of the bar's thumb scrolls it, the screen
+// keeps the cursor in the field that the last scroll moved it to, and stays where it was scrolled; the field that the
+// cursor passed on the way is neither entered nor checked. Before, each scroll asked for its own field afterwards: the
+// first took the cursor back, with the check of the field it left, the second took it on again with the check of that
+// one, and the screen scrolled to each in turn.
+TEST_F(Shell, AScreenScrolledTwiceAtOnceKeepsTheCursorWhereTheLastScrollPutIt) {
+    start(tall_screen(140,
+                      "vars checked\n"
+                      "proc entered(field, text, row, flags)\n"
+                      "    @app()->title = \"entered \" ## sm_name(field) ## checked\n"
+                      "proc check(field, text, row, flags)\n"
+                      "    checked = checked ## \" checked \" ## sm_name(field)\n"
+                      "    return 0\n",
+                      {{"middle", 55}, {"below", 95}}, "validation_func = 'check'\nentry_function = 'entered'\n"),
+          "NormalSize=600 700");
+    HWND large = screen("Large");
+    ASSERT_TRUE(large);
+    ASSERT_TRUE(wait_until([&] { return IsWindowVisible(large); }));
+    ASSERT_TRUE(wait_until([&] { return GetWindowLongA(large, GWL_STYLE) & WS_VSCROLL; }));
+    {
+        const HeldThread held(frame());
+        ASSERT_TRUE(held);
+        PostMessageA(large, WM_VSCROLL, SB_PAGEDOWN, 0);
+        PostMessageA(large, WM_VSCROLL, SB_PAGEDOWN, 0);
+    }
+    ASSERT_TRUE(frame_title_becomes("entered below")) << window_text(frame());
+    // Where the field with the keyboard stands in the screen's window.
+    const auto keyboard_at = [&] { return top_within(program().focus(), large); };
+    RECT shown{};
+    GetClientRect(large, &shown);
+    const LONG below = keyboard_at();
+    EXPECT_GE(below, 0);
+    EXPECT_LT(below, shown.bottom);
+    // Settled: what the program does next, it has done by the time it answers twice.
+    for (int turn = 0; turn < 2; ++turn) {
+        DWORD_PTR answer = 0;
+        ASSERT_TRUE(SendMessageTimeoutA(large, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer));
+    }
+    EXPECT_EQ(window_text(frame()), "entered below") << "the cursor went back";
+    EXPECT_EQ(keyboard_at(), below) << "the screen scrolled back";
 }
 
 TEST_F(Shell, MessageAnswersThePressedButton) {

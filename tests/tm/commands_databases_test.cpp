@@ -759,14 +759,18 @@ protected:
         dbms({"sql create table pairs (a int not null, b int, note char(6))"});
         for (const char* row : rows) dbms({std::string("sql insert into pairs values ") + row});
         dbms({"commit"});
+        const std::string_view number = numbers_written ? form_written : form_kept;
+        open_pairs_form(name, number, number);
+    }
+    // The form of open_pairs, whose numbers' members have the uses `first` and `second`.
+    void open_pairs_form(const char* name, std::string_view first, std::string_view second) {
         const auto field = [](const char* name, int at, std::string_view uses) {
             return format_text(
                 "[[field]]\nname = \"%s\"\nline = 0\ncolumn = %d\nlength = 6\nmax_occurrences = 4\n"
                 "column_name = \"%s\"\n%s",
                 name, at, name, std::string(uses).c_str());
         };
-        const std::string_view number = numbers_written ? form_written : form_kept;
-        open_window(field("a", 0, number) + field("b", 8, number) + field("note", 16, form_written) +
+        open_window(field("a", 0, first) + field("b", 8, second) + field("note", 16, form_written) +
                         "[[table_view]]\nname = \"pairs\"\nmembers = [\"a\", \"b\", \"note\"]\ntable = \"pairs\"\n"
                         "primary_key = [\"a\", \"b\"]\nupdatable = true\nsort_widgets = [\"b asc\"]\n",
                     name);
@@ -1858,6 +1862,29 @@ TEST_P(CommandsOnDatabases, OrdersMovedByOneColumnOfATwoColumnLinkLetTheirCustom
 // Where each statement commits as it runs, a refusal after the save's first statement would leave what that wrote in
 // the table. A customer renumbered by her UPDATE while one of her orders stays on the form, the other deleted from
 // it, is refused at her row before the order's DELETE: nothing is written. So is a number that is no key.
+// Where each statement commits as it runs, a pair whose second number the database gave (as in
+// APairWhoseNumberTheDatabaseGaveIsNotLookedForByTheNumberShown, its neighbour holding the key that the form shows) is
+// refused before the save writes anything: the fetched pair deleted from the form in the same save stays. Before, that
+// pair's DELETE was committed first.
+TEST_P(CommandsUnderTheDatabaseManagersAutocommit, APairWhoseNumberTheDatabaseGaveIsRefusedBeforeAnyPairIsWritten) {
+    const bool kdb = GetParam() == "Kdb";
+    dbms({std::string("sql create table pairs (a int not null, b int") + (kdb ? "" : " default 7") + ", note char(6))",
+          "sql insert into pairs values (2, 5, 'z')"});
+    open_pairs_form("given_numbers_committed", form_written, "use_in_select = true\n");
+    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    sm_i_putfield("a", 2, "1");
+    sm_i_putfield("b", 2, kdb ? "5" : "");
+    sm_i_putfield("note", 2, "n");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+    dbms({std::string("sql insert into pairs values ") + (kdb ? "(1, 5, 'y')" : "(1, NULL, 'y')")});
+    const std::string held = pairs("note");
+    ASSERT_EQ(held, kdb ? "1  n,1 5 y,2 5 z" : "1 7 n,1  y,2 5 z");
+    ASSERT_EQ(sm_i_doccur("a", 1, 1), 1);
+    sm_i_putfield("note", 1, "m");
+    EXPECT_TRUE(refused_saying("save", DM_TM_KEY_UNKNOWN, "pairs", "b", nullptr));
+    EXPECT_EQ(pairs("note"), held);
+}
+
 TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARenumberingRefusedForTheOrdersBelowWritesNothingBeforeIt) {
     const struct {
         const char* what;
@@ -2491,6 +2518,66 @@ TEST_P(CommandsOnDatabases, APairRenumberedWithAnEmptyNumberIsRefusedUntilItHasO
     ASSERT_EQ(sm_tm_command("clear pairs"), 0) << last_message();
     ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 2));
     EXPECT_EQ(pairs(), "");
+}
+
+// Pairs whose second number the form does not write on insert, so that the database gives it: its default (7)
+// through ODBC, none (NULL) on the built-in database. A pair added with the number typed (which the form then shows
+// but does not write), or through ODBC left empty, whose row another program then gives a neighbour holding the key
+// that the form shows: changing the added pair, or deleting it from the form, is refused, writing nothing, for the
+// form does not know its key. Selected again, it shows its key and is changed. On the built-in database a pair added
+// with the number empty holds NULL, the key that the form shows, and is changed at once. Before, the save changed or
+// deleted the other program's pair and said it was done.
+TEST_P(CommandsOnDatabases, APairWhoseNumberTheDatabaseGaveIsNotLookedForByTheNumberShown) {
+    const bool kdb = GetParam() == "Kdb";
+    dbms({std::string("sql create table pairs (a int not null, b int") + (kdb ? "" : " default 7") + ", note char(6))",
+          "commit"});
+    open_pairs_form("given_numbers", form_written, "use_in_select = true\n");
+    const std::string given = kdb ? "1  n" : "1 7 n";
+    const struct {
+        const char* typed;
+        const char* neighbour;
+    } cases[] = {{"5", "(1, 5, 'y')"}, {"", kdb ? nullptr : "(1, NULL, 'y')"}};
+    for (const auto& [typed, neighbour] : cases) {
+        for (const bool deleted : {false, true}) {
+            SCOPED_TRACE(std::string(typed) + (deleted ? " deleted" : " changed"));
+            ASSERT_EQ(sm_tm_command("new"), 0) << last_message();
+            sm_i_putfield("a", 1, "1");
+            sm_i_putfield("b", 1, typed);
+            sm_i_putfield("note", 1, "n");
+            // A whole save would end the mode where commits close cursors.
+            ASSERT_NO_FATAL_FAILURE(save_and_commit(GetParam() == "PostgresDeclareFetch" ? "save pairs" : "save", 1));
+            ASSERT_EQ(pairs(), given);
+            if (!neighbour) {
+                if (deleted) {
+                    ASSERT_EQ(sm_i_doccur("a", 1, 1), 1);
+                } else {
+                    sm_i_putfield("note", 1, "m");
+                }
+                ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+                EXPECT_EQ(pairs(), deleted ? "" : "1  m");
+            } else {
+                dbms({std::string("sql insert into pairs values ") + neighbour, "commit"});
+                const std::string both = pairs("note");
+                if (deleted) {
+                    ASSERT_EQ(sm_i_doccur("a", 1, 1), 1);
+                } else {
+                    sm_i_putfield("note", 1, "m");
+                }
+                EXPECT_TRUE(refused_saying("save", DM_TM_KEY_UNKNOWN, "pairs", "b"));
+                EXPECT_EQ(pairs("note"), both);
+
+                ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+                ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+                const int added = values_of("note").starts_with('n') ? 1 : 2;
+                ASSERT_EQ(trim(sm_i_fptr("b", added)), kdb ? "" : "7");
+                sm_i_putfield("note", added, "m");
+                ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+                EXPECT_EQ(pairs("note"), (kdb ? "1  m," : "1 7 m,") + std::string(both.substr(both.find(',') + 1)));
+            }
+            ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+            dbms({"sql delete from pairs", "commit"});
+        }
+    }
 }
 
 // A pair that another program stored without its second number, beside two numbered pairs: one statement serves every

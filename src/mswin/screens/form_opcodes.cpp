@@ -147,7 +147,11 @@ void get_outer_size(Record& record, FormSize& request, int) {
 void get_font_cell(Record& record, FormSize& request, int) { request.size = record.font_cell; }
 void get_content_size(Record& record, FormSize& request, int) { request.size = record.content_size; }
 void set_content_size(Record& record, FormSize& request, int) { record.content_size = request.size; }
-void get_client_size(Record& record, FormSize& request, int) { request.size = mw_form_client_size(record.window); }
+void get_client_size(Record& record, FormSize& request, int shown) {
+    const RECT area = client_rect(record.window);
+    request.size =
+        shown == px_client_shown ? PixelSize{width_of(area), height_of(area)} : mw_form_client_size(record.window);
+}
 void get_scroll(Record& record, FormPoint& request, int) { request.point = {-record.scroll.x, -record.scroll.y}; }
 void move(Record& record, FormPoint& request, int) { mw_form_move(record, request.point); }
 

@@ -47,8 +47,9 @@ int shift_to_show(const PixelRect& view, const PixelRect& rect, Axis axis) {
     return to_start < 0 ? to_start : std::clamp(rect.end(axis) - view.end(axis), 0, to_start);
 }
 
+// The view is what shows of the contents, without the scroll bars' room: a row under a bar is out of sight.
 void scroll_into_view(px_form_rec& form, const PixelRect& rect) {
-    const std::optional<PixelSize> client = px_ask_size(PX_OP_FORM_GET_CLIENT_SIZE, form);
+    const std::optional<PixelSize> client = px_ask_size(PX_OP_FORM_GET_CLIENT_SIZE, form, px_client_shown);
     if (!client) return;
     const PixelRect view{px_form_scroll_position(form), *client};
     FormPoint scroll{&form};

@@ -1,5 +1,7 @@
 #include "px/forms/window_geometry.h"
 
+#include <kov/keys.h>
+
 #include "px/forms/show_area.h"
 #include "px/forms/sync.h"
 #include "px/input/queue.h"
@@ -20,9 +22,10 @@ PixelSize extent_of(const Viewport& viewport) { return {viewport.columns, viewpo
 PixelPoint offset_of(const Viewport& viewport) { return {viewport.column_offset, viewport.line_offset}; }
 
 // Changes the screen's viewport without the change coming back as a request. A cursor that the change moves into
-// view goes there through the input loop too, which leaves and enters its fields now, as for a click: a list row
-// that it lands on becomes the current row with everything its entry shows, not only by its colours until the next
-// key.
+// view is in its new field at once, but the input loop leaves and enters fields only once it has read input: an
+// empty key wakes it, so that a list row that the cursor lands on becomes the current row with everything its entry
+// shows now, not only by its colours until the next key. The loop then leaves the field that it entered last, without
+// its check, and enters the one that the cursor is in by then, however many changes came before it read the key.
 void set_viewport_quietly(px_form_rec& form, const Viewport& viewport) {
     const bool was_updating = form.has(FormFlag::updating);
     const element_rec* const cursor = form.screen == current_screen ? current_screen->current_element : nullptr;
@@ -30,8 +33,7 @@ void set_viewport_quietly(px_form_rec& form, const Viewport& viewport) {
     win_set_viewport(*form.screen, viewport);
     form.flags.set(FormFlag::updating, was_updating);
     if (!cursor || form.screen != current_screen) return;
-    if (const element_rec* moved = current_screen->current_element; moved && moved != cursor)
-        px_pkt_goto_field(*current_screen, moved->field_number, 0, -1);
+    if (const element_rec* moved = current_screen->current_element; moved && moved != cursor) px_inq_put(PX_KEY_NULL);
 }
 
 void apply_requested_viewport(px_form_rec& form) {
@@ -119,9 +121,9 @@ int scaled_cells(int cells, int new_pixels, int old_pixels) {
 
 }  // namespace
 
-std::optional<PixelSize> px_ask_size(Opcode<FormSize> opcode, px_form_rec& form) {
+std::optional<PixelSize> px_ask_size(Opcode<FormSize> opcode, px_form_rec& form, int argument) {
     FormSize request{&form};
-    if (px_send(opcode, 0, request) != px_ok) return std::nullopt;
+    if (px_send(opcode, argument, request) != px_ok) return std::nullopt;
     return request.size;
 }
 

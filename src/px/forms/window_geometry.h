@@ -7,7 +7,7 @@
 namespace kov {
 
 // What the window system answers to an opcode that reads; nothing when it cannot.
-std::optional<PixelSize> px_ask_size(Opcode<FormSize> opcode, px_form_rec& form);
+std::optional<PixelSize> px_ask_size(Opcode<FormSize> opcode, px_form_rec& form, int argument = 0);
 std::optional<PixelPoint> px_ask_point(Opcode<FormPoint> opcode, px_form_rec& form, int argument = 0);
 // The scroll position, not negated.
 PixelPoint px_form_scroll_position(px_form_rec& form);
