@@ -2399,11 +2399,7 @@ TEST_F(Shell, TheFrameMaximisedOrRestoredComesIntoViewWithWhatItsScreenShowsForT
 // F2 is pressed.
 constexpr const char* asking_screen = R"toml(
 title = "Asking"
-border = true
-system_menu = true
 start_maximized = true
-lines = 10
-columns = 40
 resize_function = "ask_size"
 kpl = '''
 proc ask_size
