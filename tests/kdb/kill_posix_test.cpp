@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -84,6 +85,28 @@ TEST_F(KdbKilled, AJournalCutShortByTheKillIsUndoneUpToItsCut) {
     // What a write that the kill interrupted leaves: a record's first bytes.
     { std::ofstream("j1d.db", std::ios::binary | std::ios::app) << std::string("U\0\0\x0c\0\0\x10", 7); }
     EXPECT_EQ(in_the_file("select * from n"), "1,old;2,old;3,old");
+}
+
+TEST_F(KdbKilled, ADropThatHadNotWrittenItsCommitIsUndoneWhole) {
+    given({"create table k (a int not null primary key, b char(10))", "insert into k values (1, 'one')",
+           "insert into k values (2, 'two')"});
+    ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+    killed_after([&] { db.run("drop table k"); });
+    // The drop's table and blocks are written before its commit and the next transaction's begin are noted.
+    const std::filesystem::path journal = "j1d.db";
+    constexpr int commit_and_begin = 2 * (1 + 4);
+    std::filesystem::resize_file(journal, std::filesystem::file_size(journal) - commit_and_begin);
+
+    EXPECT_EQ(in_the_file("select * from k"), "1,one;2,two");
+    EXPECT_EQ(in_the_file("select count(*) from syskeys"), "1");
+    // Its blocks are its own again, not free for another table's rows.
+    db.open("d.db");
+    given({"create table other (c char(200))"});
+    KdbStatement insert(db.handle, "insert into other values ('taken')");
+    for (int row = 0; row < 100; ++row) ASSERT_EQ(insert.execute(), kdb_ok);
+    ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+    db.close();
+    EXPECT_EQ(in_the_file("select * from k"), "1,one;2,two");
 }
 
 TEST_F(KdbKilled, WhatWasRolledBackStaysUndone) {

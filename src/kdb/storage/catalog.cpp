@@ -222,15 +222,15 @@ void kdb_table_drop(Database& database, std::string_view name) {
     const std::shared_ptr<Table> table = kdb_table_find(database, name);
     require(table->open_selects == 0, kdb_table_in_use);
 
-    Database::Removal removal{.table_row = table->catalog_row, .first_block = table->first_block};
-    for (const CatalogTable which : {syskeys, syskeycols, sysrkeycols}) {
-        const std::shared_ptr<Table> keys = find_own(database, which);
-        for_rows_about(database, *keys, name, [&](const char* row, Position position) {
-            removal.key_rows.emplace_back(position, std::string(row, static_cast<size_t>(keys->row_length)));
+    Database::Removal removal{.first_block = table->first_block};
+    const auto remove_rows_about = [&](const Table& catalog) {
+        for_rows_about(database, catalog, name, [&](const char* row, Position position) {
+            removal.catalog_rows.emplace_back(position, std::string(row, static_cast<size_t>(catalog.row_length)));
         });
-    }
-    for_rows_about(database, catalog_tables()[syscols], name,
-                   [&](const char*, Position position) { removal.column_rows.push_back(position); });
+    };
+    remove_rows_about(catalog_tables()[systabs]);
+    remove_rows_about(catalog_tables()[syscols]);
+    for (const CatalogTable which : {syskeys, syskeycols, sysrkeycols}) remove_rows_about(*find_own(database, which));
     database.remove_for_good(removal);
     table->dropped = true;
     database.tables.erase(table->name);

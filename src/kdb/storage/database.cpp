@@ -47,7 +47,8 @@ void Database::undo_unfinished_transaction(std::string_view path) {
         // A row whose block the file never got was not written either.
         if (change.position < 0 || change.position > file_end - static_cast<Position>(change.image.size())) continue;
         store_->write(change.position, change.image);
-        store_->write(change.position, status_byte(change.type == Record::inserted ? row_deleted : row_live));
+        if (change.type != Record::blocks_freed)
+            store_->write(change.position, status_byte(change.type == Record::inserted ? row_deleted : row_live));
         if (store_->changed_blocks() > most_changed_blocks) write_blocks();
     }
     write_blocks();
@@ -190,28 +191,22 @@ void Database::delete_row(Position position, std::string_view row) {
 
 void Database::remove_for_good(const Removal& removal) {
     const Position start = begin_statement();
-    // The journal has no old bytes for these changes.
-    std::vector<std::pair<Position, std::string>> before;
-    const auto mark_deleted = [&](Position row) {
-        before.emplace_back(row, status_byte(row_live));
-        modify(row, status_byte(row_deleted));
-    };
+    // The end of the free list that the table's blocks were added to: the journal has no old bytes for it.
+    Position freed_at = 0;
     try {
-        mark_deleted(removal.table_row);
-        for (const auto& [position, row] : removal.key_rows) delete_row(position, row);
-        for (const Position row : removal.column_rows) mark_deleted(row);
+        for (const auto& [position, row] : removal.catalog_rows) delete_row(position, row);
         if (removal.first_block != 0) {
             const Position link = end_of_chain(*store_, free_list_position);
             // A block must not be free in the file while the table is still in the catalog there.
             write_back();
-            before.emplace_back(link, long_bytes(0));
             journal_->note_blocks_freed(link, removal.first_block);
+            freed_at = link;
             store_->write(link, long_bytes(removal.first_block));
         }
         journal_->mark(Record::statement_end);
         commit();
     } catch (...) {
-        for (const auto& [position, bytes] : before) store_->write(position, bytes);
+        if (freed_at != 0) store_->write(freed_at, long_bytes(0));
         undo(start, Record::statement_undone);
         throw;
     }

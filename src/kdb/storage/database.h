@@ -57,10 +57,9 @@ public:
 
     // Marks catalog rows as deleted, gives blocks to the free list and commits. No later rollback could bring them
     // back, so all of it happens, or none.
+    // A table's rows of the catalog, at their places, and the first of its blocks.
     struct Removal {
-        Position table_row = 0;
-        std::vector<std::pair<Position, std::string>> key_rows;
-        std::vector<Position> column_rows;
+        std::vector<std::pair<Position, std::string>> catalog_rows;
         Position first_block = 0;
     };
     void remove_for_good(const Removal& removal);

@@ -126,6 +126,10 @@ std::vector<RowChange> Journal::rows_left_unfinished(std::string_view database_p
             continue;
         }
         if (!open) continue;
+        if (type == Record::blocks_freed) {
+            changes.push_back({type, decode_long(&record[1]), long_bytes(0)});
+            continue;
+        }
         visit_row(record, [&](Record row_type, Position position, std::string_view image) {
             changes.push_back({row_type, position, std::string(image)});
         });

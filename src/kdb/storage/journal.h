@@ -26,7 +26,8 @@ enum class Record : char {
 };
 
 // A row that a transaction changed, and what undoing the change writes back at its place: the row inserted, or the
-// row as it was before it was deleted or updated.
+// row as it was before it was deleted or updated; or the end of the free list that blocks were freed to, which
+// undoing ends there again.
 struct RowChange {
     Record type;
     Position position;
@@ -38,10 +39,10 @@ class Journal {
 public:
     // Starts the journal of a database anew, keeping the previous one. Null when it cannot be made.
     static std::unique_ptr<Journal> create(std::string_view database_path);
-    // The rows changed by the last transaction of the journal that `create` would keep, when the journal ends before
-    // that transaction did, the newest first; none when it ended. A record cut short at the end, as a write that a
-    // kill interrupted leaves it, and whatever follows a record that makes no sense, are not read: blocks are written
-    // only after the records of their changes.
+    // The rows changed, and the free list's ends moved, by the last transaction of the journal that `create` would
+    // keep, when the journal ends before that transaction did, the newest first; none when it ended. A record cut short
+    // at the end, as a write that a kill interrupted leaves it, and whatever follows a record that makes no sense, are
+    // not read: blocks are written only after the records of their changes.
     static std::vector<RowChange> rows_left_unfinished(std::string_view database_path);
 
     // Where the next record begins.
