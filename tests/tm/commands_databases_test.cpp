@@ -3250,6 +3250,20 @@ TEST_P(CommandsBesideAnotherWriter, RowsCommittedWhileAnotherConnectionHoldsASav
     }
 }
 
+// A new customer whose saved order another program wrote once more, in a table that keeps no key apart: the question
+// of her held orders counts two rows for one, and her order is then asked for alone, which the table holds under her
+// number: she is saved. Typed over with another number, she is refused as ever.
+TEST_P(CommandsBesideAWriterOfTheSameRows, ANewCustomerWhoseSavedOrderTheTableHoldsTwiceIsSaved) {
+    ASSERT_NO_FATAL_FAILURE(type_cy_in_the_new_mode("13"));
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
+    dbms({"sql insert into orders values (13, 3, 'P1', 1)", "commit"});
+    sm_i_putfield("cust_id", 1, "4");
+    EXPECT_TRUE(refused_saying("save", DM_TM_KEY_ROWS_BELOW, "cust", "orders", nullptr));
+    sm_i_putfield("cust_id", 1, "3");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+    EXPECT_EQ(customers(), "1,2,3 Ann,Bea,Cy");
+}
+
 // A whole save commits the rows it writes and deletes: a rollback of another connection whose save of one table view
 // wrote them before gives them back no more, so the next save neither writes them again nor deletes them once more.
 TEST_P(CommandsBesideAWriterOfTheSameRows, RowsThatAWholeSaveCommitsAreNotGivenBackByAnotherConnectionsRollback) {
