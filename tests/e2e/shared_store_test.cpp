@@ -1996,8 +1996,8 @@ TEST_P(SharedSqlite, ANoteLongerThanTheColumnKeepsIsKeptWholeAndSaidToBeCutWhere
 
 // A note that another program kept of as many lines as the field takes, each ended by a line feed, as SQLite keeps it
 // longer than the column's 600 characters: the form says so as it opens, the note takes what is typed within its
-// lines, and a line break more is refused, saying on the status line that the field has no room. Before, the empty
-// line after the last line feed counted as one more than the field takes, and every key was refused with the bell.
+// lines, and a line break more is refused with the bell, as in any full field. Before, the empty line after the last
+// line feed counted as one more than the field takes, and every key was refused so.
 TEST_P(SharedSqlite, ANoteFillingTheFieldsLinesEachEndedTakesWhatFitsThem) {
     ASSERT_NO_FATAL_FAILURE(keep_for_northfields(
         "note = (with recursive line(n, note) as (select 1, '1' union all select n + 1, note || char(10) || (n + 1) "
@@ -2015,11 +2015,15 @@ TEST_P(SharedSqlite, ANoteFillingTheFieldsLinesEachEndedTakesWhatFitsThem) {
     type_on_keyboard("Lines: ");
     ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()).starts_with("Lines: 12345"); }))
         << shown_text(program().focus()).substr(0, 40);
+    // A line break refused leaves the note on its lines, the next key going on where it stood.
+    const HWND note = program().focus();
+    const LRESULT lines = SendMessageA(note, EM_GETLINECOUNT, 0, 0);
     press_on_keyboard(VK_RETURN);
-    ASSERT_TRUE(status_says("Error: The field has no room for more.")) << status_line();
+    type_on_keyboard("!");
+    ASSERT_TRUE(wait_until([&] { return shown_text(note).starts_with("Lines: !12345"); }))
+        << shown_text(note).substr(0, 40);
+    EXPECT_EQ(SendMessageA(note, EM_GETLINECOUNT, 0, 0), lines);
     keep_picture("note_of_601_lines_full");
-    EXPECT_TRUE(shown_text(program().focus()).starts_with("Lines: 12345"))
-        << shown_text(program().focus()).substr(0, 40);
     ASSERT_TRUE(abandoned(customer, "Abandon the changes to this customer?"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }

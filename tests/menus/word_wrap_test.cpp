@@ -159,8 +159,9 @@ TEST_F(WordWrapTest, TypingBeyondTheMaximumIsUndone) {
 }
 
 // A text whose last line ends with a line break fills the field's lines with the empty line after it, which the field
-// does not take: typing that fits its lines goes in, and a key that would take another line is refused, with a message
-// where the option asks for one. Before, such a text refused every key.
+// does not take: typing that fits its lines goes in, and a key that would take another line is refused with the bell,
+// as in any full field, also where the option asks for a filter's refusals to be explained. Before, such a text
+// refused every key.
 TEST_F(WordWrapTest, AFullTextEndingWithALineBreakTakesWhatFits) {
     open(5, "ab\ncd\nef\n", "max_occurrences = 3");
     terminal.type("x").press(WNL);
@@ -173,8 +174,8 @@ TEST_F(WordWrapTest, AFullTextEndingWithALineBreakTakesWhatFits) {
     terminal.type("yyy");
     run_from(4);
     EXPECT_EQ(text(), "xab\nyycd\nef\n");
-    EXPECT_EQ(terminal.bells, 1);
-    EXPECT_THAT(messages, ElementsAre(sm_msg_get(SM_FIELD_FULL)));
+    EXPECT_EQ(terminal.bells, 2);
+    EXPECT_THAT(messages, testing::IsEmpty());
 }
 
 // A line break typed or pasted takes the kind of line end that the text keeps, its first, so that a text that another

@@ -633,6 +633,8 @@ TEST_F(PrinterProperties, TheRunReportDialogsPrinterSetupSetsUpTheNextRun) {
             wait_until([&] { return (setup = child_with_text(nullptr, "Print Setup")) && IsWindowVisible(setup); }));
         ASSERT_NO_FATAL_FAILURE(choose_landscape(setup));
         click(child_with_text(setup, "OK"));
+        // Until it has gone, its own texts would be taken for the box's.
+        ASSERT_TRUE(wait_until([&] { return !IsWindow(setup); })) << "the set-up stays";
         HWND box = nullptr;
         std::string said;
         ASSERT_TRUE(wait_until([&] { return !(said = box_text(box)).empty(); }));
@@ -672,6 +674,7 @@ TEST_F(PrinterProperties, APageSetUpOverADocumentServesTheNextRunOnItsPaper) {
     click(button(setup, "Landscape"));
     ASSERT_TRUE(wait_until([&] { return SendMessageA(button(setup, "Landscape"), BM_GETCHECK, 0, 0) == BST_CHECKED; }));
     click(button(setup, "OK"));
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(setup); })) << "the set-up stays";
     HWND box = nullptr;
     std::string said;
     ASSERT_TRUE(wait_until([&] { return !(said = box_text(box)).empty(); }));

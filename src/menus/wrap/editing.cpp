@@ -10,16 +10,13 @@
 #include "fields/put.h"
 #include "menus/wrap/wrap.h"
 #include "menus/wrap/wrap_state.h"
-#include "objects/options.h"
 #include "objects/screen.h"
 #include "runtime/display_hook.h"
-#include "runtime/messages.h"
 #include "screen/cursor/shifting.h"
 #include "screen/cursor/tab_keys.h"
 #include "screen/input/input_state.h"
 #include "screen/keys/key_options.h"
 #include "screen/keys/key_reader.h"
-#include "screen/messages/message_display.h"
 #include "screen/windows/extension_hooks.h"
 
 namespace kov {
@@ -121,12 +118,10 @@ void clear_before_typing(const field_rec& field) {
 
 // The lines are full. A paste or edit command that reaches here keeps what went in, and the rest of it is dropped:
 // typed on, its next lines would run together into the last one and be cut there. The key is refused, so the user
-// hears that not all of it went in, or, with CHAR_VAL_OPT, reads it on the status line.
+// hears that not all of it went in.
 KeyResult refuse_for_room() {
     send_notice(PX_EV_RUN_SKIP);
-    if (option(CHAR_VAL_OPT) == 0) return KeyResult::refused;
-    msg_show_quietly(sm_msg_get(SM_FIELD_FULL));
-    return KeyResult::handled;
+    return KeyResult::refused;
 }
 
 // An edit that leaves the text on more lines than the field takes is undone, unless the text already had as many:
