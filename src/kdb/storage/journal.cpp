@@ -86,13 +86,15 @@ public:
     }
 
 private:
-    // At least `count` bytes from the reader's place in the window, where the file has them.
+    // At least `count` bytes from the reader's place in the window, where the file has them. The window takes `count`
+    // bytes more at a time, so that what it holds moves to its front once for every `count` bytes read, not for every
+    // record.
     bool fill(int64_t count) {
         const int64_t held = window_start_ + static_cast<int64_t>(window_.size()) - at_;
         if (held >= count || window_start_ + static_cast<int64_t>(window_.size()) == size_) return held >= count;
         window_.erase(0, static_cast<size_t>(at_ - window_start_));
         window_start_ = at_;
-        const auto more = static_cast<size_t>(std::min(count - held, size_ - at_ - held));
+        const auto more = static_cast<size_t>(std::min(count, size_ - at_ - held));
         const size_t old_size = window_.size();
         window_.resize(old_size + more);
         file_.read(at_ + held, std::span(window_).subspan(old_size));
