@@ -4,7 +4,8 @@
 // their customer (the catalog describes it, and the table is asked once the DELETE ran), and once where the form shows
 // a long list of the orders of the first customer, which stays, while the others are deleted: each question leaves out
 // the rows that the form holds. Beside them, the save of a new customer whose n orders a save of their table view
-// wrote before: the table is asked whether it holds them under her number.
+// wrote before: the table is asked whether it holds them under her number. And the save of n new customers whose
+// numbers the database gives: each row's image says so from then on, and a change to one of them is refused.
 #include <benchmark/benchmark.h>
 
 #include <optional>
@@ -71,6 +72,7 @@ void open_source() {
         // Bea's order, the only one: it keeps the orders' tables from being empty.
         dm_sql("insert into free_orders values (1, 0)");
         dm_sql("insert into keyed_orders values (1, 0)");
+        dm_sql("create table numbered (cust_id integer primary key, name varchar(20))");
         // The first customer's long list of orders.
         dm_sql("create table listed_orders (order_no int primary key, cust_id int)");
         dm_sql(format_text("insert into listed_orders with recursive n(i) as (select 1 union all select i + 1 from n "
@@ -163,6 +165,46 @@ void saving_above_held_rows(benchmark::State& state) {
     sm_tm_command("finish");
 }
 
+// n new customers typed by name alone, their numbers left to the database; the save that inserts them, timed, and a
+// change to one of them after, which the save refuses: the form does not know the row's number.
+void saving_rows_numbered_by_database(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range());
+    // The number is no column of the INSERT: the database gives it.
+    const std::string screen = format_text(
+        "[[field]]\nname = \"cust_id\"\nline = 0\ncolumn = 0\nlength = 12\nmax_occurrences = %d\n"
+        "column_name = \"cust_id\"\nuse_in_select = true\nuse_in_update = true\n"
+        "[[field]]\nname = \"name\"\nline = 0\ncolumn = 14\nlength = 20\nmax_occurrences = %d\n"
+        "column_name = \"name\"\nuse_in_select = true\nuse_in_insert = true\nuse_in_update = true\n"
+        "[[sync]]\nmembers = [\"cust_id\", \"name\"]\n"
+        "[[table_view]]\nname = \"cust\"\nmembers = [\"cust_id\", \"name\"]\ntable = \"numbered\"\n"
+        "primary_key = [\"cust_id\"]\nupdatable = true\n",
+        rows, rows);
+    if (!opened(state, screen, "numbered")) return;
+    for (auto _ : state) {
+        dm_dbms("with connection deletes");
+        dm_sql("delete from numbered");
+        dm_dbms("commit");
+        if (sm_tm_command("new") != 0) {
+            state.SkipWithError("the new mode failed");
+            break;
+        }
+        for (int row = 1; row <= rows; ++row) sm_i_putfield("name", row, format_text("customer %d", row).c_str());
+        int status = 0;
+        bench::time_work(state, [&status] { status = sm_tm_command("save"); });
+        if (status != 0 || sm_tm_inquire(TM_SAVE_COUNT) != rows || dm_dbms("commit") != 0) {
+            state.SkipWithError("the save failed");
+            break;
+        }
+        sm_i_putfield("name", rows, "another name");
+        if (sm_tm_command("save") == 0) {
+            state.SkipWithError("a row of a number the form does not know was saved");
+            break;
+        }
+        sm_i_putfield("name", rows, format_text("customer %d", rows).c_str());
+    }
+    sm_tm_command("finish");
+}
+
 void deleting_above_free_rows(benchmark::State& state) { deleting_above(state, "free_orders"); }
 void deleting_above_a_cascade(benchmark::State& state) { deleting_above(state, "keyed_orders"); }
 
@@ -180,6 +222,12 @@ BENCHMARK(deleting_above_a_cascade)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(saving_above_held_rows)
     ->Name("save_new_above_held")
+    ->Arg(100)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(saving_rows_numbered_by_database)
+    ->Name("save_new_numbered_by_database")
     ->Arg(100)
     ->Arg(1000)
     ->UseManualTime()

@@ -17,8 +17,9 @@ void tm_follow_rows_seen_to_at_save_end(bool kept);
 // the keys; so does a changed key that the model's UPDATE of the row would not write, a key changed, by a DELETE and
 // an INSERT, to one that another row of the table holds and the save does not free, a new row below a row that has no
 // key yet, a new row with an empty key column of its own or with the key of another new row, and a new row whose key
-// is not the one by which rows below it that the database holds name it. A row whose statement its table view hands to
-// a function, or leaves unwritten, is left to that.
+// is not the one by which rows below it that the database holds name it; and a row that the save would update or
+// delete whose key the database gave at an earlier INSERT, unknown to the form. A row whose statement its table view
+// hands to a function, or leaves unwritten, is left to that.
 bool tm_refuses_for_rows_below_ahead();
 
 }  // namespace kov

@@ -620,7 +620,8 @@ TEST_P(CustomerChange, ANoteWrittenWithWindowsLineEndsKeepsThemForLinesAdded) {
 // An e-mail address that another program kept, which the form would refuse as typed, stands as it is kept while the
 // clerk changes the rest of the customer, and the save keeps it whole: one that is no address, on every store, and on
 // SQLite, which keeps what it is given, one longer than the column's 40 characters, and than the field's 80. Before,
-// every save of the customer was refused until the clerk had changed the address.
+// every save of the customer was refused until the clerk had changed the address. One that the clerk changes, and
+// nothing else, the save writes.
 TEST_P(CustomerChange, AnAddressThatAnotherProgramKeptStandsAsItIsWhileTheRestSaves) {
     std::vector<std::string> addresses = {"orders at northfield farms"};
     if (GetParam() == std::string("Sqlite")) addresses.push_back(std::string(70, 'o') + "@northfieldfarms.example");
@@ -642,6 +643,17 @@ TEST_P(CustomerChange, AnAddressThatAnotherProgramKeptStandsAsItIsWhileTheRestSa
                                                      contact + "' and email = '" + address + "'")),
                   "1\r\n");
     }
+    const HWND form = open_northfields();
+    ASSERT_TRUE(form);
+    for (int field = 0; field < 3; ++field) press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("An address such as name@example.com"));
+    ASSERT_TRUE(retyped("orders@northfieldfarms.example"));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+    EXPECT_EQ(ask_database(reports_the_value("kept",
+                                             "select count(*) from customers where customer_no = 14 and "
+                                             "email = 'orders@northfieldfarms.example' and contact = '" +
+                                                 contact + "'")),
+              "1\r\n");
 }
 
 // A note that another program wrote with a carriage return alone after each line, as older programs write them, shows

@@ -183,6 +183,27 @@ TEST_P(StatementsSentToAServer, ANewCustomerBesideNamesAlikeHasItsNameLookedForA
     EXPECT_TRUE(sent_since(before, 14));
 }
 
+// A new customer's note goes with their row: with a note, the save beside names alike sends what it sends without one,
+// and not the update of the note that only a customer who is changed needs. Before, that update went too, before the
+// row it was to change was there.
+TEST_P(StatementsSentToAServer, ANewCustomersNoteBesideNamesAlikeGoesWithTheirRowAlone) {
+    ASSERT_NO_FATAL_FAILURE(names_alike_from_before());
+    ASSERT_NO_FATAL_FAILURE(start_traced(false));
+    const HWND form = opened_by(VK_F2, "New Customer");
+    ASSERT_TRUE(form);
+    type_on_keyboard("Harbour Light Bakery");
+    ASSERT_TRUE(focus_shows("Harbour Light Bakery"));
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
+    ASSERT_TRUE(status_says("Enter starts a new line, Tab indents"));
+    type_on_keyboard("Deliveries before noon");
+    ASSERT_TRUE(focus_shows("Deliveries before noon"));
+    const std::size_t before = statements().size();
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(form));
+    EXPECT_TRUE(sent_since(before, 14));
+}
+
 // Another program renames a customer while the desk runs, and gives another the contact of someone else: the search
 // that lists them by the keys of what they were reads and counts (2), gives each the keys of what they are now (2),
 // reads and counts again (2), and reads the orders of the customer that it selects. The new contact costs what the new

@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
 
 #include "kdb/fixture.h"
@@ -11,11 +12,14 @@ namespace {
 
 class KdbKilled : public KdbTest {
 protected:
-    // Runs `work` in a child process that is killed as soon as it is done, without closing anything.
-    static void killed_after(const std::function<void()>& work) {
+    // Runs `work` on the test's database in a child process that is killed as soon as it is done, without closing
+    // anything. The test's own connection is closed first: it would write to the file as it closes.
+    void killed_after(const std::function<void()>& work) {
+        db.close();
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            if (db.open("d.db") != kdb_ok) _exit(1);
             work();
             raise(SIGKILL);
             _exit(1);
@@ -31,19 +35,20 @@ protected:
 // Enough rows that their blocks outnumber those that are kept in memory.
 constexpr int many_rows = 60'000;
 
-TEST_F(KdbKilled, WhatWasCommittedStays) {
+TEST_F(KdbKilled, WhatWasCommittedStaysAndWhatWasNotIsUndone) {
     given_numbers(3);
     killed_after([&] {
         db.run("update n set b = 'new' where a = 2");
         db.run("insert into n values (4, 'four')");
         kdb_commit(db.handle);
         db.run("delete from n where a = 1");  // finished, though its transaction is still open when it dies
+        db.run("update n set b = 'newer' where a = 2");
+        db.run("insert into n values (5, 'five')");
     });
-    db.close();
-    EXPECT_EQ(in_the_file("select * from n"), "2,new;3,old;4,four");
+    EXPECT_EQ(in_the_file("select * from n"), "1,old;2,new;3,old;4,four");
 }
 
-TEST_F(KdbKilled, EveryFinishedStatementIsInTheFile) {
+TEST_F(KdbKilled, ATransactionOfManyStatementsLeftOpenIsUndoneWhole) {
     given_numbers(3);
     killed_after([&] {
         db.run("update n set b = 'new' where a = 2");
@@ -51,9 +56,34 @@ TEST_F(KdbKilled, EveryFinishedStatementIsInTheFile) {
         KdbStatement insert(db.handle, "insert into n values (:a, 'more')");
         for (int a = 4; a <= 3000; ++a) insert.execute({std::to_string(a).c_str()});
     });
+    EXPECT_EQ(in_the_file("select count(*), sum(a), min(b), max(b) from n"), "3,6,old,old");
+    // Undone once: what the next program then does stays.
+    db.open("d.db");
+    given({"insert into n values (7, 'seven')"});
+    ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
     db.close();
-    EXPECT_EQ(in_the_file("select count(*), sum(a), min(b), max(b) from n"), "2999,4501497,more,old");
-    EXPECT_EQ(in_the_file("select b from n where a = 2"), "new");
+    EXPECT_EQ(in_the_file("select count(*), sum(a) from n"), "4,13");
+}
+
+TEST_F(KdbKilled, ATransactionLeftOpenOverMoreBlocksThanAreKeptIsUndone) {
+    given_numbers(many_rows);
+    killed_after([&] {
+        db.run("update n set b = 'new'");
+        db.run("delete from n where a > 100");
+        db.run("insert into n select a, 'more' from n");
+    });
+    EXPECT_EQ(in_the_file("select count(*), sum(a), min(b), max(b) from n"), "60000,1800030000,old,old");
+}
+
+TEST_F(KdbKilled, AJournalCutShortByTheKillIsUndoneUpToItsCut) {
+    given_numbers(3);
+    killed_after([&] {
+        db.run("update n set b = 'new' where a = 2");
+        db.run("delete from n where a = 3");
+    });
+    // What a write that the kill interrupted leaves: a record's first bytes.
+    { std::ofstream("j1d.db", std::ios::binary | std::ios::app) << std::string("U\0\0\x0c\0\0\x10", 7); }
+    EXPECT_EQ(in_the_file("select * from n"), "1,old;2,old;3,old");
 }
 
 TEST_F(KdbKilled, WhatWasRolledBackStaysUndone) {
@@ -64,7 +94,6 @@ TEST_F(KdbKilled, WhatWasRolledBackStaysUndone) {
         db.run("insert into n select a, 'more' from n");
         kdb_rollback(db.handle);
     });
-    db.close();
     EXPECT_EQ(in_the_file("select count(*), sum(a), min(b), max(b) from n"), "60000,1800030000,old,old");
 }
 
@@ -73,7 +102,6 @@ TEST_F(KdbKilled, AFailedStatementStaysUndone) {
     killed_after([&] {
         db.run("update n set b = 'new', a = 1 / (a - 59000)");  // fails with a NULL for a NOT NULL column
     });
-    db.close();
     EXPECT_EQ(in_the_file("select count(*), sum(a), min(b), max(b) from n"), "60000,1800030000,old,old");
 }
 

@@ -227,6 +227,19 @@ TEST_F(FileReplacementOnWindows, AFileOfSeveralNamesKeepsThemAll) {
     EXPECT_EQ(names_here().size(), 2u) << "nothing is left beside them";
 }
 
+// Saves through `path` whole, then copies onto it as text, reading each back from `file`.
+void save_whole_then_copy_onto(const std::string& path, const std::string& file) {
+    EXPECT_TRUE(replace_file(path, "saved"));
+    EXPECT_EQ(read_file(file), "saved");
+    {
+        FileReplacement replacement(path, ReplacementMode::write_text);
+        ASSERT_TRUE(replacement.get());
+        std::fputs("copied\n", replacement.get());
+        EXPECT_TRUE(replacement.commit());
+    }
+    EXPECT_EQ(read_file(file), "copied\r\n");
+}
+
 // A save through a link to a file leaves the link, and the file that it leads to gets the new contents, replaced whole
 // or copied onto.
 TEST_F(FileReplacementOnWindows, ASaveThroughALinkKeepsTheLink) {
@@ -235,15 +248,7 @@ TEST_F(FileReplacementOnWindows, ASaveThroughALinkKeepsTheLink) {
     const std::string file = folder + "/plain";
     write(file, "old");
     ASSERT_TRUE(os::same_file(link, file)) << "the build makes the link";
-    EXPECT_TRUE(replace_file(link, "saved"));
-    EXPECT_EQ(read_file(file), "saved");
-    {
-        FileReplacement replacement(link, ReplacementMode::write_text);
-        ASSERT_TRUE(replacement.get());
-        std::fputs("copied\n", replacement.get());
-        EXPECT_TRUE(replacement.commit());
-    }
-    EXPECT_EQ(read_file(file), "copied\r\n");
+    ASSERT_NO_FATAL_FAILURE(save_whole_then_copy_onto(link, file));
     EXPECT_TRUE(os::same_file(link, file)) << "the link stays";
     EXPECT_EQ(read_directory(folder)->size(), 4u) << "nothing is left beside them";
 }
@@ -253,15 +258,7 @@ TEST_F(FileReplacementOnWindows, ANameWithTheCodePagesLettersIsTheNameWritten) {
     const std::string folder = "B\xFCro";
     const std::string name = folder + "\\Caf\xE9 \x80.txt";
     ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
-    EXPECT_TRUE(replace_file(name, "new"));
-    EXPECT_EQ(read_file(name), "new");
-    {
-        FileReplacement replacement(name, ReplacementMode::write_text);
-        ASSERT_TRUE(replacement.get());
-        std::fputs("replaced\n", replacement.get());
-        EXPECT_TRUE(replacement.commit());
-    }
-    EXPECT_EQ(read_file(name), "replaced\r\n");
+    ASSERT_NO_FATAL_FAILURE(save_whole_then_copy_onto(name, name));
     EXPECT_THAT(names_here(), ElementsAre(folder));
     const std::optional<std::vector<DirectoryEntry>> entries = read_directory(folder);
     ASSERT_TRUE(entries);

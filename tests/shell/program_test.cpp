@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -89,6 +90,29 @@ PF7 = "^run_long"
 PF8 = "^far"
 PF9 = "^run_missing"
 )toml";
+
+// A screen titled "Large" taller than its window, 30 columns wide: a field "top" on its first line, then one field
+// for each of `below` (its name and line) with `functions` (TOML lines that name its functions); `kpl` holds the
+// procedures, and a label on `end_line` ends the screen.
+std::string tall_screen(int end_line, std::string_view kpl,
+                        std::initializer_list<std::pair<std::string_view, int>> below, std::string_view functions) {
+    std::string toml = "title = 'Large'\nborder = true\ncolumns = 30\nlabel = [{line = " + std::to_string(end_line) +
+                       ", column = 1, text = 'End'}]\nkpl = '''\n" + std::string(kpl) +
+                       "'''\n\n[[field]]\nname = 'top'\nline = 1\ncolumn = 2\nlength = 10\n";
+    for (const auto& [name, line] : below) {
+        toml += "\n[[field]]\nname = '" + std::string(name) + "'\nline = " + std::to_string(line) +
+                "\ncolumn = 2\nlength = 10\n" + std::string(functions);
+    }
+    return toml;
+}
+
+// The top of `window` within the client area of `parent`.
+LONG top_within(HWND window, HWND parent) {
+    RECT place{};
+    GetWindowRect(window, &place);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&place), 2);
+    return place.top;
+}
 
 // Screens that the main screen opens.
 constexpr const char* sibling_screen = "title = 'Sibling'\nborder = true\nlines = 3\ncolumns = 12";
@@ -1957,12 +1981,7 @@ TEST_F(Shell, AScrolledScreenGrownToHoldItsContentsShowsThemFromTheTop) {
     HWND large = screen("Large");
     ASSERT_TRUE(large);
     const HWND label = GetTopWindow(large);
-    const auto label_top = [&] {
-        RECT place{};
-        GetWindowRect(label, &place);
-        MapWindowPoints(nullptr, large, reinterpret_cast<POINT*>(&place), 2);
-        return place.top;
-    };
+    const auto label_top = [&] { return top_within(label, large); };
     const auto has_bar = [&] { return (GetWindowLongA(large, GWL_STYLE) & WS_VSCROLL) != 0; };
     ASSERT_TRUE(wait_until([&] { return IsWindowVisible(large) && !has_bar(); }));
     const int unscrolled = label_top();
@@ -1979,29 +1998,10 @@ TEST_F(Shell, AScrolledScreenGrownToHoldItsContentsShowsThemFromTheTop) {
 // Scrolled by its bar past the field that holds the cursor, a screen moves the cursor to a field it shows, and that
 // field is entered at once: its entry function runs without waiting for a key.
 TEST_F(Shell, AFieldThatTheScrolledScreenMovesTheCursorToIsEnteredAtOnce) {
-    start(R"toml(
-title = "Large"
-border = true
-columns = 30
-label = [{line = 24, column = 1, text = 'End'}]
-kpl = '''
-proc entered(field, text, row, flags)
-    @app()->title = "entered " ## sm_name(field)
-'''
-
-[[field]]
-name = "top"
-line = 1
-column = 2
-length = 10
-
-[[field]]
-name = "below"
-line = 8
-column = 2
-length = 10
-entry_function = "entered"
-)toml",
+    start(tall_screen(24,
+                      "proc entered(field, text, row, flags)\n"
+                      "    @app()->title = \"entered \" ## sm_name(field)\n",
+                      {{"below", 8}}, "entry_function = 'entered'\n"),
           "NormalSize=600 700");
     HWND large = screen("Large");
     ASSERT_TRUE(large);
@@ -2019,42 +2019,14 @@ entry_function = "entered"
 // first took the cursor back, with the check of the field it left, the second took it on again with the check of that
 // one, and the screen scrolled to each in turn.
 TEST_F(Shell, AScreenScrolledTwiceAtOnceKeepsTheCursorWhereTheLastScrollPutIt) {
-    start(R"toml(
-title = "Large"
-border = true
-columns = 30
-label = [{line = 140, column = 1, text = 'End'}]
-kpl = '''
-vars checked
-proc entered(field, text, row, flags)
-    @app()->title = "entered " ## sm_name(field) ## checked
-proc check(field, text, row, flags)
-    checked = checked ## " checked " ## sm_name(field)
-    return 0
-'''
-
-[[field]]
-name = "top"
-line = 1
-column = 2
-length = 10
-
-[[field]]
-name = "middle"
-line = 55
-column = 2
-length = 10
-validation_func = "check"
-entry_function = "entered"
-
-[[field]]
-name = "below"
-line = 95
-column = 2
-length = 10
-validation_func = "check"
-entry_function = "entered"
-)toml",
+    start(tall_screen(140,
+                      "vars checked\n"
+                      "proc entered(field, text, row, flags)\n"
+                      "    @app()->title = \"entered \" ## sm_name(field) ## checked\n"
+                      "proc check(field, text, row, flags)\n"
+                      "    checked = checked ## \" checked \" ## sm_name(field)\n"
+                      "    return 0\n",
+                      {{"middle", 55}, {"below", 95}}, "validation_func = 'check'\nentry_function = 'entered'\n"),
           "NormalSize=600 700");
     HWND large = screen("Large");
     ASSERT_TRUE(large);
@@ -2068,12 +2040,7 @@ entry_function = "entered"
     }
     ASSERT_TRUE(frame_title_becomes("entered below")) << window_text(frame());
     // Where the field with the keyboard stands in the screen's window.
-    const auto keyboard_at = [&] {
-        RECT place{};
-        GetWindowRect(program().focus(), &place);
-        MapWindowPoints(nullptr, large, reinterpret_cast<POINT*>(&place), 2);
-        return place.top;
-    };
+    const auto keyboard_at = [&] { return top_within(program().focus(), large); };
     RECT shown{};
     GetClientRect(large, &shown);
     const LONG below = keyboard_at();
@@ -2432,11 +2399,7 @@ TEST_F(Shell, TheFrameMaximisedOrRestoredComesIntoViewWithWhatItsScreenShowsForT
 // F2 is pressed.
 constexpr const char* asking_screen = R"toml(
 title = "Asking"
-border = true
-system_menu = true
 start_maximized = true
-lines = 10
-columns = 40
 resize_function = "ask_size"
 kpl = '''
 proc ask_size

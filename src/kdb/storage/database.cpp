@@ -29,12 +29,28 @@ Database::Database(std::string_view path, bool for_writing) : full_path_(absolut
     lock_ = std::make_unique<DatabaseLock>(rt_fopen(path, writable ? OpenMode::update : OpenMode::read));
     store_.emplace(writable ? std::move(file) : rt_fopen(path, OpenMode::read));
     // The holder's journal is left alone.
-    if (writable && lock_->hold()) journal_ = Journal::create(path);
+    if (writable && lock_->hold() && attempt([&] { undo_unfinished_transaction(path); }))
+        journal_ = Journal::create(path);
     // Nobody is kept out by a connection that cannot write.
     if (!journal_ && lock_->holds()) lock_ = std::make_unique<DatabaseLock>(rt_fopen(path, OpenMode::read));
     if (!journal_) return;
     transaction_start_ = journal_->end();
     journal_->mark(Record::transaction_begin);
+}
+
+// A program killed within a transaction left in the file what the transaction's finished statements wrote. The next
+// holder undoes it, as the rollback that the program did not live to do would have, before the journal that tells of
+// it is kept as the previous one. Where that cannot be written, the database is read-only, and the next holder tries.
+void Database::undo_unfinished_transaction(std::string_view path) {
+    const Position file_end = static_cast<Position>(store_->block_count()) * block_size;
+    for (const RowChange& change : Journal::rows_left_unfinished(path)) {
+        // A row whose block the file never got was not written either.
+        if (change.position < 0 || change.position > file_end - static_cast<Position>(change.image.size())) continue;
+        store_->write(change.position, change.image);
+        store_->write(change.position, status_byte(change.type == Record::inserted ? row_deleted : row_live));
+        if (store_->changed_blocks() > most_changed_blocks) write_blocks();
+    }
+    write_blocks();
 }
 
 void Database::commit() { end_transaction(true); }
@@ -73,7 +89,8 @@ Position Database::begin_statement() {
 }
 
 // Space that was taken stays taken. Undoing is complete in memory even when nothing can be written, and is done once
-// the file holds the old rows: the journal is never replayed, so its mark of the undoing may wait for room.
+// the file holds the old rows. Undoing them again, as the next holder does with a transaction that has no mark of its
+// end, gives the same rows: so the mark of the undoing may wait for room.
 void Database::undo(Position start, Record ending) {
     bool writes_work = true;
     journal_->visit_rows_back_to(start, [&](Record type, Position position, std::string_view row) {

@@ -11,7 +11,8 @@
 namespace kov::kdb {
 
 // Changes are made in memory. By the end of their statement their journal records are written, and then the blocks
-// they changed, so that a process that dies between statements leaves in the file what its finished statements did.
+// they changed, so that a process that dies between statements leaves in the file what its finished statements did;
+// what they did within a transaction that it did not end, the next program to hold the file undoes.
 class Database {
 public:
     // Read-only when writing is not wanted, when another program holds the file for writing, or when the file or its
@@ -65,6 +66,7 @@ public:
     void remove_for_good(const Removal& removal);
 
 private:
+    void undo_unfinished_transaction(std::string_view path);
     Position begin_statement();
     void end_transaction(bool begin_another);
     void undo(Position start, Record ending);

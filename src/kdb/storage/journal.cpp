@@ -34,7 +34,105 @@ void visit_row(std::string_view record, const Journal::RowVisitor& visit) {
     visit(type, decode_long(&record[1]), record.substr(image_offset, static_cast<size_t>(length)));
 }
 
+// The length of the record at the start of `bytes`, its link with it, when `bytes` hold it whole; else 0.
+size_t whole_record_length(std::string_view bytes) {
+    if (bytes.empty()) return 0;
+    size_t fields = 0;
+    switch (static_cast<Record>(bytes.front())) {
+        case Record::transaction_begin:
+        case Record::commit:
+        case Record::rollback:
+        case Record::statement_begin:
+        case Record::statement_end:
+        case Record::statement_undone: break;
+        case Record::block_taken: fields = long_size; break;
+        case Record::blocks_freed: fields = 2 * long_size; break;
+        case Record::inserted:
+        case Record::modified:
+        case Record::deleted:
+        case Record::updated: {
+            constexpr size_t image_offset = 1 + long_size + short_size;
+            if (bytes.size() < image_offset) return 0;
+            const int32_t length = decode_short(&bytes[1 + long_size]);
+            if (length <= 0) return 0;
+            const size_t images = bytes.front() == static_cast<char>(Record::updated) ? 2 : 1;
+            fields = long_size + short_size + images * static_cast<size_t>(length);
+            break;
+        }
+        default: return 0;
+    }
+    const size_t length = 1 + fields + long_size;
+    return length <= bytes.size() ? length : 0;
+}
+
+// Reads a journal from its start, a record at a time.
+class JournalReader {
+public:
+    explicit JournalReader(File file) : file_(std::move(file)), size_(file_.size()) {}
+
+    bool has_header() { return fill(header.size()) && window_.compare(0, header.size(), header) == 0; }
+
+    // The next record whole, its link checked, without the link; empty at the end, at a record cut short and at one
+    // that makes no sense.
+    std::string_view next() {
+        at_ += static_cast<int64_t>(taken_);
+        taken_ = 0;
+        fill(2 * read_window);  // more than the longest record
+        const std::string_view rest = std::string_view(window_).substr(static_cast<size_t>(at_ - window_start_));
+        const size_t length = whole_record_length(rest);
+        if (length == 0 || decode_long(&rest[length - long_size]) != at_) return {};
+        taken_ = length;
+        return rest.substr(0, length - long_size);
+    }
+
+private:
+    // At least `count` bytes from the reader's place in the window, where the file has them. The window takes `count`
+    // bytes more at a time, so that what it holds moves to its front once for every `count` bytes read, not for every
+    // record.
+    bool fill(int64_t count) {
+        const int64_t held = window_start_ + static_cast<int64_t>(window_.size()) - at_;
+        if (held >= count || window_start_ + static_cast<int64_t>(window_.size()) == size_) return held >= count;
+        window_.erase(0, static_cast<size_t>(at_ - window_start_));
+        window_start_ = at_;
+        const auto more = static_cast<size_t>(std::min(count, size_ - at_ - held));
+        const size_t old_size = window_.size();
+        window_.resize(old_size + more);
+        file_.read(at_ + held, std::span(window_).subspan(old_size));
+        return static_cast<int64_t>(window_.size()) >= count;
+    }
+
+    StorageFile file_;
+    int64_t size_;
+    std::string window_;
+    int64_t window_start_ = 0;
+    int64_t at_ = 0;
+    size_t taken_ = header.size();
+};
+
 }  // namespace
+
+std::vector<RowChange> Journal::rows_left_unfinished(std::string_view database_path) {
+    const std::string path = path_with_prefix(database_path, "j1");
+    if (!file_exists(path)) return {};
+    JournalReader reader(rt_fopen(path, OpenMode::read));
+    if (!reader.has_header()) return {};
+    std::vector<RowChange> changes;
+    bool open = false;
+    for (std::string_view record = reader.next(); !record.empty(); record = reader.next()) {
+        const auto type = static_cast<Record>(record.front());
+        if (type == Record::transaction_begin || type == Record::commit || type == Record::rollback) {
+            changes.clear();
+            open = type == Record::transaction_begin;
+            continue;
+        }
+        if (!open) continue;
+        visit_row(record, [&](Record row_type, Position position, std::string_view image) {
+            changes.push_back({row_type, position, std::string(image)});
+        });
+    }
+    std::ranges::reverse(changes);
+    return changes;
+}
 
 std::unique_ptr<Journal> Journal::create(std::string_view database_path) {
     const std::string path = path_with_prefix(database_path, "j1");

@@ -1,9 +1,10 @@
-// The log from which statements and transactions are undone. It is never replayed after a crash.
+// The log from which statements and transactions are undone, also those that a killed program left unfinished.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kdb/storage/storage_file.h"
 
@@ -24,11 +25,24 @@ enum class Record : char {
     updated = 'U',
 };
 
+// A row that a transaction changed, and what undoing the change writes back at its place: the row inserted, or the
+// row as it was before it was deleted or updated.
+struct RowChange {
+    Record type;
+    Position position;
+    std::string image;
+};
+
 // Records gather in memory until `flush`. Those that cannot be written stay there, where undoing still finds them.
 class Journal {
 public:
     // Starts the journal of a database anew, keeping the previous one. Null when it cannot be made.
     static std::unique_ptr<Journal> create(std::string_view database_path);
+    // The rows changed by the last transaction of the journal that `create` would keep, when the journal ends before
+    // that transaction did, the newest first; none when it ended. A record cut short at the end, as a write that a
+    // kill interrupted leaves it, and whatever follows a record that makes no sense, are not read: blocks are written
+    // only after the records of their changes.
+    static std::vector<RowChange> rows_left_unfinished(std::string_view database_path);
 
     // Where the next record begins.
     Position end() const { return written_ + static_cast<Position>(pending_.size()); }
