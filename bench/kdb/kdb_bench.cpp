@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -238,6 +239,33 @@ void in_finding_nothing(benchmark::State& state) {
                          numbered_tables("n", 1, table_rows(state)), 1);
 }
 
+// The first connection to hold the file after a session of n inserts, committed a thousand at a time, reads the
+// session's journal for a transaction left open: its opening grows with the journal. Each round has the session's
+// journal back, since an opening keeps its own in its place.
+void open_after_inserts(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const test::ScratchDirectory directory;
+    {
+        Ours session;
+        for (int inserted = 0; inserted < table_rows(state); inserted += 1000) session.insert(1000);
+    }
+    const fs::path journal = "j1d.db", session_journal = "session.j1";
+    fs::copy_file(journal, session_journal);
+    for (auto _ : state) {
+        fs::copy_file(session_journal, journal, fs::copy_options::overwrite_existing);
+        bench::time_work(state, [] {
+            test::KdbConnection holder("d.db");
+            benchmark::DoNotOptimize(holder.handle);
+        });
+    }
+}
+BENCHMARK(open_after_inserts)
+    ->Name("kdb_open_after_inserts")
+    ->Arg(100'000)
+    ->Arg(200'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 #define BESIDE_PEER(name, ...)                                                                    \
     BENCHMARK(name<Ours>)->Name("kdb_" #name "/ours") __VA_ARGS__->Unit(benchmark::kMillisecond); \
     BENCHMARK(name<Peer>)->Name("kdb_" #name "/peer") __VA_ARGS__->Unit(benchmark::kMillisecond)
@@ -247,22 +275,6 @@ BESIDE_PEER(join_7_reversed);
 BESIDE_PEER(chain_15, ->Arg(100)->Arg(200));
 BESIDE_PEER(nested_in, ->Arg(1'000)->Arg(10'000));
 BESIDE_PEER(in_finding_nothing, ->Arg(10'000)->Arg(20'000)->Arg(40'000));
-
-// The opening that holds the file after a session that inserted the rows and closed: it reads that session's journal
-// for a transaction left open (none here) before keeping it as the previous one.
-void open_after_a_session(benchmark::State& state) {
-    for (auto _ : state) {
-        const test::ScratchDirectory directory;
-        Ours().insert(table_rows(state));
-        bench::time_work(state, [] { const test::KdbConnection again("d.db"); });
-    }
-}
-BENCHMARK(open_after_a_session)
-    ->Name("kdb_open_after_a_session")
-    ->Arg(50'000)
-    ->Arg(200'000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
 
 // 100,000 rows is the size by which KDB is measured against its peer.
 #define SIDE_BY_SIDE(name)               \

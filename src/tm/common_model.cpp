@@ -279,7 +279,7 @@ bool refuses_row_without_own_key(int request, bool ahead = false) {
     if (request == TM_UPDATE && sm_bi_compare() != BI_KEY_CHANGED) return false;
     const SaveKind kind = request == TM_UPDATE ? SaveKind::update_row : SaveKind::insert_row;
     return refuses_statement(request, DM_TM_KEY_EMPTY,
-                             [kind](const tm_table_view_rec& row_record, int occurrence, const SaveRowAccess& rows) {
+                             [kind](tm_table_view_rec& row_record, int occurrence, const SaveRowAccess& rows) {
                                  return gen_key_column_left_empty(row_record, occurrence, rows, kind);
                              });
 }

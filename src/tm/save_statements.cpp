@@ -410,26 +410,45 @@ std::optional<std::string> gen_row_above_without_key(tm_table_view_rec& record, 
     return std::nullopt;
 }
 
-std::optional<std::string> gen_key_column_left_empty(const tm_table_view_rec& record, int occurrence,
+namespace {
+
+// Whether the row's INSERT writes the column of the insert-list entry: a column that the selective insert leaves out,
+// the database fills, but for the first column, which is written NULL where the insert leaves every column out.
+bool insert_writes(const tv_column_rec& entry, tm_table_view_rec& record, int occurrence, const SaveRowAccess& rows) {
+    if (!is_written(entry)) return false;
+    const Statement statement{
+        record, SaveKind::insert_row, {}, rows, gen_regeneration_mode(record, SaveKind::insert_row, rows), occurrence};
+    if (statement.kept(entry)) return true;
+    const ColumnList& list = record.insert_list;
+    return std::ranges::none_of(list, [&](const tv_column_rec& other) { return statement.kept(other); }) &&
+           &*std::ranges::find_if(list, is_written) == &entry;
+}
+
+}  // namespace
+
+std::optional<std::string> gen_key_column_left_empty(tm_table_view_rec& record, int occurrence,
                                                      const SaveRowAccess& rows, SaveKind kind) {
     const auto own = [](const tv_column_rec& entry) { return is_bound(entry) && !entry.flags.has(ColumnFlag::joined); };
     const auto is_own_key = [&](const tv_column_rec& entry) {
         return std::ranges::any_of(record.key_list,
                                    [&](const tv_column_rec& key) { return own(key) && key.column == entry.column; });
     };
-    for (const tv_column_rec& entry : kind == SaveKind::update_row ? record.update_list : record.insert_list) {
+    const bool inserting = kind == SaveKind::insert_row;
+    for (const tv_column_rec& entry : inserting ? record.insert_list : record.update_list) {
         if (!is_written(entry) || !own(entry) || !is_own_key(entry)) continue;
+        // A column that the selective insert leaves out is the database's to fill.
+        if (inserting && !insert_writes(entry, record, occurrence, rows)) continue;
         if (rows.is_null(entry.value, rows.text(entry.value, occurrence))) return entry.column;
     }
     return std::nullopt;
 }
 
-std::optional<std::string> gen_key_column_given_by_database(const tm_table_view_rec& record, int occurrence,
+std::optional<std::string> gen_key_column_given_by_database(tm_table_view_rec& record, int occurrence,
                                                             const SaveRowAccess& rows, bool left_out_is_null) {
     for (const tv_column_rec& key : record.key_list) {
         if (!is_bound(key) || key.flags.has(ColumnFlag::joined)) continue;
         const tv_column_rec* const inserted = tv_column_find(ColumnMatch::column, key.column, record.insert_list);
-        if (inserted && is_written(*inserted)) continue;
+        if (inserted && insert_writes(*inserted, record, occurrence, rows)) continue;
         const std::string_view widget = widget_of(key);
         if (left_out_is_null && rows.is_null(widget, rows.text(widget, occurrence))) continue;
         return key.column;

@@ -91,13 +91,14 @@ std::optional<std::string> gen_row_above_without_key(tm_table_view_rec& record, 
 // The key column of the record's own (neither joined from the row above nor a literal) that the occurrence's INSERT
 // or UPDATE (`kind`) writes from an empty field: the row would be written under a key that no later
 // statement of the form finds it by. Nothing where each such column holds a value.
-std::optional<std::string> gen_key_column_left_empty(const tm_table_view_rec& record, int occurrence,
+std::optional<std::string> gen_key_column_left_empty(tm_table_view_rec& record, int occurrence,
                                                      const SaveRowAccess& rows, SaveKind kind);
 // The key column of the record's own whose value the database gives the occurrence's row as its INSERT leaves it out
-// (the column is not written on insert: a serial, a default), where the form cannot tell what that is: the row's
+// (the column is not written on insert, or the selective insert leaves it empty: a serial, a default), where the form
+// cannot tell what that is: the row's
 // key on the form is not the row's. Where the database gives a left-out column no value (`left_out_is_null`), an empty
 // field is the row's key, looked for as NULL. Nothing where the INSERT writes every such column.
-std::optional<std::string> gen_key_column_given_by_database(const tm_table_view_rec& record, int occurrence,
+std::optional<std::string> gen_key_column_given_by_database(tm_table_view_rec& record, int occurrence,
                                                             const SaveRowAccess& rows, bool left_out_is_null);
 
 }  // namespace kov

@@ -2580,6 +2580,38 @@ TEST_P(CommandsOnDatabases, APairWhoseNumberTheDatabaseGaveIsNotLookedForByTheNu
     }
 }
 
+// The same where the form writes the second number, but each row's INSERT leaves out the columns it holds no value in
+// (selective insert): a pair added with that number empty is saved, the database giving it its default (7) through
+// ODBC, or leaving it NULL on the built-in database. Its change is refused through ODBC, where another program's pair
+// holds the key that the form shows; on the built-in database the pair is found by its empty number and changed.
+// Before, the save of the new pair was refused as one with nothing in its key column.
+TEST_P(CommandsOnDatabases, APairWhoseNumberASelectiveInsertLeftToTheDatabaseIsSavedAndNotLookedForByIt) {
+    const bool kdb = GetParam() == "Kdb";
+    const int regenerating = dm_set_regenerate_sql(1);
+    const int selective = dm_set_selective_insert(1);
+    const ScopeExit restore([regenerating, selective] {
+        dm_set_regenerate_sql(regenerating);
+        dm_set_selective_insert(selective);
+    });
+    dbms({std::string("sql create table pairs (a int not null, b int") + (kdb ? "" : " default 7") + ", note char(6))",
+          "commit"});
+    open_pairs_form("selective_numbers", form_written, form_kept);
+    ASSERT_EQ(sm_tm_command("new"), 0) << last_message();
+    sm_i_putfield("a", 1, "1");
+    sm_i_putfield("note", 1, "n");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit(GetParam() == "PostgresDeclareFetch" ? "save pairs" : "save", 1));
+    ASSERT_EQ(pairs(), kdb ? "1  n" : "1 7 n");
+    if (!kdb) dbms({"sql insert into pairs values (1, NULL, 'y')", "commit"});
+    sm_i_putfield("note", 1, "m");
+    if (kdb) {
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+        EXPECT_EQ(pairs(), "1  m");
+    } else {
+        EXPECT_TRUE(refused_saying("save", DM_TM_KEY_UNKNOWN, "pairs", "b"));
+        EXPECT_EQ(pairs("note"), "1 7 n,1  y");
+    }
+}
+
 // A pair that another program stored without its second number, beside two numbered pairs: one statement serves every
 // pair, and the unnumbered one gets a statement of its own, which looks for that number as NULL. Its note is changed,
 // and it is deleted from the form, beside a numbered pair each time. Before, the shared statement compared the number
@@ -3216,6 +3248,20 @@ TEST_P(CommandsBesideAnotherWriter, RowsCommittedWhileAnotherConnectionHoldsASav
 
         ASSERT_NO_FATAL_FAILURE(save_and_put_the_first_rows_back("save", 1, "10 1 P1 4,12 2 P1 5,13 1 P2 3"));
     }
+}
+
+// A new customer whose saved order another program wrote once more, in a table that keeps no key apart: the question
+// of her held orders counts two rows for one, and her order is then asked for alone, which the table holds under her
+// number: she is saved. Typed over with another number, she is refused as ever.
+TEST_P(CommandsBesideAWriterOfTheSameRows, ANewCustomerWhoseSavedOrderTheTableHoldsTwiceIsSaved) {
+    ASSERT_NO_FATAL_FAILURE(type_cy_in_the_new_mode("13"));
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
+    dbms({"sql insert into orders values (13, 3, 'P1', 1)", "commit"});
+    sm_i_putfield("cust_id", 1, "4");
+    EXPECT_TRUE(refused_saying("save", DM_TM_KEY_ROWS_BELOW, "cust", "orders", nullptr));
+    sm_i_putfield("cust_id", 1, "3");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+    EXPECT_EQ(customers(), "1,2,3 Ann,Bea,Cy");
 }
 
 // A whole save commits the rows it writes and deletes: a rollback of another connection whose save of one table view
