@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -84,6 +85,21 @@ TEST_F(KdbKilled, AJournalCutShortByTheKillIsUndoneUpToItsCut) {
     // What a write that the kill interrupted leaves: a record's first bytes.
     { std::ofstream("j1d.db", std::ios::binary | std::ios::app) << std::string("U\0\0\x0c\0\0\x10", 7); }
     EXPECT_EQ(in_the_file("select * from n"), "1,old;2,old;3,old");
+}
+
+TEST_F(KdbKilled, AFilePutBackFromACopyIsNotChangedByTheKilledProgramsJournal) {
+    given_numbers(3);
+    given({"update n set b = 'copied'"});
+    ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+    std::filesystem::copy_file("d.db", "copy.db");
+    given({"update n set b = 'old'"});
+    ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+    killed_after([&] {
+        db.run("update n set b = 'new' where a = 2");
+        db.run("delete from n where a = 3");
+    });
+    std::filesystem::copy_file("copy.db", "d.db", std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(in_the_file("select * from n"), "1,copied;2,copied;3,copied");
 }
 
 TEST_F(KdbKilled, WhatWasRolledBackStaysUndone) {

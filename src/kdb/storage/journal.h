@@ -25,12 +25,13 @@ enum class Record : char {
     updated = 'U',
 };
 
-// A row that a transaction changed, and what undoing the change writes back at its place: the row inserted, or the
-// row as it was before it was deleted or updated.
+// A row that a transaction changed: what undoing the change writes back at its place, the row inserted or the row as
+// it was before it was deleted or updated; and for an update, the row it made.
 struct RowChange {
     Record type;
     Position position;
     std::string image;
+    std::string new_row;
 };
 
 // Records gather in memory until `flush`. Those that cannot be written stay there, where undoing still finds them.
