@@ -276,22 +276,6 @@ BESIDE_PEER(chain_15, ->Arg(100)->Arg(200));
 BESIDE_PEER(nested_in, ->Arg(1'000)->Arg(10'000));
 BESIDE_PEER(in_finding_nothing, ->Arg(10'000)->Arg(20'000)->Arg(40'000));
 
-// The opening that holds the file after a session that inserted the rows and closed: it reads that session's journal
-// for a transaction left open (none here) before keeping it as the previous one.
-void open_after_a_session(benchmark::State& state) {
-    for (auto _ : state) {
-        const test::ScratchDirectory directory;
-        Ours().insert(table_rows(state));
-        bench::time_work(state, [] { const test::KdbConnection again("d.db"); });
-    }
-}
-BENCHMARK(open_after_a_session)
-    ->Name("kdb_open_after_a_session")
-    ->Arg(50'000)
-    ->Arg(200'000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-
 // 100,000 rows is the size by which KDB is measured against its peer.
 #define SIDE_BY_SIDE(name)               \
     BENCHMARK(name<Ours>)                \

@@ -46,7 +46,9 @@ void type_text(std::string_view text);
 
 enum class Button { left, right, middle, x1, x2 };
 
-// Points are in the window's client coordinates.
+// Points are in the window's client coordinates. Under Wine the display also reports the pointer's moves of its own,
+// at times late; those that would put it anywhere but where the test has put it are dropped before any window sees
+// them.
 void move_mouse(HWND window, POINT point);
 // Rests the pointer on that point of the window, for what the program does while it is over the point: a tip, a
 // cursor. Under Wine the window system can lose a move, folding it into a late report of the pointer's earlier place
