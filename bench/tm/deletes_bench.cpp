@@ -163,6 +163,11 @@ void saving_above_held_rows(benchmark::State& state) {
         }
     }
     sm_tm_command("finish");
+    // Her orders would be rows below a customer whom the cases that delete customers delete.
+    dm_dbms("with connection deletes");
+    dm_sql("delete from free_orders where cust_id = 7");
+    dm_sql("delete from customer");
+    dm_dbms("commit");
 }
 
 // n new customers typed by name alone, their numbers left to the database; the save that inserts them, timed, and a

@@ -53,13 +53,17 @@ protected:
     std::string store_name() const {
         return GetParam() == "Kdb" ? "orders.db" : GetParam() == "Sqlite" ? "sqlite (ODBC)" : "postgres (ODBC)";
     }
-    // Opens order 40, in `form`, and puts a line of FC100 in between its two lines with ShCtrl Ins; the cursor then
-    // waits in the new line's quantity.
-    void order_40_with_a_line_put_in_between(HWND& form) {
+    // Opens order 40, in `form`, and puts a line of FC100 in between its two lines with ShCtrl Ins pressed in the
+    // second line's product or quantity; the cursor then waits in the new line's quantity.
+    void order_40_with_a_line_put_in_between(HWND& form, bool from_the_quantity = false) {
         form = order_40_at_its_first_product();
         ASSERT_TRUE(form);
         press_on_keyboard(VK_DOWN);
         ASSERT_TRUE(focus_shows("SH100"));
+        if (from_the_quantity) {
+            press_on_keyboard(VK_TAB);
+            ASSERT_TRUE(focus_shows("4"));
+        }
         press_on_keyboard(VK_INSERT, {VK_SHIFT, VK_CONTROL});
         ASSERT_TRUE(focus_shows(""));
         type_on_keyboard("fc100");
@@ -1057,6 +1061,39 @@ TEST_P(OrderChange, KeepsALinePutInBetweenWhereItWasPut) {
     ASSERT_NO_FATAL_FAILURE(start());
     HWND form = nullptr;
     ASSERT_NO_FATAL_FAILURE(order_40_with_a_line_put_in_between(form));
+    ASSERT_TRUE(shows(form, "$2,891.16"));
+    click(child_with_text(form, "Save"));
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(order_40_lines), "1 DK200 3, 2 FC100 1, 3 SH100 4; PO-4620 289116\r\n");
+}
+
+// A quantity typed with noughts before it shows as the number that it is once it is left, and counts so. Before, "005"
+// and "010" stayed shown so.
+TEST_F(OrderDesk, AQuantityTypedWithNoughtsBeforeItShowsAsItsNumber) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = order_40_at_its_first_product();
+    ASSERT_TRUE(form);
+    std::optional<std::string> quantities;
+    const auto retyped_as = [&](std::string_view was, std::string_view typed, std::string_view listed) {
+        if (!next_retyped(was, typed)) return false;
+        press_on_keyboard(VK_TAB);
+        return wait_until(
+            [&] { return (quantities = read_from_desk("order", "quantity")) && quantities->starts_with(listed); });
+    };
+    EXPECT_TRUE(retyped_as("3", "005", "5\r\n4\r\n")) << "shown: " << quantities.value_or("unread");
+    EXPECT_TRUE(retyped_as("4", "010", "5\r\n10\r\n")) << "shown: " << quantities.value_or("unread");
+    keep_picture("quantities-typed-with-noughts");
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+}
+
+// ShCtrl Ins pressed in a quantity starts the new line at its product: the code typed next is the line's, not a
+// quantity of a line without one.
+TEST_P(OrderChange, ALinePutInFromAQuantityTakesTheCodeTypedNext) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    HWND form = nullptr;
+    ASSERT_NO_FATAL_FAILURE(order_40_with_a_line_put_in_between(form, true));
+    keep_picture("line-put-in-from-a-quantity");
     ASSERT_TRUE(shows(form, "$2,891.16"));
     click(child_with_text(form, "Save"));
     ASSERT_TRUE(closes(form));
@@ -6339,6 +6376,37 @@ TEST_F(OrderDesk, TheOrdersOfAnotherCustomerComeNewestFirstWithNoHeadingSorted) 
     ASSERT_TRUE(listed("40\r\n27\r\n14\r\n1\r\n"));
     click(orders, total_heading);
     EXPECT_TRUE(listed("14\r\n1\r\n40\r\n27\r\n"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// The heading of the orders' numbers shows whole beside the arrow of their sort: its letters take as much room as
+// they took unsorted. Before, the column was six digits wide and the arrow hid the heading's last letter: "Orde".
+TEST_F(OrderDesk, TheOrderHeadingShowsWholeBesideItsArrow) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    const HWND orders = order_grid();
+    ASSERT_TRUE(painted(orders));
+    ASSERT_TRUE(wait_until([&] { return current_row(orders).has_value(); }));
+    // The fifth row is empty; the first line that crosses it ends the Order column.
+    const std::vector<LONG> lines = column_lines(orders, current_row(orders, 5)->y);
+    ASSERT_FALSE(lines.empty());
+    const LONG heading = current_row(orders, -1)->y, frame = 3, arrow_room = 15;
+    const auto width = [](const std::optional<std::pair<LONG, LONG>>& ink) {
+        return ink ? ink->second - ink->first + 1 : 0;
+    };
+    const LONG unsorted = width(ink_between(orders, heading, frame, lines[0] - frame));
+    ASSERT_GT(unsorted, 0);
+    click(orders, {lines[0] / 2, heading});
+    ASSERT_TRUE(wait_until([&] {
+        const std::optional<std::string> read = read_from_desk("customers", "order_no");
+        return read && read->starts_with("1\r\n14\r\n27\r\n40\r\n");
+    }));
+    LONG sorted = 0;
+    EXPECT_TRUE(wait_until([&] {
+        return (sorted = width(ink_between(orders, heading, frame, lines[0] - arrow_room))) >= unsorted;
+    })) << "the heading shows "
+        << sorted << " of its " << unsorted << " pixels beside the arrow";
+    keep_picture("order-heading-sorted");
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

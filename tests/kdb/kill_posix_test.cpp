@@ -109,6 +109,21 @@ TEST_F(KdbKilled, ADropThatHadNotWrittenItsCommitIsUndoneWhole) {
     EXPECT_EQ(in_the_file("select * from k"), "1,one;2,two");
 }
 
+TEST_F(KdbKilled, AFilePutBackFromACopyIsNotChangedByTheKilledProgramsJournal) {
+    given_numbers(3);
+    given({"update n set b = 'copied'"});
+    ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+    std::filesystem::copy_file("d.db", "copy.db");
+    given({"update n set b = 'old'"});
+    ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+    killed_after([&] {
+        db.run("update n set b = 'new' where a = 2");
+        db.run("delete from n where a = 3");
+    });
+    std::filesystem::copy_file("copy.db", "d.db", std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(in_the_file("select * from n"), "1,copied;2,copied;3,copied");
+}
+
 TEST_F(KdbKilled, WhatWasRolledBackStaysUndone) {
     given_numbers(many_rows);
     killed_after([&] {

@@ -21,6 +21,16 @@ bool attempt(Action action) {
     }
 }
 
+// What a change left at its place.
+std::string left_by(const RowChange& change) {
+    switch (change.type) {
+        case Record::updated:
+        case Record::blocks_freed: return change.new_row;
+        case Record::deleted: return status_byte(row_deleted) + change.image.substr(1);
+        default: return change.image;
+    }
+}
+
 }  // namespace
 
 Database::Database(std::string_view path, bool for_writing) : full_path_(absolute_path(path)) {
@@ -44,8 +54,12 @@ Database::Database(std::string_view path, bool for_writing) : full_path_(absolut
 void Database::undo_unfinished_transaction(std::string_view path) {
     const Position file_end = static_cast<Position>(store_->block_count()) * block_size;
     for (const RowChange& change : Journal::rows_left_unfinished(path)) {
-        // A row whose block the file never got was not written either.
-        if (change.position < 0 || change.position > file_end - static_cast<Position>(change.image.size())) continue;
+        // A change is undone only where the file holds what it left: its block may never have been written, the
+        // statement may have been undone already, and the file may not be the one the journal tells of, as when it was
+        // put back from a copy.
+        const auto size = static_cast<Position>(change.image.size());
+        if (change.position < 0 || change.position > file_end - size) continue;
+        if (store_->read(change.position, size) != left_by(change)) continue;
         store_->write(change.position, change.image);
         if (change.type != Record::blocks_freed)
             store_->write(change.position, status_byte(change.type == Record::inserted ? row_deleted : row_live));

@@ -127,11 +127,15 @@ std::vector<RowChange> Journal::rows_left_unfinished(std::string_view database_p
         }
         if (!open) continue;
         if (type == Record::blocks_freed) {
-            changes.push_back({type, decode_long(&record[1]), long_bytes(0)});
+            changes.push_back(
+                {type, decode_long(&record[1]), long_bytes(0), std::string(record.substr(1 + long_size, long_size))});
             continue;
         }
         visit_row(record, [&](Record row_type, Position position, std::string_view image) {
-            changes.push_back({row_type, position, std::string(image)});
+            // An update's record ends with the row it made, as long as the row it changed.
+            const std::string_view new_row =
+                row_type == Record::updated ? record.substr(record.size() - image.size()) : "";
+            changes.push_back({row_type, position, std::string(image), std::string(new_row)});
         });
     }
     std::ranges::reverse(changes);

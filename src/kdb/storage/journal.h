@@ -25,13 +25,14 @@ enum class Record : char {
     updated = 'U',
 };
 
-// A row that a transaction changed, and what undoing the change writes back at its place: the row inserted, or the
-// row as it was before it was deleted or updated; or the end of the free list that blocks were freed to, which
-// undoing ends there again.
+// A row that a transaction changed: what undoing the change writes back at its place, the row inserted or the row as
+// it was before it was deleted or updated; and for an update, the row it made. Or the end of the free list that
+// blocks were freed to: undoing ends the list there again, and `new_row` is the link to the first block freed.
 struct RowChange {
     Record type;
     Position position;
     std::string image;
+    std::string new_row;
 };
 
 // Records gather in memory until `flush`. Those that cannot be written stay there, where undoing still finds them.
