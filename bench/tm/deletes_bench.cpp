@@ -93,6 +93,17 @@ bool opened(benchmark::State& state, const std::string& screen, const char* name
     return false;
 }
 
+// The source's tables emptied by `deletes`, committed, and the form in the new mode; false, the case told so, where
+// that fails.
+bool emptied_for_new_rows(benchmark::State& state, std::initializer_list<const char*> deletes) {
+    dm_dbms("with connection deletes");
+    for (const char* sql : deletes) dm_sql(sql);
+    dm_dbms("commit");
+    if (sm_tm_command("new") == 0) return true;
+    state.SkipWithError("the new mode failed");
+    return false;
+}
+
 // Over the screen, each time: `kept` customers and n more in the customer table anew, a select that shows them all
 // (and `orders_shown` orders, where given), the n deleted from the form, and the save.
 void deleting(benchmark::State& state, const std::string& screen, const char* name, int kept,
@@ -140,14 +151,7 @@ void saving_above_held_rows(benchmark::State& state) {
     const int rows = static_cast<int>(state.range());
     if (!opened(state, customers_screen("free_orders", rows, false), "held_orders")) return;
     for (auto _ : state) {
-        dm_dbms("with connection deletes");
-        dm_sql("delete from customer");
-        dm_sql("delete from free_orders where cust_id = 7");
-        dm_dbms("commit");
-        if (sm_tm_command("new") != 0) {
-            state.SkipWithError("the new mode failed");
-            break;
-        }
+        if (!emptied_for_new_rows(state, {"delete from customer", "delete from free_orders where cust_id = 7"})) break;
         sm_i_putfield("cust_id", 1, "7");
         sm_i_putfield("name", 1, "Cy");
         for (int row = 1; row <= rows; ++row) sm_i_putfield("order_no", row, std::to_string(1000 + row).c_str());
@@ -186,13 +190,7 @@ void saving_rows_numbered_by_database(benchmark::State& state) {
         rows, rows);
     if (!opened(state, screen, "numbered")) return;
     for (auto _ : state) {
-        dm_dbms("with connection deletes");
-        dm_sql("delete from numbered");
-        dm_dbms("commit");
-        if (sm_tm_command("new") != 0) {
-            state.SkipWithError("the new mode failed");
-            break;
-        }
+        if (!emptied_for_new_rows(state, {"delete from numbered"})) break;
         for (int row = 1; row <= rows; ++row) sm_i_putfield("name", row, format_text("customer %d", row).c_str());
         int status = 0;
         bench::time_work(state, [&status] { status = sm_tm_command("save"); });
