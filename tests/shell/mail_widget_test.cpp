@@ -116,24 +116,14 @@ title = "Named"
 lines = 4
 columns = 20
 )")));
-    start(R"(
-title = "Opener"
-lines = 4
-columns = 20
-kpl = '''
-proc snap
+    start("title = 'Opener'\nlines = 4\ncolumns = 20\n" + probe_on_f4(R"(proc probe
 vars mail, number
 call sm_r_window("Café €.scr", 2, 2)
 mail = sm_mail_new("")
 number = sm_mail_widget(mail, "@current", "", 80)
 @app()->title = "snap " ## number ## " " ## @id(mail)->mail_attachment_filename[1]
-'''
-[keys]
-PF4 = "^snap"
-)");
-    ASSERT_TRUE(screen("Opener"));
-    press_key(VK_F4);
-    EXPECT_TRUE(frame_title_becomes("snap 1 Caf\xE9 \x80.jpg")) << window_text(frame());
+)"));
+    EXPECT_TRUE(probe_reports("Opener", "snap 1 Caf\xE9 \x80.jpg"));
 }
 
 }  // namespace

@@ -565,8 +565,7 @@ title = "Array"
 border = true
 field = [{name = "names", type = "single_line_text", line = 1, column = 1, length = 10, elements = 3},
          {name = "lines", type = "single_line_text", line = 5, column = 1, length = 10, elements = 2, max_occurrences = 6}]
-kpl = '''
-proc probe
+)" + probe_on_f4(R"(proc probe
 vars first, one, beyond, second, named
 first = sm_mwe_widget("names", 0)
 one = sm_mwe_widget("names", 1)
@@ -579,13 +578,8 @@ if first == one && first != 0 && beyond == 0 && sm_mwe_widget("names", 2) != one
     @app()->title = "windows ok"
 else
     @app()->title = "windows " ## first ## " " ## one ## " " ## beyond ## " " ## named
-'''
-[keys]
-PF4 = "^probe"
-)");
-    ASSERT_TRUE(screen("Array"));
-    press_key(VK_F4);
-    EXPECT_TRUE(frame_title_becomes("windows ok")) << window_text(frame());
+)"));
+    EXPECT_TRUE(probe_reports("Array", "windows ok"));
 }
 
 TEST_F(Shell, DialogBlocksTheFrameUntilItIsClosed) {

@@ -26,6 +26,12 @@ inline std::string split_screen(std::string_view own, std::string_view pane, std
            std::string(pane) + "'}]\n" + std::string(more);
 }
 
+// The last lines of a screen's source that a test asks through KovrunTest::probe_reports: its KPL, `procedure`, whose
+// first line is "proc probe", and F4 to run it.
+inline std::string probe_on_f4(std::string_view procedure) {
+    return "kpl = '''\n" + std::string(procedure) + "'''\n[keys]\nPF4 = \"^probe\"\n";
+}
+
 class KovrunTest : public ::testing::Test {
 protected:
     void add_file(const std::string& name, std::string_view bytes) { directory_.write(name, bytes); }
@@ -66,6 +72,15 @@ protected:
 
     // KPL reports to a test with: @app()->title = ...
     bool frame_title_becomes(std::string_view title) const { return static_cast<bool>(text_becomes(frame_, title)); }
+
+    // Runs the probe of the screen titled `title` (probe_on_f4) once that screen shows: success once the probe has
+    // reported `answer` with @app()->title = ..., else a failure that tells the frame's title.
+    ::testing::AssertionResult probe_reports(std::string_view title, std::string_view answer) const {
+        if (!screen(title)) return ::testing::AssertionFailure() << "no screen \"" << title << "\" shows";
+        press_key(VK_F4);
+        if (frame_title_becomes(answer)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the frame's title is \"" << window_text(frame_) << "\"";
+    }
 
     // The message box that the program shows now, and the texts of its lines; empty when it shows none.
     std::string box_text(HWND& box) const {
