@@ -3137,10 +3137,11 @@ TEST_F(OrderDesk, AQuantityOutOfRangeIsRefusedWithTheTotalsAsTheLineShows) {
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
 }
 
-// The totals follow a quantity as it is typed, deleted and pasted, before Tab. A letter typed over the quantity
-// offered is refused, saying why, and leaves it as it was, still selected: the number typed next takes its place.
-// Before, the totals showed the quantity before it until the cursor left it, and the letter emptied the quantity, which
-// then was refused at Tab, the order counting the line for nothing.
+// The totals follow a quantity as it is typed, deleted, cut and pasted, before Tab. A letter typed or pasted over the
+// quantity offered is refused, saying why, and leaves it as it was, still selected: the number typed next takes its
+// place. Before, the totals showed the quantity before it until the cursor left it, and the letter emptied the
+// quantity, which then was refused at Tab, the order counting the line for nothing; after Delete and a cut they still
+// did.
 TEST_F(OrderDesk, TheTotalsFollowAQuantityAsItIsTypedAndALetterLeavesIt) {
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND form = take("PO-8010", "dk100", "$453.60");
@@ -3173,8 +3174,29 @@ TEST_F(OrderDesk, TheTotalsFollowAQuantityAsItIsTypedAndALetterLeavesIt) {
     press_on_keyboard(VK_BACK);
     ASSERT_TRUE(focus_shows("12"));
     EXPECT_TRUE(shows(form, "$5,443.20"));
+    // Delete and a cut count them again as well.
+    press_on_keyboard(VK_HOME);
+    press_on_keyboard(VK_DELETE);
+    ASSERT_TRUE(focus_shows("2"));
+    EXPECT_TRUE(shows(form, "$907.20")) << "the totals follow Delete";
+    press_on_keyboard(VK_END, {VK_SHIFT});
+    press_on_keyboard('X', {VK_CONTROL});
+    ASSERT_TRUE(focus_shows(""));
+    EXPECT_TRUE(shows(form, "$0.00")) << "the totals follow a cut";
+    type_on_keyboard("4");
+    ASSERT_TRUE(focus_shows("4"));
+    EXPECT_TRUE(shows(form, "$1,814.40"));
+    // Letters pasted over the quantity selected are refused, saying why, as a letter typed is, and leave it as it was.
+    press_on_keyboard(VK_HOME, {VK_SHIFT});
+    ASSERT_NO_FATAL_FAILURE(put_on_clipboard("ab"));
+    press_on_keyboard('V', {VK_CONTROL});
+    ASSERT_TRUE(status_says("Error: Enter a number."));
+    ASSERT_TRUE(focus_shows("4"));
+    EXPECT_TRUE(shows(form, "$1,814.40"));
+    type_on_keyboard("5");
+    ASSERT_TRUE(focus_shows("5")) << "the quantity stays selected, for the number typed next to take its place";
     press_on_keyboard(VK_TAB);
-    EXPECT_TRUE(shows(form, "$5,443.20"));
+    EXPECT_TRUE(shows(form, "$2,268.00"));
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
 }
 
