@@ -623,12 +623,17 @@ TEST_P(CustomerChange, ANoteWrittenWithWindowsLineEndsKeepsThemForLinesAdded) {
 
 // An e-mail address that another program kept, which the form would refuse as typed, stands as it is kept while the
 // clerk changes the rest of the customer, and the save keeps it whole: one that is no address, on every store, and on
-// SQLite, which keeps what it is given, one longer than the column's 40 characters, and than the field's 80. Before,
-// every save of the customer was refused until the clerk had changed the address. One that the clerk changes, and
+// SQLite, which keeps what it is given, one longer than the column's 40 characters, and than the field's 80, which the
+// form says it shows cut as it opens. Before, every save of the customer was refused until the clerk had changed the
+// address, and then one cut showed so without a word. One that the clerk changes, and
 // nothing else, the save writes.
 TEST_P(CustomerChange, AnAddressThatAnotherProgramKeptStandsAsItIsWhileTheRestSaves) {
     std::vector<std::string> addresses = {"orders at northfield farms"};
-    if (GetParam() == std::string("Sqlite")) addresses.push_back(std::string(70, 'o') + "@northfieldfarms.example");
+    const bool on_sqlite = GetParam() == std::string("Sqlite");
+    if (on_sqlite) addresses.push_back(std::string(70, 'o') + "@northfieldfarms.example");
+    const char* cut_address =
+        "The e-mail address of this customer is longer than the form can show: it has 94 characters, and the form "
+        "shows its first 80. It is kept as it is unless you type another in its place.";
     std::string contact = "Carl Jensen";
     for (const std::string& address : addresses) {
         SCOPED_TRACE(address);
@@ -636,6 +641,11 @@ TEST_P(CustomerChange, AnAddressThatAnotherProgramKeptStandsAsItIsWhileTheRestSa
         ASSERT_NO_FATAL_FAILURE(keep_for_northfields("email = '" + address + "'"));
         const HWND form = open_northfields();
         ASSERT_TRUE(form);
+        if (address.size() > 80) {
+            ASSERT_TRUE(wait_until([&] { return box_saying(program(), cut_address) != nullptr; }));
+            keep_picture("address_cut_told_" + GetParam());
+            ASSERT_TRUE(message_box_says(cut_address, "&OK"));
+        }
         ASSERT_TRUE(next_retyped(was, contact));
         keep_picture("address_kept_" + std::to_string(address.size()) + "_" + GetParam());
         press_on_keyboard('T', {VK_CONTROL});
@@ -649,6 +659,9 @@ TEST_P(CustomerChange, AnAddressThatAnotherProgramKeptStandsAsItIsWhileTheRestSa
     }
     const HWND form = open_northfields();
     ASSERT_TRUE(form);
+    if (on_sqlite) {
+        ASSERT_TRUE(message_box_says(cut_address, "&OK"));
+    }
     for (int field = 0; field < 3; ++field) press_on_keyboard(VK_TAB);
     ASSERT_TRUE(status_says("An address such as name@example.com"));
     ASSERT_TRUE(retyped("orders@northfieldfarms.example"));
@@ -3193,6 +3206,7 @@ TEST_F(OrderDesk, TheTotalsFollowAQuantityAsItIsTypedAndALetterLeavesIt) {
     ASSERT_TRUE(status_says("Error: Enter a number."));
     ASSERT_TRUE(focus_shows("4"));
     EXPECT_TRUE(shows(form, "$1,814.40"));
+    keep_picture("desk_letters_pasted_over_a_selected_quantity");
     type_on_keyboard("5");
     ASSERT_TRUE(focus_shows("5")) << "the quantity stays selected, for the number typed next to take its place";
     press_on_keyboard(VK_TAB);
