@@ -38,7 +38,7 @@ namespace {
 
 // The status line's texts over the customers and over the orders.
 constexpr const char* in_customers = "Double-click or press Enter to open the customer";
-constexpr const char* in_orders = "Double-click or press Enter to open an order";
+constexpr const char* in_orders = "Double-click or Enter opens an order";
 
 // The example takes a line of its own, so that the box never breaks its sentence.
 constexpr const char* bad_date = "Error: The date or time is not valid.\nEnter it like ";
@@ -405,7 +405,7 @@ TEST_F(OrderDesk, ANotePastedPastItsLinesIsRefusedSayingWhatWasNotTakenIn) {
         EXPECT_TRUE(opened);
         press_on_keyboard(VK_TAB, {VK_CONTROL});
         press_on_keyboard(VK_TAB, {VK_CONTROL});
-        EXPECT_TRUE(status_says("Enter starts a new line, Tab indents"));
+        EXPECT_TRUE(status_says("Enter starts a line, Tab indents"));
         put_on_clipboard(text);
         press_on_keyboard('V', {VK_CONTROL});
         press_on_keyboard('T', {VK_CONTROL});
@@ -2366,11 +2366,11 @@ TEST_F(OrderDesk, TheListsAreReachedAndOpenedByKeyboard) {
     ASSERT_TRUE(closes(order));
 
     press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(status_says("Lists the customers"));
+    ASSERT_TRUE(status_says("Finds the customers"));
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(status_says("Type part of a name"));
     press_on_keyboard(VK_TAB, {VK_SHIFT});
-    ASSERT_TRUE(status_says("Lists the customers"));
+    ASSERT_TRUE(status_says("Finds the customers"));
     press_on_keyboard(VK_TAB, {VK_SHIFT});
     ASSERT_TRUE(status_says(in_orders));
     const HWND again = opened_by(VK_RETURN, "Order 16");
@@ -4145,7 +4145,7 @@ TEST_F(OrderDesk, AValueTypedToItsFieldsFullLengthWaitsThereToBePutRight) {
         {"30000000", "3", "A product code, such as CH100"},
     };
     static constexpr Typed account_fields[] = {
-        {"03/14/202503", "03/14/2025", "The most this customer may owe, up to $999,999.00"},
+        {"03/14/202503", "03/14/2025", "The most they may owe, up to $999,999.00"},
         {"750000000000", "7500", "How soon an invoice is to be paid"},
     };
     ASSERT_NO_FATAL_FAILURE(start());
@@ -4180,10 +4180,10 @@ proc check()
               "11/02/2026 00:00:00 1 03/14/2025 00:00:00 7500\r\n");
 }
 
-// In a frame of the desk's normal size, 800 pixels wide, the longest things that the status line says fit its part
-// for messages beside the database and the time, as they do in the maximised frame, where each is measured: the last
-// column of the part that its letters darken. Before, the customer's name said "...no two customers share" and
-// stopped.
+// In a frame of the desk's normal size, 800 pixels wide, and in one of 640 by 480, the longest things that the status
+// line says fit its part for messages beside the database and the time, as they do in the maximised frame, where each
+// is measured: the last column of the part that its letters darken. Before, the customer's name said "...no two
+// customers share" and stopped at 800; at 640, eight texts of the fields and the File menu were cut.
 TEST_F(OrderDesk, TheLongestStatusTextsShowWholeInAFrameOfTheNormalSize) {
     ASSERT_NO_FATAL_FAILURE(start());
     const std::vector<HWND> bars = child_windows(frame(), "msctls_statusbar32");
@@ -4206,34 +4206,63 @@ TEST_F(OrderDesk, TheLongestStatusTextsShowWholeInAFrameOfTheNormalSize) {
     };
     const HWND form = into_northfields_note();
     ASSERT_TRUE(form);
-    ASSERT_NO_FATAL_FAILURE(measure("Enter starts a new line"));
+    ASSERT_NO_FATAL_FAILURE(measure("Enter starts a line"));
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(closes(form));
-    // The keyboard is back on Find, and Shift+Tab goes on to the orders.
-    ASSERT_NO_FATAL_FAILURE(measure("Lists the customers whose name, contact or city"));
+    // The keyboard is back on Find, and Shift+Tab goes on to the orders, then the customers.
+    ASSERT_NO_FATAL_FAILURE(measure("Finds the customers by name"));
     press_on_keyboard(VK_TAB, {VK_SHIFT});
-    ASSERT_NO_FATAL_FAILURE(measure("Double-click or press Enter to open an order"));
+    ASSERT_NO_FATAL_FAILURE(measure("Double-click or Enter opens an order"));
+    press_on_keyboard(VK_TAB, {VK_SHIFT});
+    ASSERT_NO_FATAL_FAILURE(measure("Double-click or press Enter to open the customer"));
+    // The File menu opens on its first item; Down goes on past the separator to the invoice and the customer list.
+    press_on_keyboard('F', {VK_MENU});
+    ASSERT_TRUE(status_says("Add a customer"));
+    for (int item = 0; item < 4; ++item) press_on_keyboard(VK_DOWN);
+    ASSERT_NO_FATAL_FAILURE(measure("Delete the selected customer"));
+    press_on_keyboard(VK_DOWN);
+    ASSERT_NO_FATAL_FAILURE(measure("Show the selected order's invoice"));
+    press_on_keyboard(VK_DOWN);
+    ASSERT_NO_FATAL_FAILURE(measure("Print the selected order's invoice"));
+    press_on_keyboard(VK_DOWN);
+    ASSERT_NO_FATAL_FAILURE(measure("Show the customers by city"));
+    press_on_keyboard(VK_ESCAPE);
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(status_says("Double-click or press Enter to open the customer"));
     const HWND added = opened_by(VK_F2, "New Customer");
     ASSERT_TRUE(added);
     ASSERT_NO_FATAL_FAILURE(measure("The name"));
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(closes(added));
+    type_on_keyboard("Tern Books");
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
+    ASSERT_TRUE(status_says("Month/day/year"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_NO_FATAL_FAILURE(measure("The most they may owe"));
+    ASSERT_TRUE(abandoned(added, "Abandon this customer?"));
     ASSERT_NO_FATAL_FAILURE(over_products_of_a_new_order([&] { measure("Double-click a product"); }));
     ASSERT_TRUE(sales_by_f6());
     ASSERT_NO_FATAL_FAILURE(measure("What each product has sold"));
 
     PostMessageA(frame(), WM_SYSCOMMAND, SC_RESTORE, 0);
     // The style changes before the frame has its restored size.
-    const auto width = [&] {
+    const auto size = [&] {
         RECT outer{};
         GetWindowRect(frame(), &outer);
-        return outer.right - outer.left;
+        return SIZE{outer.right - outer.left, outer.bottom - outer.top};
     };
-    ASSERT_TRUE(wait_until([&] { return !IsZoomed(frame()) && width() == 800; }))
-        << "the frame is " << width() << " wide";
-    ASSERT_TRUE(painted(bar));
-    const RECT part = status_part(bar, 0);
-    for (const auto& [text, end] : ends) EXPECT_LT(end, part.right - 2) << '"' << text << "...\" does not fit";
+    ASSERT_TRUE(wait_until([&] { return !IsZoomed(frame()) && size().cx == 800; }))
+        << "the frame is " << size().cx << " wide";
+    const auto each_fits = [&](std::string_view frame_size) {
+        ASSERT_TRUE(painted(bar));
+        const RECT part = status_part(bar, 0);
+        for (const auto& [text, end] : ends) {
+            EXPECT_LT(end, part.right - 2) << '"' << text << "...\" does not fit at " << frame_size;
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(each_fits("800"));
+    SetWindowPos(frame(), nullptr, 0, 0, 640, 480, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(wait_until([&] { return size().cx == 640 && size().cy == 480; }))
+        << "the frame is " << size().cx << " by " << size().cy;
+    ASSERT_NO_FATAL_FAILURE(each_fits("640 by 480"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -4251,7 +4280,7 @@ TEST_F(OrderDesk, EachPlaceOfTheCustomerFormTheProductListAndTheSalesSaysWhatItI
     };
     // Reached by Tab from the date, where Ctrl+Tab puts the cursor.
     static constexpr std::string_view account_card[] = {
-        "The most this customer may owe, up to $999,999.00",
+        "The most they may owe, up to $999,999.00",
         "How soon an invoice is to be paid",
         "Send this customer's invoices by e-mail",
         "Take no new orders from this customer",
@@ -4266,7 +4295,7 @@ TEST_F(OrderDesk, EachPlaceOfTheCustomerFormTheProductListAndTheSalesSaysWhatItI
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND form = opened_by(VK_F2, "New Customer");
     ASSERT_TRUE(form);
-    ASSERT_TRUE(status_says("The name on invoices and lists; no two customers share one"));
+    ASSERT_TRUE(status_says("The name on invoices and lists; no two share one"));
     type_on_keyboard("Tern Books");
     ASSERT_TRUE(each_says(address_card));
     press_on_keyboard(VK_TAB, {VK_CONTROL});
@@ -4279,10 +4308,10 @@ TEST_F(OrderDesk, EachPlaceOfTheCustomerFormTheProductListAndTheSalesSaysWhatItI
     ASSERT_TRUE(abandoned(form, "Abandon this customer?"));
 
     ASSERT_NO_FATAL_FAILURE(over_products_of_a_new_order(
-        [&] { EXPECT_TRUE(status_says("Double-click a product, or select it and press Enter, to add it")); }));
+        [&] { EXPECT_TRUE(status_says("Double-click a product, or press Enter, to add it")); }));
 
     ASSERT_TRUE(sales_by_f6());
-    EXPECT_TRUE(status_says("What each product has sold in the kept orders; F6 counts again"));
+    EXPECT_TRUE(status_says("What each product has sold; F6 counts again"));
 }
 
 // Up and Down into a field of the customer's form that is typed over on entry show its text selected, as Tab does, so
@@ -4431,7 +4460,7 @@ TEST_F(OrderDesk, ACustomerSavedPastTheWholeListsReachIsFoundByName) {
     ASSERT_TRUE(closes(added));
     ASSERT_TRUE(shows(customers(), "1 found"));
     // The keyboard is back on Find, and the status line says what Find does (it was blank until the cursor moved).
-    EXPECT_TRUE(status_says("Lists the customers whose name"));
+    EXPECT_TRUE(status_says("Finds the customers by name"));
 
     const HWND renamed = opened_by(VK_F3, "Customer 1100");
     ASSERT_TRUE(renamed);
@@ -5710,7 +5739,7 @@ TEST_F(OrderDesk, TabRoundTheListComesBackToTheCustomerSelected) {
     press_on_keyboard(VK_DOWN);
     press_on_keyboard(VK_DOWN);
     ASSERT_TRUE(shows(customers(), "Orders of Cedar Ridge School"));
-    for (const char* status : {in_orders, "Lists the customers", "Type part of a name", in_customers}) {
+    for (const char* status : {in_orders, "Finds the customers", "Type part of a name", in_customers}) {
         press_on_keyboard(VK_TAB);
         ASSERT_TRUE(status_says(status));
     }
@@ -6264,7 +6293,7 @@ RECT display_of(HWND frame) {
 TEST_F(OrderDesk, TheFrameRestoredAndMaximisedByItsCaptionShowsTheCustomersInOnePicture) {
     ASSERT_NO_FATAL_FAILURE(start());
     press_on_keyboard(VK_TAB, {VK_SHIFT});
-    ASSERT_TRUE(status_says("Lists the customers whose name"));
+    ASSERT_TRUE(status_says("Finds the customers by name"));
     const std::vector<HWND> bars = child_windows(frame(), "msctls_statusbar32");
     ASSERT_EQ(bars.size(), 1u);
     const auto above_the_status_line = [&](RECT place) {
@@ -6589,7 +6618,7 @@ TEST_P(DatabaseRule, RefusesASaveInItsWordsWithTheDesksAndTheCorrectedSaveIsKept
     press_on_keyboard(VK_TAB, {VK_CONTROL});
     ASSERT_TRUE(status_says("Month/day/year"));
     press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(status_says("The most this customer may owe"));
+    ASSERT_TRUE(status_says("The most they may owe"));
     ASSERT_TRUE(retyped("750000"));
     press_on_keyboard('T', {VK_CONTROL});
     std::string said;
@@ -6604,7 +6633,7 @@ TEST_P(DatabaseRule, RefusesASaveInItsWordsWithTheDesksAndTheCorrectedSaveIsKept
     EXPECT_NE(said.find("..."), std::string::npos) << said;
     EXPECT_TRUE(said.ends_with("The form stays open, to be saved again.")) << said;
     ASSERT_TRUE(message_box_says("The customer was not saved: ", "&OK"));
-    ASSERT_TRUE(status_says("The most this customer may owe"));
+    ASSERT_TRUE(status_says("The most they may owe"));
     ASSERT_NO_FATAL_FAILURE(credit_limit_saved(form, 1, "500000"));
 }
 // A line put in between the lines of a saved order keeps its place also where the first save was refused after the
