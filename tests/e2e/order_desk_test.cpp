@@ -4395,6 +4395,20 @@ TEST_F(OrderDesk, APhoneKeptWithOtherCharactersShowsAsKeptOnTheForm) {
     ASSERT_NO_FATAL_FAILURE(save_northfields_and_read_back(form, "Northfield Farms Ltd|5035550199"));
 }
 
+// A search typed to the field's last character stays in the field, and Enter finds by it. Before, the field went on
+// to the list once full, where Enter opened the selected customer instead.
+TEST_F(OrderDesk, ASearchThatFillsItsFieldIsFoundByEnter) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    constexpr std::string_view filling = "Fairweather Insurance Hartford C";
+    static_assert(filling.size() == 32);
+    ASSERT_TRUE(typed_in_search(filling));
+    ASSERT_TRUE(status_says("Type part of a name"));
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(shows(customers(), "0 found")) << boxes_and_front(program());
+    EXPECT_TRUE(focus_shows(filling)) << shown_text(program().focus());
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // A customer just saved shows selected, so that F4 takes their order: the search stays while it finds them, and gives
 // way to the whole list once it no longer does. Before, a new or renamed customer whom the search did not find was
 // not listed, and the first customer found showed selected, for whom F4 took the order.
