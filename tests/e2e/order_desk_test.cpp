@@ -277,7 +277,8 @@ TEST_P(CustomerChange, ACustomerThatAnotherProgramLeftWithoutANameOpens) {
 }
 
 // The customer's name keeps its apostrophe, a phone number typed replaces the one there, the date is refused until it
-// is one, the list takes the cursor back without an editor, and the change outlives the program.
+// is one, a letter in it as it is typed, the list takes the cursor back without an editor, and the change outlives the
+// program. Before, a letter was refused only as the date was left.
 TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
     ASSERT_NO_FATAL_FAILURE(start());
     // The store has a pane of its own; the clock may already stand after it.
@@ -311,6 +312,11 @@ TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
 
     press_on_keyboard(VK_TAB, {VK_CONTROL});
     ASSERT_TRUE(focus_shows("04/16/2023"));
+    // A letter is refused as it is typed, saying why, and the date stays as it was.
+    type_on_keyboard("x");
+    ASSERT_TRUE(status_says("Error: That character is not allowed here."));
+    ASSERT_TRUE(focus_shows("04/16/2023"));
+    keep_picture("customer_letter_typed_into_the_date_" + GetParam());
     type_on_keyboard("13/45/2020");
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(message_box_says(bad_date, "OK"));
