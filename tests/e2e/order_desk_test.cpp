@@ -627,12 +627,31 @@ TEST_P(CustomerChange, ANoteWrittenWithWindowsLineEndsKeepsThemForLinesAdded) {
               "1\r\n");
 }
 
+// A line put in with ShCtrl Ins ends as the note's lines end, as one typed does. Before, it ended with a line feed
+// alone, and the note was saved with two kinds of line end.
+TEST_P(CustomerChange, ANoteWrittenWithWindowsLineEndsKeepsThemForLinesPutIn) {
+    ASSERT_NO_FATAL_FAILURE(kept_by_another_program(kept_as_note(numbered_lines(3, windows_line_end))));
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = into_northfields_note();
+    ASSERT_TRUE(form);
+    press_on_keyboard(VK_HOME, {VK_CONTROL});
+    press_on_keyboard(VK_INSERT, {VK_SHIFT, VK_CONTROL});
+    type_on_keyboard("0");
+    ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()) == "0123"; })) << shown_text(program().focus());
+    keep_picture("note_windows_line_put_in_" + std::string(GetParam()));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(note_is(numbered_lines(3, windows_line_end) + "    lines = \"0\" ## " + windows_line_end +
+                                   " ## lines\n")),
+              "1\r\n");
+}
+
 // An e-mail address that another program kept, which the form would refuse as typed, stands as it is kept while the
 // clerk changes the rest of the customer, and the save keeps it whole: one that is no address, on every store, and on
 // SQLite, which keeps what it is given, one longer than the column's 40 characters, and than the field's 80, which the
 // form says it shows cut as it opens. Before, every save of the customer was refused until the clerk had changed the
-// address, and then one cut showed so without a word. One that the clerk changes, and
-// nothing else, the save writes.
+// address, and then one cut showed so without a word. One that the clerk changes, and nothing else, the save writes.
 TEST_P(CustomerChange, AnAddressThatAnotherProgramKeptStandsAsItIsWhileTheRestSaves) {
     std::vector<std::string> addresses = {"orders at northfield farms"};
     const bool on_sqlite = GetParam() == std::string("Sqlite");
