@@ -600,8 +600,8 @@ TEST_P(CustomerChange, ANoteWrittenWithWindowsLineEndsTakesALineForEachOfItsLine
 }
 
 // A note that another program wrote with a carriage return and a line feed after each line keeps that line end for the
-// lines that the clerk adds: with Enter, and with a paste of lines copied from the note itself, so that the note is
-// saved with one kind of line end, as it was written. Before, Enter and the paste's line ends put a line feed alone.
+// lines that the clerk adds: with Enter, with a paste of lines copied from the note itself, and with ShCtrl Ins, so
+// that the note is saved with one kind of line end, as it was written. Before, each put a line feed alone.
 TEST_P(CustomerChange, ANoteWrittenWithWindowsLineEndsKeepsThemForLinesAdded) {
     ASSERT_NO_FATAL_FAILURE(kept_by_another_program(kept_as_note(numbered_lines(3, windows_line_end))));
     ASSERT_NO_FATAL_FAILURE(start());
@@ -618,32 +618,17 @@ TEST_P(CustomerChange, ANoteWrittenWithWindowsLineEndsKeepsThemForLinesAdded) {
     press_on_keyboard('V', {VK_CONTROL});
     ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()) == "12341234"; }))
         << shown_text(program().focus());
+    press_on_keyboard(VK_HOME, {VK_CONTROL});
+    press_on_keyboard(VK_INSERT, {VK_SHIFT, VK_CONTROL});
+    type_on_keyboard("0");
+    ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()) == "012341234"; }))
+        << shown_text(program().focus());
     keep_picture("note_windows_lines_added_" + std::string(GetParam()));
     press_on_keyboard('T', {VK_CONTROL});
     ASSERT_TRUE(closes(form)) << boxes_and_front(program());
     ASSERT_NO_FATAL_FAILURE(quit());
-    EXPECT_EQ(ask_database(note_is(numbered_lines(4, windows_line_end) + "    lines = lines ## " + windows_line_end +
-                                   " ## lines\n")),
-              "1\r\n");
-}
-
-// A line put in with ShCtrl Ins ends as the note's lines end, as one typed does. Before, it ended with a line feed
-// alone, and the note was saved with two kinds of line end.
-TEST_P(CustomerChange, ANoteWrittenWithWindowsLineEndsKeepsThemForLinesPutIn) {
-    ASSERT_NO_FATAL_FAILURE(kept_by_another_program(kept_as_note(numbered_lines(3, windows_line_end))));
-    ASSERT_NO_FATAL_FAILURE(start());
-    const HWND form = into_northfields_note();
-    ASSERT_TRUE(form);
-    press_on_keyboard(VK_HOME, {VK_CONTROL});
-    press_on_keyboard(VK_INSERT, {VK_SHIFT, VK_CONTROL});
-    type_on_keyboard("0");
-    ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()) == "0123"; })) << shown_text(program().focus());
-    keep_picture("note_windows_line_put_in_" + std::string(GetParam()));
-    press_on_keyboard('T', {VK_CONTROL});
-    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    EXPECT_EQ(ask_database(note_is(numbered_lines(3, windows_line_end) + "    lines = \"0\" ## " + windows_line_end +
-                                   " ## lines\n")),
+    EXPECT_EQ(ask_database(note_is(numbered_lines(4, windows_line_end) + "    lines = \"0\" ## " + windows_line_end +
+                                   " ## lines ## " + windows_line_end + " ## lines\n")),
               "1\r\n");
 }
 
