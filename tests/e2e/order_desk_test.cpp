@@ -3219,6 +3219,13 @@ TEST_F(OrderDesk, TheTotalsFollowAQuantityAsItIsTypedAndALetterLeavesIt) {
     keep_picture("desk_letters_pasted_over_a_selected_quantity");
     type_on_keyboard("5");
     ASSERT_TRUE(focus_shows("5")) << "the quantity stays selected, for the number typed next to take its place";
+    // So does Ctrl Del, which erases the quantity from the cursor on, towards its left in a right-justified field.
+    press_on_keyboard(VK_END);
+    press_on_keyboard(VK_DELETE, {VK_CONTROL});
+    ASSERT_TRUE(focus_shows(""));
+    EXPECT_TRUE(shows(form, "$0.00")) << "the totals follow Ctrl Del";
+    type_on_keyboard("5");
+    ASSERT_TRUE(focus_shows("5"));
     press_on_keyboard(VK_TAB);
     EXPECT_TRUE(shows(form, "$2,268.00"));
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
@@ -4796,6 +4803,7 @@ TEST_F(OrderDesk, ClearingAFormKeepsWhatItIsOf) {
     press_on_keyboard(VK_NEXT, {VK_CONTROL});
     ASSERT_TRUE(focus_shows("")) << desk_state(program());
     EXPECT_TRUE(shows(order, "Alder && Finch Architects"));
+    EXPECT_TRUE(shows(order, "$0.00")) << "the totals still count the lines cleared";
     type_on_keyboard("PO-4620B");
     ASSERT_TRUE(focus_shows("PO-4620B"));
     ASSERT_TRUE(next_retyped("", "10/25/2026"));
