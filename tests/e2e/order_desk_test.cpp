@@ -277,7 +277,8 @@ TEST_P(CustomerChange, ACustomerThatAnotherProgramLeftWithoutANameOpens) {
 }
 
 // The customer's name keeps its apostrophe, a phone number typed replaces the one there, the date is refused until it
-// is one, the list takes the cursor back without an editor, and the change outlives the program.
+// is one, a letter in it as it is typed, the list takes the cursor back without an editor, and the change outlives the
+// program. Before, a letter was refused only as the date was left.
 TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
     ASSERT_NO_FATAL_FAILURE(start());
     // The store has a pane of its own; the clock may already stand after it.
@@ -311,6 +312,11 @@ TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
 
     press_on_keyboard(VK_TAB, {VK_CONTROL});
     ASSERT_TRUE(focus_shows("04/16/2023"));
+    // A letter is refused as it is typed, saying why, and the date stays as it was.
+    type_on_keyboard("x");
+    ASSERT_TRUE(status_says("Error: That character is not allowed here."));
+    ASSERT_TRUE(focus_shows("04/16/2023"));
+    keep_picture("customer_letter_typed_into_the_date_" + GetParam());
     type_on_keyboard("13/45/2020");
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(message_box_says(bad_date, "OK"));
@@ -594,8 +600,8 @@ TEST_P(CustomerChange, ANoteWrittenWithWindowsLineEndsTakesALineForEachOfItsLine
 }
 
 // A note that another program wrote with a carriage return and a line feed after each line keeps that line end for the
-// lines that the clerk adds: with Enter, and with a paste of lines copied from the note itself, so that the note is
-// saved with one kind of line end, as it was written. Before, Enter and the paste's line ends put a line feed alone.
+// lines that the clerk adds: with Enter, with a paste of lines copied from the note itself, and with ShCtrl Ins, so
+// that the note is saved with one kind of line end, as it was written. Before, each put a line feed alone.
 TEST_P(CustomerChange, ANoteWrittenWithWindowsLineEndsKeepsThemForLinesAdded) {
     ASSERT_NO_FATAL_FAILURE(kept_by_another_program(kept_as_note(numbered_lines(3, windows_line_end))));
     ASSERT_NO_FATAL_FAILURE(start());
@@ -612,23 +618,32 @@ TEST_P(CustomerChange, ANoteWrittenWithWindowsLineEndsKeepsThemForLinesAdded) {
     press_on_keyboard('V', {VK_CONTROL});
     ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()) == "12341234"; }))
         << shown_text(program().focus());
+    press_on_keyboard(VK_HOME, {VK_CONTROL});
+    press_on_keyboard(VK_INSERT, {VK_SHIFT, VK_CONTROL});
+    type_on_keyboard("0");
+    ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()) == "012341234"; }))
+        << shown_text(program().focus());
     keep_picture("note_windows_lines_added_" + std::string(GetParam()));
     press_on_keyboard('T', {VK_CONTROL});
     ASSERT_TRUE(closes(form)) << boxes_and_front(program());
     ASSERT_NO_FATAL_FAILURE(quit());
-    EXPECT_EQ(ask_database(note_is(numbered_lines(4, windows_line_end) + "    lines = lines ## " + windows_line_end +
-                                   " ## lines\n")),
+    EXPECT_EQ(ask_database(note_is(numbered_lines(4, windows_line_end) + "    lines = \"0\" ## " + windows_line_end +
+                                   " ## lines ## " + windows_line_end + " ## lines\n")),
               "1\r\n");
 }
 
 // An e-mail address that another program kept, which the form would refuse as typed, stands as it is kept while the
 // clerk changes the rest of the customer, and the save keeps it whole: one that is no address, on every store, and on
-// SQLite, which keeps what it is given, one longer than the column's 40 characters, and than the field's 80. Before,
-// every save of the customer was refused until the clerk had changed the address. One that the clerk changes, and
-// nothing else, the save writes.
+// SQLite, which keeps what it is given, one longer than the column's 40 characters, and than the field's 80, which the
+// form says it shows cut as it opens. Before, every save of the customer was refused until the clerk had changed the
+// address, and then one cut showed so without a word. One that the clerk changes, and nothing else, the save writes.
 TEST_P(CustomerChange, AnAddressThatAnotherProgramKeptStandsAsItIsWhileTheRestSaves) {
     std::vector<std::string> addresses = {"orders at northfield farms"};
-    if (GetParam() == std::string("Sqlite")) addresses.push_back(std::string(70, 'o') + "@northfieldfarms.example");
+    const bool on_sqlite = GetParam() == std::string("Sqlite");
+    if (on_sqlite) addresses.push_back(std::string(70, 'o') + "@northfieldfarms.example");
+    const char* cut_address =
+        "The e-mail address of this customer is longer than the form can show: it has 94 characters, and the form "
+        "shows its first 80. It is kept as it is unless you type another in its place.";
     std::string contact = "Carl Jensen";
     for (const std::string& address : addresses) {
         SCOPED_TRACE(address);
@@ -636,6 +651,11 @@ TEST_P(CustomerChange, AnAddressThatAnotherProgramKeptStandsAsItIsWhileTheRestSa
         ASSERT_NO_FATAL_FAILURE(keep_for_northfields("email = '" + address + "'"));
         const HWND form = open_northfields();
         ASSERT_TRUE(form);
+        if (address.size() > 80) {
+            ASSERT_TRUE(wait_until([&] { return box_saying(program(), cut_address) != nullptr; }));
+            keep_picture("address_cut_told_" + GetParam());
+            ASSERT_TRUE(message_box_says(cut_address, "&OK"));
+        }
         ASSERT_TRUE(next_retyped(was, contact));
         keep_picture("address_kept_" + std::to_string(address.size()) + "_" + GetParam());
         press_on_keyboard('T', {VK_CONTROL});
@@ -649,6 +669,9 @@ TEST_P(CustomerChange, AnAddressThatAnotherProgramKeptStandsAsItIsWhileTheRestSa
     }
     const HWND form = open_northfields();
     ASSERT_TRUE(form);
+    if (on_sqlite) {
+        ASSERT_TRUE(message_box_says(cut_address, "&OK"));
+    }
     for (int field = 0; field < 3; ++field) press_on_keyboard(VK_TAB);
     ASSERT_TRUE(status_says("An address such as name@example.com"));
     ASSERT_TRUE(retyped("orders@northfieldfarms.example"));
@@ -3137,10 +3160,11 @@ TEST_F(OrderDesk, AQuantityOutOfRangeIsRefusedWithTheTotalsAsTheLineShows) {
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
 }
 
-// The totals follow a quantity as it is typed, deleted and pasted, before Tab. A letter typed over the quantity
-// offered is refused, saying why, and leaves it as it was, still selected: the number typed next takes its place.
-// Before, the totals showed the quantity before it until the cursor left it, and the letter emptied the quantity, which
-// then was refused at Tab, the order counting the line for nothing.
+// The totals follow a quantity as it is typed, deleted, cut and pasted, before Tab. A letter typed or pasted over the
+// quantity offered is refused, saying why, and leaves it as it was, still selected: the number typed next takes its
+// place. Before, the totals showed the quantity before it until the cursor left it, and the letter emptied the
+// quantity, which then was refused at Tab, the order counting the line for nothing; after Delete and a cut they still
+// did.
 TEST_F(OrderDesk, TheTotalsFollowAQuantityAsItIsTypedAndALetterLeavesIt) {
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND form = take("PO-8010", "dk100", "$453.60");
@@ -3173,8 +3197,30 @@ TEST_F(OrderDesk, TheTotalsFollowAQuantityAsItIsTypedAndALetterLeavesIt) {
     press_on_keyboard(VK_BACK);
     ASSERT_TRUE(focus_shows("12"));
     EXPECT_TRUE(shows(form, "$5,443.20"));
+    // Delete and a cut count them again as well.
+    press_on_keyboard(VK_HOME);
+    press_on_keyboard(VK_DELETE);
+    ASSERT_TRUE(focus_shows("2"));
+    EXPECT_TRUE(shows(form, "$907.20")) << "the totals follow Delete";
+    press_on_keyboard(VK_END, {VK_SHIFT});
+    press_on_keyboard('X', {VK_CONTROL});
+    ASSERT_TRUE(focus_shows(""));
+    EXPECT_TRUE(shows(form, "$0.00")) << "the totals follow a cut";
+    type_on_keyboard("4");
+    ASSERT_TRUE(focus_shows("4"));
+    EXPECT_TRUE(shows(form, "$1,814.40"));
+    // Letters pasted over the quantity selected are refused, saying why, as a letter typed is, and leave it as it was.
+    press_on_keyboard(VK_HOME, {VK_SHIFT});
+    ASSERT_NO_FATAL_FAILURE(put_on_clipboard("ab"));
+    press_on_keyboard('V', {VK_CONTROL});
+    ASSERT_TRUE(status_says("Error: Enter a number."));
+    ASSERT_TRUE(focus_shows("4"));
+    EXPECT_TRUE(shows(form, "$1,814.40"));
+    keep_picture("desk_letters_pasted_over_a_selected_quantity");
+    type_on_keyboard("5");
+    ASSERT_TRUE(focus_shows("5")) << "the quantity stays selected, for the number typed next to take its place";
     press_on_keyboard(VK_TAB);
-    EXPECT_TRUE(shows(form, "$5,443.20"));
+    EXPECT_TRUE(shows(form, "$2,268.00"));
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
 }
 
@@ -4357,6 +4403,20 @@ TEST_F(OrderDesk, APhoneKeptWithOtherCharactersShowsAsKeptOnTheForm) {
     ASSERT_TRUE(status_says("An address such as name@example.com"));
     EXPECT_TRUE(form_shows("(503) 555-0199"));
     ASSERT_NO_FATAL_FAILURE(save_northfields_and_read_back(form, "Northfield Farms Ltd|5035550199"));
+}
+
+// A search typed to the field's last character stays in the field, and Enter finds by it. Before, the field went on
+// to the list once full, where Enter opened the selected customer instead.
+TEST_F(OrderDesk, ASearchThatFillsItsFieldIsFoundByEnter) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    constexpr std::string_view filling = "Fairweather Insurance Hartford C";
+    static_assert(filling.size() == 32);
+    ASSERT_TRUE(typed_in_search(filling));
+    ASSERT_TRUE(status_says("Type part of a name"));
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(shows(customers(), "0 found")) << boxes_and_front(program());
+    EXPECT_TRUE(focus_shows(filling)) << shown_text(program().focus());
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 // A customer just saved shows selected, so that F4 takes their order: the search stays while it finds them, and gives
