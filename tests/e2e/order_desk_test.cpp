@@ -277,7 +277,8 @@ TEST_P(CustomerChange, ACustomerThatAnotherProgramLeftWithoutANameOpens) {
 }
 
 // The customer's name keeps its apostrophe, a phone number typed replaces the one there, the date is refused until it
-// is one, the list takes the cursor back without an editor, and the change outlives the program.
+// is one, a letter in it as it is typed, the list takes the cursor back without an editor, and the change outlives the
+// program. Before, a letter was refused only as the date was left.
 TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
     ASSERT_NO_FATAL_FAILURE(start());
     // The store has a pane of its own; the clock may already stand after it.
@@ -311,6 +312,11 @@ TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
 
     press_on_keyboard(VK_TAB, {VK_CONTROL});
     ASSERT_TRUE(focus_shows("04/16/2023"));
+    // A letter is refused as it is typed, saying why, and the date stays as it was.
+    type_on_keyboard("x");
+    ASSERT_TRUE(status_says("Error: That character is not allowed here."));
+    ASSERT_TRUE(focus_shows("04/16/2023"));
+    keep_picture("customer_letter_typed_into_the_date_" + GetParam());
     type_on_keyboard("13/45/2020");
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(message_box_says(bad_date, "OK"));
@@ -594,8 +600,8 @@ TEST_P(CustomerChange, ANoteWrittenWithWindowsLineEndsTakesALineForEachOfItsLine
 }
 
 // A note that another program wrote with a carriage return and a line feed after each line keeps that line end for the
-// lines that the clerk adds: with Enter, and with a paste of lines copied from the note itself, so that the note is
-// saved with one kind of line end, as it was written. Before, Enter and the paste's line ends put a line feed alone.
+// lines that the clerk adds: with Enter, with a paste of lines copied from the note itself, and with ShCtrl Ins, so
+// that the note is saved with one kind of line end, as it was written. Before, each put a line feed alone.
 TEST_P(CustomerChange, ANoteWrittenWithWindowsLineEndsKeepsThemForLinesAdded) {
     ASSERT_NO_FATAL_FAILURE(kept_by_another_program(kept_as_note(numbered_lines(3, windows_line_end))));
     ASSERT_NO_FATAL_FAILURE(start());
@@ -612,12 +618,17 @@ TEST_P(CustomerChange, ANoteWrittenWithWindowsLineEndsKeepsThemForLinesAdded) {
     press_on_keyboard('V', {VK_CONTROL});
     ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()) == "12341234"; }))
         << shown_text(program().focus());
+    press_on_keyboard(VK_HOME, {VK_CONTROL});
+    press_on_keyboard(VK_INSERT, {VK_SHIFT, VK_CONTROL});
+    type_on_keyboard("0");
+    ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()) == "012341234"; }))
+        << shown_text(program().focus());
     keep_picture("note_windows_lines_added_" + std::string(GetParam()));
     press_on_keyboard('T', {VK_CONTROL});
     ASSERT_TRUE(closes(form)) << boxes_and_front(program());
     ASSERT_NO_FATAL_FAILURE(quit());
-    EXPECT_EQ(ask_database(note_is(numbered_lines(4, windows_line_end) + "    lines = lines ## " + windows_line_end +
-                                   " ## lines\n")),
+    EXPECT_EQ(ask_database(note_is(numbered_lines(4, windows_line_end) + "    lines = \"0\" ## " + windows_line_end +
+                                   " ## lines ## " + windows_line_end + " ## lines\n")),
               "1\r\n");
 }
 
@@ -625,8 +636,7 @@ TEST_P(CustomerChange, ANoteWrittenWithWindowsLineEndsKeepsThemForLinesAdded) {
 // clerk changes the rest of the customer, and the save keeps it whole: one that is no address, on every store, and on
 // SQLite, which keeps what it is given, one longer than the column's 40 characters, and than the field's 80, which the
 // form says it shows cut as it opens. Before, every save of the customer was refused until the clerk had changed the
-// address, and then one cut showed so without a word. One that the clerk changes, and
-// nothing else, the save writes.
+// address, and then one cut showed so without a word. One that the clerk changes, and nothing else, the save writes.
 TEST_P(CustomerChange, AnAddressThatAnotherProgramKeptStandsAsItIsWhileTheRestSaves) {
     std::vector<std::string> addresses = {"orders at northfield farms"};
     const bool on_sqlite = GetParam() == std::string("Sqlite");
