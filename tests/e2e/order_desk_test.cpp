@@ -3444,6 +3444,54 @@ TEST_F(OrderDesk, SaveClickedOnceAfterAProductIsDoubleClickedSavesTheOrder) {
         "396468 1\r\n");
 }
 
+// An order double-clicked opens with the keyboard in its first field, also where the form comes up under the pointer
+// with a button of its own there: the window system tells the button of the pointer over it, the mouse's button still
+// down, but the press was the list's and drags nothing into the form. Before, the keyboard went to the form's button.
+TEST_F(OrderDesk, AnOrderDoubleClickedOpensAtItsFirstFieldUnderThePointer) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    // Where the form comes up: opened once and left.
+    const HWND first = open_order_40();
+    ASSERT_TRUE(first);
+    std::vector<RECT> buttons;
+    for (const HWND button : child_windows(first, "Button")) {
+        RECT place{};
+        GetWindowRect(button, &place);
+        buttons.push_back(place);
+    }
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(first));
+    ASSERT_TRUE(went_idle(program(), "before a double click on the orders"));
+    // A point of order 40's row that the form will have one of its buttons over.
+    const HWND orders = order_grid();
+    const std::optional<POINT> row = current_row(orders);
+    const std::optional<POINT> next = current_row(orders, 1);
+    ASSERT_TRUE(row && next);
+    const LONG half = (next->y - row->y) / 2;
+    RECT band{};
+    GetClientRect(orders, &band);
+    band.top = row->y - half + 1;
+    band.bottom = row->y + half;
+    MapWindowPoints(orders, nullptr, reinterpret_cast<POINT*>(&band), 2);
+    std::optional<POINT> under;
+    for (const RECT& button : buttons) {
+        RECT both{};
+        if (!under && IntersectRect(&both, &band, &button)) under = middle_of(both);
+    }
+    ASSERT_TRUE(under) << "no button of the form comes over order 40's row";
+    ScreenToClient(orders, &*under);
+
+    double_click_held(orders, *under);
+    const HWND form = window_titled("Order 40");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(went_idle(program(), "with the form up and the button down"));
+    button_up();
+    ASSERT_TRUE(went_idle(program(), "after the release"));
+    EXPECT_TRUE(status_says("The customer's own number"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // A customer typed in, or one changed, is left by Esc only when the user says so; one left as it was closes at once.
 TEST_F(OrderDesk, ACustomerIsAbandonedOnlyWhenTheUserSaysSo) {
     ASSERT_NO_FATAL_FAILURE(start());
