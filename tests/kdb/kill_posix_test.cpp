@@ -87,6 +87,24 @@ TEST_F(KdbKilled, AJournalCutShortByTheKillIsUndoneUpToItsCut) {
     EXPECT_EQ(in_the_file("select * from n"), "1,old;2,old;3,old");
 }
 
+// The journal's end tells how its last transaction ended, whatever else of it can no longer be read.
+TEST_F(KdbKilled, ARecordDamagedBeforeTheLastCommitUndoesNothingCommitted) {
+    given_numbers(3);
+    killed_after([&] {
+        db.run("update n set b = 'new' where a = 2");
+        db.run("insert into n values (4, 'four')");
+        kdb_commit(db.handle);
+    });
+    // The mark of the insert's end, before the commit's and the next transaction's begin.
+    constexpr int statement_end_commit_and_begin = 3 * (1 + 4);
+    {
+        std::fstream journal("j1d.db", std::ios::binary | std::ios::in | std::ios::out);
+        journal.seekp(-statement_end_commit_and_begin, std::ios::end);
+        journal.put('?');
+    }
+    EXPECT_EQ(in_the_file("select * from n"), "1,old;2,new;3,old;4,four");
+}
+
 TEST_F(KdbKilled, ADropThatHadNotWrittenItsCommitIsUndoneWhole) {
     given({"create table k (a int not null primary key, b char(10))", "insert into k values (1, 'one')",
            "insert into k values (2, 'two')"});
