@@ -190,8 +190,10 @@ std::vector<RowChange> changes_left_open_reading_forward(StorageFile& file, int6
 // the answer is found at the last transaction's mark: after a session that ended its transaction, among the last
 // records. Only a journal whose records back to that mark are not all whole, as a kill during a write leaves it, is
 // read from its start.
+std::string Journal::path(std::string_view database_path) { return path_with_prefix(database_path, "j1"); }
+
 std::vector<RowChange> Journal::rows_left_unfinished(std::string_view database_path) {
-    const std::string path = path_with_prefix(database_path, "j1");
+    const std::string path = Journal::path(database_path);
     if (!file_exists(path)) return {};
     StorageFile file(rt_fopen(path, OpenMode::read));
     const int64_t size = file.size();
@@ -213,7 +215,7 @@ std::vector<RowChange> Journal::rows_left_unfinished(std::string_view database_p
 }
 
 std::unique_ptr<Journal> Journal::create(std::string_view database_path) {
-    const std::string path = path_with_prefix(database_path, "j1");
+    const std::string path = Journal::path(database_path);
     if (file_exists(path)) rename_file(path, path_with_prefix(database_path, "j0"));
     try {
         std::unique_ptr<Journal> journal(new Journal(rt_fopen(path, OpenMode::create_update)));
