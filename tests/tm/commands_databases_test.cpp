@@ -2612,6 +2612,53 @@ TEST_P(CommandsOnDatabases, APairWhoseNumberASelectiveInsertLeftToTheDatabaseIsS
     }
 }
 
+// The pair of APairWhoseNumberTheDatabaseGaveIsNotLookedForByTheNumberShown, its number typed, changed or deleted from
+// the form, its transaction exported, its screen closed and opened again and the export read back: the save is still
+// refused, writing nothing, where another program's pair holds the key that the form shows. Selected again, the pair
+// is saved. Before, the export lost what the form knew of the pair's key, and the save changed or deleted the other
+// program's pair.
+TEST_P(CommandsOnDatabases, APairWhoseNumberTheDatabaseGaveStaysUnknownThroughAnExport) {
+    const bool kdb = GetParam() == "Kdb";
+    dbms({std::string("sql create table pairs (a int not null, b int") + (kdb ? "" : " default 7") + ", note char(6))",
+          "commit"});
+    const auto open_form = [this] {
+        open_pairs_form("given_numbers_exported", form_written, "use_in_select = true\n");
+    };
+    open_form();
+    for (const bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "deleted" : "changed");
+        ASSERT_EQ(sm_tm_command("new"), 0) << last_message();
+        sm_i_putfield("a", 1, "1");
+        sm_i_putfield("b", 1, "5");
+        sm_i_putfield("note", 1, "n");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit(GetParam() == "PostgresDeclareFetch" ? "save pairs" : "save", 1));
+        dbms({"sql insert into pairs values (1, 5, 'y')", "commit"});
+        const std::string both = pairs("note");
+        ASSERT_EQ(both, kdb ? "1  n,1 5 y" : "1 7 n,1 5 y");
+        if (deleted) {
+            ASSERT_EQ(sm_i_doccur("a", 1, 1), 1);
+        } else {
+            sm_i_putfield("note", 1, "m");
+        }
+        ASSERT_EQ(sm_tm_export_screen_data_fp(), 0);
+        sm_close_window();
+        open_form();
+        ASSERT_EQ(sm_tm_import_screen_data_fp(), 0) << last_message();
+        EXPECT_EQ(values_of("note"), deleted ? "" : "m");
+        EXPECT_TRUE(refused_saying("save", DM_TM_KEY_UNKNOWN, "pairs", "b"));
+        EXPECT_EQ(pairs("note"), both);
+
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        const int added = values_of("note").starts_with('n') ? 1 : 2;
+        sm_i_putfield("note", added, "m");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+        EXPECT_EQ(pairs("note"), kdb ? "1  m,1 5 y" : "1 7 m,1 5 y");
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql delete from pairs", "commit"});
+    }
+}
+
 // A pair that another program stored without its second number, beside two numbered pairs: one statement serves every
 // pair, and the unnumbered one gets a statement of its own, which looks for that number as NULL. Its note is changed,
 // and it is deleted from the form, beside a numbered pair each time. Before, the shared statement compared the number
