@@ -277,7 +277,8 @@ TEST_P(CustomerChange, ACustomerThatAnotherProgramLeftWithoutANameOpens) {
 }
 
 // The customer's name keeps its apostrophe, a phone number typed replaces the one there, the date is refused until it
-// is one, the list takes the cursor back without an editor, and the change outlives the program.
+// is one, a letter in it as it is typed, the list takes the cursor back without an editor, and the change outlives the
+// program. Before, a letter was refused only as the date was left.
 TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
     ASSERT_NO_FATAL_FAILURE(start());
     // The store has a pane of its own; the clock may already stand after it.
@@ -311,6 +312,11 @@ TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
 
     press_on_keyboard(VK_TAB, {VK_CONTROL});
     ASSERT_TRUE(focus_shows("04/16/2023"));
+    // A letter is refused as it is typed, saying why, and the date stays as it was.
+    type_on_keyboard("x");
+    ASSERT_TRUE(status_says("Error: That character is not allowed here."));
+    ASSERT_TRUE(focus_shows("04/16/2023"));
+    keep_picture("customer_letter_typed_into_the_date_" + GetParam());
     type_on_keyboard("13/45/2020");
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(message_box_says(bad_date, "OK"));
@@ -594,8 +600,8 @@ TEST_P(CustomerChange, ANoteWrittenWithWindowsLineEndsTakesALineForEachOfItsLine
 }
 
 // A note that another program wrote with a carriage return and a line feed after each line keeps that line end for the
-// lines that the clerk adds: with Enter, and with a paste of lines copied from the note itself, so that the note is
-// saved with one kind of line end, as it was written. Before, Enter and the paste's line ends put a line feed alone.
+// lines that the clerk adds: with Enter, with a paste of lines copied from the note itself, and with ShCtrl Ins, so
+// that the note is saved with one kind of line end, as it was written. Before, each put a line feed alone.
 TEST_P(CustomerChange, ANoteWrittenWithWindowsLineEndsKeepsThemForLinesAdded) {
     ASSERT_NO_FATAL_FAILURE(kept_by_another_program(kept_as_note(numbered_lines(3, windows_line_end))));
     ASSERT_NO_FATAL_FAILURE(start());
@@ -612,12 +618,17 @@ TEST_P(CustomerChange, ANoteWrittenWithWindowsLineEndsKeepsThemForLinesAdded) {
     press_on_keyboard('V', {VK_CONTROL});
     ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()) == "12341234"; }))
         << shown_text(program().focus());
+    press_on_keyboard(VK_HOME, {VK_CONTROL});
+    press_on_keyboard(VK_INSERT, {VK_SHIFT, VK_CONTROL});
+    type_on_keyboard("0");
+    ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()) == "012341234"; }))
+        << shown_text(program().focus());
     keep_picture("note_windows_lines_added_" + std::string(GetParam()));
     press_on_keyboard('T', {VK_CONTROL});
     ASSERT_TRUE(closes(form)) << boxes_and_front(program());
     ASSERT_NO_FATAL_FAILURE(quit());
-    EXPECT_EQ(ask_database(note_is(numbered_lines(4, windows_line_end) + "    lines = lines ## " + windows_line_end +
-                                   " ## lines\n")),
+    EXPECT_EQ(ask_database(note_is(numbered_lines(4, windows_line_end) + "    lines = \"0\" ## " + windows_line_end +
+                                   " ## lines ## " + windows_line_end + " ## lines\n")),
               "1\r\n");
 }
 
@@ -625,8 +636,7 @@ TEST_P(CustomerChange, ANoteWrittenWithWindowsLineEndsKeepsThemForLinesAdded) {
 // clerk changes the rest of the customer, and the save keeps it whole: one that is no address, on every store, and on
 // SQLite, which keeps what it is given, one longer than the column's 40 characters, and than the field's 80, which the
 // form says it shows cut as it opens. Before, every save of the customer was refused until the clerk had changed the
-// address, and then one cut showed so without a word. One that the clerk changes, and
-// nothing else, the save writes.
+// address, and then one cut showed so without a word. One that the clerk changes, and nothing else, the save writes.
 TEST_P(CustomerChange, AnAddressThatAnotherProgramKeptStandsAsItIsWhileTheRestSaves) {
     std::vector<std::string> addresses = {"orders at northfield farms"};
     const bool on_sqlite = GetParam() == std::string("Sqlite");
@@ -3209,6 +3219,13 @@ TEST_F(OrderDesk, TheTotalsFollowAQuantityAsItIsTypedAndALetterLeavesIt) {
     keep_picture("desk_letters_pasted_over_a_selected_quantity");
     type_on_keyboard("5");
     ASSERT_TRUE(focus_shows("5")) << "the quantity stays selected, for the number typed next to take its place";
+    // So does Ctrl Del, which erases the quantity from the cursor on, towards its left in a right-justified field.
+    press_on_keyboard(VK_END);
+    press_on_keyboard(VK_DELETE, {VK_CONTROL});
+    ASSERT_TRUE(focus_shows(""));
+    EXPECT_TRUE(shows(form, "$0.00")) << "the totals follow Ctrl Del";
+    type_on_keyboard("5");
+    ASSERT_TRUE(focus_shows("5"));
     press_on_keyboard(VK_TAB);
     EXPECT_TRUE(shows(form, "$2,268.00"));
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
@@ -3425,6 +3442,54 @@ TEST_F(OrderDesk, SaveClickedOnceAfterAProductIsDoubleClickedSavesTheOrder) {
     EXPECT_EQ(
         order_total_and_lines("order_no = 40", "order_no = 40 and line_no = 3 and code = 'DK200' and quantity = 2"),
         "396468 1\r\n");
+}
+
+// An order double-clicked opens with the keyboard in its first field, also where the form comes up under the pointer
+// with a button of its own there: the window system tells the button of the pointer over it, the mouse's button still
+// down, but the press was the list's and drags nothing into the form. Before, the keyboard went to the form's button.
+TEST_F(OrderDesk, AnOrderDoubleClickedOpensAtItsFirstFieldUnderThePointer) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    // Where the form comes up: opened once and left.
+    const HWND first = open_order_40();
+    ASSERT_TRUE(first);
+    std::vector<RECT> buttons;
+    for (const HWND button : child_windows(first, "Button")) {
+        RECT place{};
+        GetWindowRect(button, &place);
+        buttons.push_back(place);
+    }
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(first));
+    ASSERT_TRUE(went_idle(program(), "before a double click on the orders"));
+    // A point of order 40's row that the form will have one of its buttons over.
+    const HWND orders = order_grid();
+    const std::optional<POINT> row = current_row(orders);
+    const std::optional<POINT> next = current_row(orders, 1);
+    ASSERT_TRUE(row && next);
+    const LONG half = (next->y - row->y) / 2;
+    RECT band{};
+    GetClientRect(orders, &band);
+    band.top = row->y - half + 1;
+    band.bottom = row->y + half;
+    MapWindowPoints(orders, nullptr, reinterpret_cast<POINT*>(&band), 2);
+    std::optional<POINT> under;
+    for (const RECT& button : buttons) {
+        RECT both{};
+        if (!under && IntersectRect(&both, &band, &button)) under = middle_of(both);
+    }
+    ASSERT_TRUE(under) << "no button of the form comes over order 40's row";
+    ScreenToClient(orders, &*under);
+
+    double_click_held(orders, *under);
+    const HWND form = window_titled("Order 40");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(went_idle(program(), "with the form up and the button down"));
+    button_up();
+    ASSERT_TRUE(went_idle(program(), "after the release"));
+    EXPECT_TRUE(status_says("The customer's own number"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 // A customer typed in, or one changed, is left by Esc only when the user says so; one left as it was closes at once.
@@ -4786,6 +4851,7 @@ TEST_F(OrderDesk, ClearingAFormKeepsWhatItIsOf) {
     press_on_keyboard(VK_NEXT, {VK_CONTROL});
     ASSERT_TRUE(focus_shows("")) << desk_state(program());
     EXPECT_TRUE(shows(order, "Alder && Finch Architects"));
+    EXPECT_TRUE(shows(order, "$0.00")) << "the totals still count the lines cleared";
     type_on_keyboard("PO-4620B");
     ASSERT_TRUE(focus_shows("PO-4620B"));
     ASSERT_TRUE(next_retyped("", "10/25/2026"));
