@@ -490,12 +490,15 @@ TEST_P(SharedStore, NoInvoiceIsWrittenOfAnOrderDeletedMeanwhile) {
 }
 
 // The order is looked for with its customer, as the invoice reads them: here the order is still there but its
-// customer is not, since another program has deleted them. Before, the invoice was written without its order and the
-// desk said it was in invoice.txt; then an empty invoice.txt was left.
+// customer is not, since another program has deleted them, and the desk says so. Before, the invoice was written
+// without its order and the desk said it was in invoice.txt; then an empty invoice.txt was left; then the desk said
+// that another desk had deleted the order.
 TEST_P(SharedStore, NoInvoiceIsWrittenOfAnOrderThatTheInvoiceNoLongerFinds) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_EQ(ask_database(delete_alder_and_finch), "deleted\r\n");
-    print_invoice_refused("Order 40 is no longer kept: another desk has deleted it.");
+    print_invoice_refused(
+        "The invoice of order 40 cannot be made: the customer Alder & Finch Architects no longer "
+        "exists.");
 }
 
 // A double click on an order that another program has deleted since the list showed it opens no form: the desk says
