@@ -512,6 +512,25 @@ proc check()
     EXPECT_EQ(ask_database(lines_of_order_41), "0 WB100 CH100\r\n");
 }
 
+// An order of lines that come to nothing, of a product that another program prices at nothing, is kept as any other.
+// Before, the save took the empty total for an order without lines, and said so.
+TEST_P(SharedStore, AnOrderOfFreeLinesIsSaved) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(ask_database(R"(
+proc check()
+    sql insert into products values ('EA100', 'Easel', 0)
+    dbms commit
+    call report("added")
+)"),
+              "added\r\n");
+    const HWND order = take("PO-88", "ea100", "$0.00");
+    ASSERT_TRUE(order);
+    click(child_with_text(order, "Save"));
+    ASSERT_TRUE(closes(order)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(lines_of_order_41), "0 EA100 \r\n");
+}
+
 // File > Print Invoice prints no invoice of the selected order once another program has deleted it, and says why.
 TEST_P(SharedStore, NoInvoiceIsWrittenOfAnOrderDeletedMeanwhile) {
     ASSERT_NO_FATAL_FAILURE(start());
