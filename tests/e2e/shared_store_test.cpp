@@ -490,12 +490,15 @@ TEST_P(SharedStore, NoInvoiceIsWrittenOfAnOrderDeletedMeanwhile) {
 }
 
 // The order is looked for with its customer, as the invoice reads them: here the order is still there but its
-// customer is not, since another program has deleted them. Before, the invoice was written without its order and the
-// desk said it was in invoice.txt; then an empty invoice.txt was left.
+// customer is not, since another program has deleted them, and the desk says so. Before, the invoice was written
+// without its order and the desk said it was in invoice.txt; then an empty invoice.txt was left; then the desk said
+// that another desk had deleted the order.
 TEST_P(SharedStore, NoInvoiceIsWrittenOfAnOrderThatTheInvoiceNoLongerFinds) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_EQ(ask_database(delete_alder_and_finch), "deleted\r\n");
-    print_invoice_refused("Order 40 is no longer kept: another desk has deleted it.");
+    print_invoice_refused(
+        "The invoice of order 40 cannot be made: the customer Alder & Finch Architects no longer "
+        "exists.");
 }
 
 // A double click on an order that another program has deleted since the list showed it opens no form: the desk says
@@ -906,7 +909,7 @@ TEST_P(SharedStore, ANoteTypedWhileAnotherDeskChangedTheCustomerIsKeptAsTyped) {
         if (!form) return ::testing::AssertionFailure() << "no form";
         press_on_keyboard(VK_TAB, {VK_CONTROL});
         press_on_keyboard(VK_TAB, {VK_CONTROL});
-        if (auto entered = status_says("Enter starts a new line"); !entered) return entered;
+        if (auto entered = status_says("Enter starts a line"); !entered) return entered;
         press_on_keyboard('A', {VK_CONTROL});
         type_on_keyboard(words);
         press_on_keyboard(VK_RETURN);
@@ -1065,7 +1068,7 @@ TEST_P(SharedStore, ANoteThatBothDesksChangedKeepsEachDesksParagraphsAsTyped) {
             ASSERT_TRUE(customer);
             press_on_keyboard(VK_TAB, {VK_CONTROL});
             press_on_keyboard(VK_TAB, {VK_CONTROL});
-            ASSERT_TRUE(status_says("Enter starts a new line"));
+            ASSERT_TRUE(status_says("Enter starts a line"));
             for (const Keys& keys : both.keys) {
                 if (keys.control)
                     press_on_keyboard(keys.key, {VK_CONTROL});
@@ -1117,7 +1120,7 @@ TEST_P(SharedStore, ANoteTooLongWithTheClerksWordsAfterTheirsKeepsBothUntilSaved
         ASSERT_TRUE(customer);
         press_on_keyboard(VK_TAB, {VK_CONTROL});
         press_on_keyboard(VK_TAB, {VK_CONTROL});
-        ASSERT_TRUE(status_says("Enter starts a new line"));
+        ASSERT_TRUE(status_says("Enter starts a line"));
         press_on_keyboard(VK_END, {VK_CONTROL});
         type_on_keyboard(" Twice.");
         ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()).find(" Twice.") != std::string::npos; }))
@@ -1168,7 +1171,7 @@ TEST_P(SharedStore, ANoteLongerThanANoteTakesIsShownWholeAndKeptAsItIs) {
     ASSERT_NO_FATAL_FAILURE(ann_field_as_contact());
     press_on_keyboard(VK_TAB, {VK_CONTROL});
     press_on_keyboard(VK_TAB, {VK_CONTROL});
-    ASSERT_TRUE(status_says("Enter starts a new line"));
+    ASSERT_TRUE(status_says("Enter starts a line"));
     press_on_keyboard(VK_END, {VK_CONTROL});
     // The cursor, which the field keeps in view, goes to the end of the last paragraph, where a sign typed lands, and
     // is taken back. The control's text is the note's without its line breaks.
@@ -1974,7 +1977,7 @@ TEST_P(SharedSqlite, ANoteLongerThanTheColumnKeepsIsKeptWholeAndSaidToBeCutWhere
         ASSERT_TRUE(next_retyped(was, contact));
         press_on_keyboard(VK_TAB, {VK_CONTROL});
         press_on_keyboard(VK_TAB, {VK_CONTROL});
-        ASSERT_TRUE(status_says("Enter starts a new line"));
+        ASSERT_TRUE(status_says("Enter starts a line"));
         if (note.cut) {
             press_on_keyboard(VK_HOME, {VK_CONTROL});
             press_on_keyboard(VK_DELETE);
@@ -2010,7 +2013,7 @@ TEST_P(SharedSqlite, ANoteFillingTheFieldsLinesEachEndedTakesWhatFitsThem) {
         message_box_says("The note of this customer has 2296 characters, more than the 600 that a note holds", "&OK"));
     press_on_keyboard(VK_TAB, {VK_CONTROL});
     press_on_keyboard(VK_TAB, {VK_CONTROL});
-    ASSERT_TRUE(status_says("Enter starts a new line"));
+    ASSERT_TRUE(status_says("Enter starts a line"));
     press_on_keyboard(VK_HOME, {VK_CONTROL});
     type_on_keyboard("Lines: ");
     ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()).starts_with("Lines: 12345"); }))
@@ -2062,7 +2065,7 @@ TEST_P(SharedSqlite, ANoteKeptAsBinaryDataShowsAsItsTextOrIsSaidToBeNone) {
         ASSERT_TRUE(next_retyped(was, contact));
         press_on_keyboard(VK_TAB, {VK_CONTROL});
         press_on_keyboard(VK_TAB, {VK_CONTROL});
-        ASSERT_TRUE(status_says("Enter starts a new line"));
+        ASSERT_TRUE(status_says("Enter starts a line"));
         ASSERT_EQ(shown_text(program().focus()), note.shown);
         if (note.shown.empty()) {
             type_on_keyboard("Ok");

@@ -19,6 +19,7 @@
 #include "objects/options.h"
 #include "objects/screen.h"
 #include "runtime/display_hook.h"
+#include "runtime/scope_guard.h"
 #include "screen/cursor/current_field.h"
 #include "screen/cursor/shifting.h"
 #include "screen/input/input_state.h"
@@ -303,6 +304,22 @@ KeyResult inp_enter_character(int& key) {
     }
     if (!watch.element()) return KeyResult::consumed;
     return Typing(*watch.element(), inp_insert_mode() || (cut && cut->removes)).type(key);
+}
+
+std::optional<KeyResult> inp_paste_refusal(element_rec& element, std::string_view characters) {
+    const std::optional<SelectionCut> cut = selection_cut(element);
+    if (!cut || !cut->removes || characters.empty()) return std::nullopt;
+    const Typing replacing(element, true, cut->cursor);
+    const auto refusal_of = [&](char character) {
+        return replacing.refusal(element, cut->text, static_cast<unsigned char>(character));
+    };
+    const std::optional<KeyResult> first = refusal_of(characters.front());
+    if (!first) return std::nullopt;
+    // One refusal is explained, once.
+    const ScopedValue quietly(options[CHAR_VAL_OPT], 0);
+    const bool none_taken =
+        std::ranges::all_of(characters.substr(1), [&](char c) { return refusal_of(c).has_value(); });
+    return none_taken ? first : std::nullopt;
 }
 
 KeyResult inp_delete_character(int& key) {
