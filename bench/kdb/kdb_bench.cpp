@@ -240,8 +240,9 @@ void in_finding_nothing(benchmark::State& state) {
 }
 
 // The first connection to hold the file after a session of n inserts, committed a thousand at a time, reads the
-// session's journal for a transaction left open: its opening grows with the journal. Each round has the session's
-// journal back, since an opening keeps its own in its place.
+// session's journal for a transaction left open. Each round has the session's journal back, since an opening keeps its
+// own in its place; the opening's renaming of it over the previous round's copy has the system free that copy, which
+// takes time that grows with the journal.
 void open_after_inserts(benchmark::State& state) {
     namespace fs = std::filesystem;
     const test::ScratchDirectory directory;
