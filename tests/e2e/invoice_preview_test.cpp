@@ -671,12 +671,10 @@ TEST_F(InvoicePreview, LeavesTheCustomersListsWhereTheyStood) {
             }));
             ASSERT_TRUE(wait_until([&] { return lists_place(customers()) != larger; }));
         }
-        // Settled: kovrun's thread has answered twice since, so the change of size has gone through its window and the
-        // lists have been laid out for it when the user's input was next read; then the same for a few looks running.
-        for (int turn = 0; turn < 2; ++turn) {
-            DWORD_PTR answer = 0;
-            ASSERT_TRUE(SendMessageTimeoutA(customers(), WM_NULL, 0, 0, SMTO_NORMAL, patience_ms, &answer));
-        }
+        // Settled: the desk has come to rest since, so every step of the change of size has gone through its windows
+        // (the frame's bars fitted, the client's scroll bars gone) and the lists have been laid out for the last one;
+        // then the same for a few looks running. Before it rests the lists can stand as for a step on the way.
+        ASSERT_TRUE(went_idle(program(), "after the frame's change of size"));
         std::string before;
         int same = 0;
         ASSERT_TRUE(wait_until([&] {

@@ -276,9 +276,22 @@ TEST_P(CustomerChange, ACustomerThatAnotherProgramLeftWithoutANameOpens) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-// The customer's name keeps its apostrophe, a phone number typed replaces the one there, the date is refused until it
-// is one, a letter in it as it is typed, the list takes the cursor back without an editor, and the change outlives the
-// program. Before, a letter was refused only as the date was left.
+// Puts the text on the clipboard, as another program would.
+void put_on_clipboard(const std::string& text) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    ASSERT_TRUE(memory);
+    std::memcpy(GlobalLock(memory), text.c_str(), text.size() + 1);
+    GlobalUnlock(memory);
+    EXPECT_TRUE(SetClipboardData(CF_TEXT, memory));
+    CloseClipboard();
+}
+
+// The customer's name keeps its apostrophe, a phone number typed replaces the one there, words pasted over it do not,
+// the date is refused until it is one, a letter in it as it is typed, the list takes the cursor back without an
+// editor, and the change outlives the program. Before, the words emptied the phone, and a letter was refused only as
+// the date was left.
 TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
     ASSERT_NO_FATAL_FAILURE(start());
     // The store has a pane of its own; the clock may already stand after it.
@@ -306,6 +319,11 @@ TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
     // A number typed into the phone, which is full, takes the place of the one it had.
     press_on_keyboard(VK_TAB);
     press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(focus_shows("(617) 555-0101"));
+    // Words pasted over it are refused, saying why, and leave it as it was, still selected.
+    ASSERT_NO_FATAL_FAILURE(put_on_clipboard("call me"));
+    press_on_keyboard('V', {VK_CONTROL});
+    ASSERT_TRUE(status_says("Error: That character is not allowed here."));
     ASSERT_TRUE(focus_shows("(617) 555-0101"));
     type_on_keyboard("6175550199");
     ASSERT_TRUE(focus_shows("(617) 555-0199"));
@@ -344,18 +362,6 @@ TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
     press_on_keyboard(VK_ESCAPE);
     EXPECT_TRUE(closes(again));
     ASSERT_NO_FATAL_FAILURE(quit());
-}
-
-// Puts the text on the clipboard, as another program would.
-void put_on_clipboard(const std::string& text) {
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    EmptyClipboard();
-    const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
-    ASSERT_TRUE(memory);
-    std::memcpy(GlobalLock(memory), text.c_str(), text.size() + 1);
-    GlobalUnlock(memory);
-    EXPECT_TRUE(SetClipboardData(CF_TEXT, memory));
-    CloseClipboard();
 }
 
 // A text pasted into a note that is nearly full shows whole, and the note is refused as longer than the column keeps,
@@ -3219,6 +3225,13 @@ TEST_F(OrderDesk, TheTotalsFollowAQuantityAsItIsTypedAndALetterLeavesIt) {
     keep_picture("desk_letters_pasted_over_a_selected_quantity");
     type_on_keyboard("5");
     ASSERT_TRUE(focus_shows("5")) << "the quantity stays selected, for the number typed next to take its place";
+    // So does Ctrl Del, which erases the quantity from the cursor on, towards its left in a right-justified field.
+    press_on_keyboard(VK_END);
+    press_on_keyboard(VK_DELETE, {VK_CONTROL});
+    ASSERT_TRUE(focus_shows(""));
+    EXPECT_TRUE(shows(form, "$0.00")) << "the totals follow Ctrl Del";
+    type_on_keyboard("5");
+    ASSERT_TRUE(focus_shows("5"));
     press_on_keyboard(VK_TAB);
     EXPECT_TRUE(shows(form, "$2,268.00"));
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
@@ -3435,6 +3448,54 @@ TEST_F(OrderDesk, SaveClickedOnceAfterAProductIsDoubleClickedSavesTheOrder) {
     EXPECT_EQ(
         order_total_and_lines("order_no = 40", "order_no = 40 and line_no = 3 and code = 'DK200' and quantity = 2"),
         "396468 1\r\n");
+}
+
+// An order double-clicked opens with the keyboard in its first field, also where the form comes up under the pointer
+// with a button of its own there: the window system tells the button of the pointer over it, the mouse's button still
+// down, but the press was the list's and drags nothing into the form. Before, the keyboard went to the form's button.
+TEST_F(OrderDesk, AnOrderDoubleClickedOpensAtItsFirstFieldUnderThePointer) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    // Where the form comes up: opened once and left.
+    const HWND first = open_order_40();
+    ASSERT_TRUE(first);
+    std::vector<RECT> buttons;
+    for (const HWND button : child_windows(first, "Button")) {
+        RECT place{};
+        GetWindowRect(button, &place);
+        buttons.push_back(place);
+    }
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(first));
+    ASSERT_TRUE(went_idle(program(), "before a double click on the orders"));
+    // A point of order 40's row that the form will have one of its buttons over.
+    const HWND orders = order_grid();
+    const std::optional<POINT> row = current_row(orders);
+    const std::optional<POINT> next = current_row(orders, 1);
+    ASSERT_TRUE(row && next);
+    const LONG half = (next->y - row->y) / 2;
+    RECT band{};
+    GetClientRect(orders, &band);
+    band.top = row->y - half + 1;
+    band.bottom = row->y + half;
+    MapWindowPoints(orders, nullptr, reinterpret_cast<POINT*>(&band), 2);
+    std::optional<POINT> under;
+    for (const RECT& button : buttons) {
+        RECT both{};
+        if (!under && IntersectRect(&both, &band, &button)) under = middle_of(both);
+    }
+    ASSERT_TRUE(under) << "no button of the form comes over order 40's row";
+    ScreenToClient(orders, &*under);
+
+    double_click_held(orders, *under);
+    const HWND form = window_titled("Order 40");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(went_idle(program(), "with the form up and the button down"));
+    button_up();
+    ASSERT_TRUE(went_idle(program(), "after the release"));
+    EXPECT_TRUE(status_says("The customer's own number"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 // A customer typed in, or one changed, is left by Esc only when the user says so; one left as it was closes at once.
@@ -4796,6 +4857,7 @@ TEST_F(OrderDesk, ClearingAFormKeepsWhatItIsOf) {
     press_on_keyboard(VK_NEXT, {VK_CONTROL});
     ASSERT_TRUE(focus_shows("")) << desk_state(program());
     EXPECT_TRUE(shows(order, "Alder && Finch Architects"));
+    EXPECT_TRUE(shows(order, "$0.00")) << "the totals still count the lines cleared";
     type_on_keyboard("PO-4620B");
     ASSERT_TRUE(focus_shows("PO-4620B"));
     ASSERT_TRUE(next_retyped("", "10/25/2026"));
