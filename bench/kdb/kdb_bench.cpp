@@ -253,7 +253,10 @@ void open_after_inserts(benchmark::State& state) {
     const fs::path journal = "j1d.db", session_journal = "session.j1";
     fs::copy_file(journal, session_journal);
     for (auto _ : state) {
-        fs::copy_file(session_journal, journal, fs::copy_options::overwrite_existing);
+        // Removed first: a copy over a file that is there fails on Windows, where every two files of a drive can be
+        // taken for one.
+        fs::remove(journal);
+        fs::copy_file(session_journal, journal);
         bench::time_work(state, [] {
             test::KdbConnection holder("d.db");
             benchmark::DoNotOptimize(holder.handle);
