@@ -153,17 +153,24 @@ TEST_F(KdbKilled, AJournalThatCannotBeReadIsNamedAndKeptUntilItCanBe) {
             EXPECT_EQ(other.run("delete from n"), kdb_failure(kdb_read_only));
             EXPECT_EQ(text_of(kdb_read_only), told);
             EXPECT_EQ(other.run("select * from n"), "1,old;2,new");
+
+            // Another cause of reading only, later in the same program, has the usual text.
+            const std::string usual = sm_msg_get(message_number(MSG_CLASS_DM, 256 + kdb_read_only));
+            KdbConnection holder;
+            ASSERT_EQ(holder.create("e" + std::to_string(opening) + ".db"), kdb_ok);
+            const KdbConnection second("e" + std::to_string(opening) + ".db");
+            EXPECT_EQ(kdb_warning, kdb_read_only);
+            EXPECT_EQ(text_of(kdb_warning), usual);
+            EXPECT_EQ(other.run("delete from n"), kdb_failure(kdb_read_only));
+            EXPECT_EQ(text_of(kdb_read_only), told);
+            EXPECT_EQ(second.run("create table t (a int)"), kdb_failure(kdb_read_only));
+            EXPECT_EQ(text_of(kdb_read_only), usual);
         });
-    }
-    EXPECT_EQ(read_file("j1d.db"), journal);
-    // Another cause of reading only has the usual text.
-    {
-        const KdbConnection holder("d.db");
-        EXPECT_EQ(text_of(kdb_read_only), sm_msg_get(message_number(MSG_CLASS_DM, 256 + kdb_read_only)));
     }
     sm_msg_set(DM_KDB_JOURNAL_UNREAD, nullptr);
 
     std::filesystem::permissions("j1d.db", perms::owner_read | perms::owner_write);
+    EXPECT_EQ(read_file("j1d.db"), journal);
     EXPECT_EQ(in_the_file("select * from n"), "1,old;2,old;3,old");
 }
 

@@ -492,10 +492,11 @@ TEST_F(Fields, APasteThatTheFieldTakesNothingOfLeavesItAsItWas) {
         const char* result;
         const char* message = nullptr;  // of a refused paste
         int bells = 0;                  // of one that goes in without the check's messages
+        size_t explanations = 0;        // and with them: one for each character refused
     } cases[] = {
         {"number", "abc", "1234", "Enter digits only."},
         {"number", "ab\nc", "1234", "Enter digits only."},
-        {"number", "ab7", "7", nullptr, 1},
+        {"number", "ab7", "7", nullptr, 1, 2},
         {"phone", "call me", "(503) 555-0199", "That character is not allowed here."},
         {"phone", "   ", "(   )    -"},
         {"phone", "(971) 555-0123", "(971) 555-0123"},
@@ -524,6 +525,7 @@ TEST_F(Fields, APasteThatTheFieldTakesNothingOfLeavesItAsItWas) {
                 EXPECT_EQ(messages, explained ? std::vector<std::string>{one.message} : std::vector<std::string>{});
             } else {
                 EXPECT_EQ(times_sent(PX_OP_BEEP), explained ? 0 : one.bells);
+                EXPECT_EQ(messages.size(), explained ? one.explanations : 0);
             }
         }
     }

@@ -4,6 +4,7 @@
 
 #include "kdb/failure.h"
 #include "kdb/storage/encoding.h"
+#include "kdb/storage/table.h"
 #include "runtime/file_name.h"
 
 namespace kov::kdb {
@@ -13,6 +14,8 @@ constexpr std::string_view header("KDBJ\0\1\0\1", 8);
 constexpr std::string_view record_types = "BCRbcrAFIMDU";
 
 constexpr Position longest_record = 4096;
+// An update's record, of the longest row before and after, is the longest.
+static_assert(1 + long_size + short_size + 2 * longest_row + long_size <= longest_record);
 constexpr Position read_window = 16 * longest_record;
 // Changes stop a little before the end of what a position can say, so that a rollback can still be noted.
 constexpr Position limit_for_marks = INT32_MAX - longest_record;
@@ -118,7 +121,8 @@ public:
         if (at_ - static_cast<int64_t>(header.size()) < shortest_record) return {};
         hold(at_ - long_size);
         const int64_t start = decode_long(&window_[static_cast<size_t>(at_ - long_size - window_start_)]);
-        if (start < static_cast<int64_t>(header.size()) || start > at_ - shortest_record) return {};
+        // Bytes that a kill cut short end in what may read as any position: no more than a record is read for them.
+        if (start < std::max<int64_t>(header.size(), at_ - longest_record) || start > at_ - shortest_record) return {};
         hold(start);
         const std::string_view record = std::string_view(window_).substr(static_cast<size_t>(start - window_start_),
                                                                          static_cast<size_t>(at_ - start));
@@ -186,12 +190,12 @@ std::vector<RowChange> changes_left_open_reading_forward(StorageFile& file, int6
 
 }  // namespace
 
+std::string Journal::path(std::string_view database_path) { return path_with_prefix(database_path, "j1"); }
+
 // A journal that is whole from its start to its end gives the same answer read either way, and read back from its end
 // the answer is found at the last transaction's mark: after a session that ended its transaction, among the last
 // records. Only a journal whose records back to that mark are not all whole, as a kill during a write leaves it, is
 // read from its start.
-std::string Journal::path(std::string_view database_path) { return path_with_prefix(database_path, "j1"); }
-
 std::vector<RowChange> Journal::rows_left_unfinished(std::string_view database_path) {
     const std::string path = Journal::path(database_path);
     if (!file_exists(path)) return {};

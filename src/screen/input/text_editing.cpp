@@ -316,12 +316,13 @@ std::optional<KeyResult> inp_paste_refusal(element_rec& element, std::string_vie
     const auto refusal_of = [&](char character) {
         return replacing.refusal(element, cut->text, static_cast<unsigned char>(character));
     };
-    const std::optional<KeyResult> first = refusal_of(judged.front());
-    if (!first) return std::nullopt;
+    {
+        // Judged quietly: a paste of which something is taken explains its refusals as it is typed.
+        const ScopedValue quietly(options[CHAR_VAL_OPT], 0);
+        if (!std::ranges::all_of(judged, [&](char c) { return refusal_of(c).has_value(); })) return std::nullopt;
+    }
     // One refusal is explained, once.
-    const ScopedValue quietly(options[CHAR_VAL_OPT], 0);
-    const bool none_taken = std::ranges::all_of(judged.substr(1), [&](char c) { return refusal_of(c).has_value(); });
-    return none_taken ? first : std::nullopt;
+    return refusal_of(judged.front());
 }
 
 KeyResult inp_delete_character(int& key) {
