@@ -189,6 +189,12 @@ bool write_block(LineWriter& out, tm_table_view_rec& record, bool all) {
             }
             ++value;
         }
+        // A row whose key the database gave: read back without it, the row would be looked for by the key shown.
+        if (!image.key_given_by_database.empty()) {
+            out.tag('g');
+            out.text(image.key_given_by_database);
+            out.end_line();
+        }
     }
     const std::vector<field_rec*> members = record.object->members;
     for (field_rec* const member : members) {
@@ -463,11 +469,20 @@ int read_block(LineReader& in, tm_table_view_rec& record, bool apply) {
             select_values.push_back(*value);
         }
         if (key_values.size() > keys.entries.size() || select_values.size() > selects.entries.size()) return -1;
+        // Files written before rows were marked so have no such line.
+        std::string key_given_by_database;
+        if (in.peek() == 'g') {
+            in.byte();
+            const std::optional<std::string> column = in.text();
+            if (!column || column->empty() || !in.end_line()) return -1;
+            key_given_by_database = *column;
+        }
         bi_image_rec image;
         image.status = *status;
         image.occurrence = *occurrence;
         image.key_values = assemble(record.key_list, keys, key_values, false);
         image.select_values = assemble(record.select_list, selects, select_values, true);
+        image.key_given_by_database = std::move(key_given_by_database);
         if (*status == BI_DELETED) {
             if (images.deleted(*occurrence)) return -1;
             ++images.deleted_count;

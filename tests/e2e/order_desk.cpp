@@ -459,7 +459,7 @@ HWND OrderDesk::into_northfields_note(std::string_view told, CalledFrom) {
     if (!focus_shows("Northfield Farms")) return none_because(::testing::AssertionFailure() << "no name in front");
     press_on_keyboard(VK_TAB, {VK_CONTROL});
     press_on_keyboard(VK_TAB, {VK_CONTROL});
-    if (auto entered = status_says("Enter starts a new line, Tab indents"); !entered) return none_because(entered);
+    if (auto entered = status_says("Enter starts a line, Tab indents"); !entered) return none_because(entered);
     return form;
 }
 

@@ -195,7 +195,7 @@ TEST_P(StatementsSentToAServer, ANewCustomersNoteBesideNamesAlikeGoesWithTheirRo
     ASSERT_TRUE(focus_shows("Harbour Light Bakery"));
     press_on_keyboard(VK_TAB, {VK_CONTROL});
     press_on_keyboard(VK_TAB, {VK_CONTROL});
-    ASSERT_TRUE(status_says("Enter starts a new line, Tab indents"));
+    ASSERT_TRUE(status_says("Enter starts a line, Tab indents"));
     type_on_keyboard("Deliveries before noon");
     ASSERT_TRUE(focus_shows("Deliveries before noon"));
     const std::size_t before = statements().size();

@@ -273,7 +273,8 @@ TEST_F(Shell, AWindowOfItsOwnThatTheFirstScreenOpensComesUpInFront) {
         HWND window = screen(title);
         ASSERT_TRUE(window) << title;
         EXPECT_TRUE(wait_until([&] { return GetForegroundWindow() == window; })) << title;
-        EXPECT_TRUE(lies_in_front_of(window, frame())) << title;
+        // The window system can tell of the window in front a moment before it puts the window above the frame.
+        EXPECT_TRUE(wait_until([&] { return lies_in_front_of(window, frame()); })) << title;
     }
 }
 

@@ -2612,6 +2612,53 @@ TEST_P(CommandsOnDatabases, APairWhoseNumberASelectiveInsertLeftToTheDatabaseIsS
     }
 }
 
+// The pair of APairWhoseNumberTheDatabaseGaveIsNotLookedForByTheNumberShown, its number typed, changed or deleted from
+// the form, its transaction exported, its screen closed and opened again and the export read back: the save is still
+// refused, writing nothing, where another program's pair holds the key that the form shows. Selected again, the pair
+// is saved. Before, the export lost what the form knew of the pair's key, and the save changed or deleted the other
+// program's pair.
+TEST_P(CommandsOnDatabases, APairWhoseNumberTheDatabaseGaveStaysUnknownThroughAnExport) {
+    const bool kdb = GetParam() == "Kdb";
+    dbms({std::string("sql create table pairs (a int not null, b int") + (kdb ? "" : " default 7") + ", note char(6))",
+          "commit"});
+    const auto open_form = [this] {
+        open_pairs_form("given_numbers_exported", form_written, "use_in_select = true\n");
+    };
+    open_form();
+    for (const bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "deleted" : "changed");
+        ASSERT_EQ(sm_tm_command("new"), 0) << last_message();
+        sm_i_putfield("a", 1, "1");
+        sm_i_putfield("b", 1, "5");
+        sm_i_putfield("note", 1, "n");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit(GetParam() == "PostgresDeclareFetch" ? "save pairs" : "save", 1));
+        dbms({"sql insert into pairs values (1, 5, 'y')", "commit"});
+        const std::string both = pairs("note");
+        ASSERT_EQ(both, kdb ? "1  n,1 5 y" : "1 7 n,1 5 y");
+        if (deleted) {
+            ASSERT_EQ(sm_i_doccur("a", 1, 1), 1);
+        } else {
+            sm_i_putfield("note", 1, "m");
+        }
+        ASSERT_EQ(sm_tm_export_screen_data_fp(), 0);
+        sm_close_window();
+        open_form();
+        ASSERT_EQ(sm_tm_import_screen_data_fp(), 0) << last_message();
+        EXPECT_EQ(values_of("note"), deleted ? "" : "m");
+        EXPECT_TRUE(refused_saying("save", DM_TM_KEY_UNKNOWN, "pairs", "b"));
+        EXPECT_EQ(pairs("note"), both);
+
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        const int added = values_of("note").starts_with('n') ? 1 : 2;
+        sm_i_putfield("note", added, "m");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+        EXPECT_EQ(pairs("note"), kdb ? "1  m,1 5 y" : "1 7 m,1 5 y");
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql delete from pairs", "commit"});
+    }
+}
+
 // A pair that another program stored without its second number, beside two numbered pairs: one statement serves every
 // pair, and the unnumbered one gets a statement of its own, which looks for that number as NULL. Its note is changed,
 // and it is deleted from the form, beside a numbered pair each time. Before, the shared statement compared the number
@@ -3247,6 +3294,41 @@ TEST_P(CommandsBesideAnotherWriter, RowsCommittedWhileAnotherConnectionHoldsASav
         dbms({"commit", "with connection d rollback"});
 
         ASSERT_NO_FATAL_FAILURE(save_and_put_the_first_rows_back("save", 1, "10 1 P1 4,12 2 P1 5,13 1 P2 3"));
+    }
+}
+
+// A new customer with two orders that a save of the orders alone wrote under her number, typed over with another one,
+// in a table that no key keeps from holding a number twice or none: another program holds under the new number her
+// first order twice, or her first order and one stored without a number, and not her second. The save is refused: her
+// second order would name a number that no customer has. With the second also held under the new number, she is saved.
+// Before, the question of her held orders counted the two rows for her two orders, or (her second order holding no
+// image of its own, its number taken for empty) took the order without a number for her second; she was saved under
+// the new number, her second order left under the old one.
+TEST_P(CommandsOnDatabases, ANewCustomerIsNotSavedUnderANumberThatOtherRowsHoldInThePlaceOfHerSavedOrders) {
+    const struct {
+        const char* what;
+        const char* held;  // beside her first order under the new number
+    } cases[] = {{"her first order twice", "(13, 4, 'P1', 1)"}, {"an order without a number", "(NULL, 4, 'P2', 1)"}};
+    for (const auto& [what, held] : cases) {
+        SCOPED_TRACE(what);
+        dbms({"sql drop table orders", "commit",
+              "sql create table orders (order_no int, cust_id int, product char(6), quantity int)",
+              "sql insert into orders values (10, 1, 'P1', 2)", "sql insert into orders values (12, 2, 'P1', 5)",
+              "sql delete from customer where cust_id > 2", "commit"});
+        ASSERT_NO_FATAL_FAILURE(type_cy_in_the_new_mode("13"));
+        sm_i_putfield("order_no", 2, "14");
+        sm_i_putfield("product", 2, "P2");
+        sm_i_putfield("quantity", 2, "1");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 2));
+        dbms({"sql insert into orders values (13, 4, 'P1', 1)", std::string("sql insert into orders values ") + held,
+              "commit"});
+        sm_i_putfield("cust_id", 1, "4");
+        EXPECT_TRUE(refused_saying("save", DM_TM_KEY_ROWS_BELOW, "cust", "orders", nullptr));
+        EXPECT_EQ(customers(), "1,2 Ann,Bea");
+        dbms({"sql insert into orders values (14, 4, 'P2', 1)", "commit"});
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+        EXPECT_EQ(customers(), "1,2,4 Ann,Bea,Cy");
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <kov/fields.h>
 
+#include "tm/before_images.h"
 #include "tm/tm_test.h"
 
 namespace kov::test {
@@ -77,6 +78,7 @@ TEST_F(ExportTest, ImportPutsTheDataBackAndRefusesDamagedStreamsWholly) {
         {"range backwards", replaced("Q07", "S0502\nQ07")},
         {"unknown tag", replaced("d0217", "x0217")},
         {"another table view", replaced("T04cust", "T06orders")},
+        {"a key given by the database, no column named", replaced("N07cust_no", "D8101\ng00\nN07cust_no")},
     };
     for (const auto& [what, bytes] : damaged) {
         sm_n_putfield("cust_no", "5");
@@ -86,6 +88,23 @@ TEST_F(ExportTest, ImportPutsTheDataBackAndRefusesDamagedStreamsWholly) {
     }
     std::remove("export.dat");
     EXPECT_EQ(sm_tm_import_tv_data_fp("cust"), -1);
+}
+
+// A row whose key the database gave, the form not knowing it, carries the column in a line of its image: read back,
+// the row is still refused a change by the key shown. Files written without such lines read as before.
+TEST_F(ExportTest, ARowWhoseKeyTheDatabaseGaveIsMarkedSoInItsImage) {
+    constexpr std::string_view given =
+        "T04cust\nO0100\nQ07cust_no\nq07cust_no\nq09cust_name\nD8101\nk0217\nn0217\nn03Ann\ng07cust_no\n"
+        "N07cust_no\nN09cust_name\ni\ni\nE\nt\n";
+    write_bytes("export.dat", given);
+    EXPECT_EQ(sm_tm_import_tv_data_fp("cust"), 0);
+    EXPECT_EQ(bi_key_given_by_database(*find_tv("cust"), 1), "cust_no");
+    EXPECT_EQ(sm_tm_export_tv_data_fp("cust"), 0);
+    EXPECT_EQ(file_bytes("export.dat"), given);
+
+    write_bytes("export.dat", new_customer);
+    EXPECT_EQ(sm_tm_import_tv_data_fp("cust"), 0);
+    EXPECT_EQ(bi_key_given_by_database(*find_tv("cust"), 1), std::nullopt);
 }
 
 }  // namespace
