@@ -276,9 +276,22 @@ TEST_P(CustomerChange, ACustomerThatAnotherProgramLeftWithoutANameOpens) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-// The customer's name keeps its apostrophe, a phone number typed replaces the one there, the date is refused until it
-// is one, a letter in it as it is typed, the list takes the cursor back without an editor, and the change outlives the
-// program. Before, a letter was refused only as the date was left.
+// Puts the text on the clipboard, as another program would.
+void put_on_clipboard(const std::string& text) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    ASSERT_TRUE(memory);
+    std::memcpy(GlobalLock(memory), text.c_str(), text.size() + 1);
+    GlobalUnlock(memory);
+    EXPECT_TRUE(SetClipboardData(CF_TEXT, memory));
+    CloseClipboard();
+}
+
+// The customer's name keeps its apostrophe, a phone number typed replaces the one there, words pasted over it do not,
+// the date is refused until it is one, a letter in it as it is typed, the list takes the cursor back without an
+// editor, and the change outlives the program. Before, the words emptied the phone, and a letter was refused only as
+// the date was left.
 TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
     ASSERT_NO_FATAL_FAILURE(start());
     // The store has a pane of its own; the clock may already stand after it.
@@ -306,6 +319,11 @@ TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
     // A number typed into the phone, which is full, takes the place of the one it had.
     press_on_keyboard(VK_TAB);
     press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(focus_shows("(617) 555-0101"));
+    // Words pasted over it are refused, saying why, and leave it as it was, still selected.
+    ASSERT_NO_FATAL_FAILURE(put_on_clipboard("call me"));
+    press_on_keyboard('V', {VK_CONTROL});
+    ASSERT_TRUE(status_says("Error: That character is not allowed here."));
     ASSERT_TRUE(focus_shows("(617) 555-0101"));
     type_on_keyboard("6175550199");
     ASSERT_TRUE(focus_shows("(617) 555-0199"));
@@ -344,18 +362,6 @@ TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
     press_on_keyboard(VK_ESCAPE);
     EXPECT_TRUE(closes(again));
     ASSERT_NO_FATAL_FAILURE(quit());
-}
-
-// Puts the text on the clipboard, as another program would.
-void put_on_clipboard(const std::string& text) {
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    EmptyClipboard();
-    const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
-    ASSERT_TRUE(memory);
-    std::memcpy(GlobalLock(memory), text.c_str(), text.size() + 1);
-    GlobalUnlock(memory);
-    EXPECT_TRUE(SetClipboardData(CF_TEXT, memory));
-    CloseClipboard();
 }
 
 // A text pasted into a note that is nearly full shows whole, and the note is refused as longer than the column keeps,
@@ -3219,6 +3225,13 @@ TEST_F(OrderDesk, TheTotalsFollowAQuantityAsItIsTypedAndALetterLeavesIt) {
     keep_picture("desk_letters_pasted_over_a_selected_quantity");
     type_on_keyboard("5");
     ASSERT_TRUE(focus_shows("5")) << "the quantity stays selected, for the number typed next to take its place";
+    // So does Ctrl Del, which erases the quantity from the cursor on, towards its left in a right-justified field.
+    press_on_keyboard(VK_END);
+    press_on_keyboard(VK_DELETE, {VK_CONTROL});
+    ASSERT_TRUE(focus_shows(""));
+    EXPECT_TRUE(shows(form, "$0.00")) << "the totals follow Ctrl Del";
+    type_on_keyboard("5");
+    ASSERT_TRUE(focus_shows("5"));
     press_on_keyboard(VK_TAB);
     EXPECT_TRUE(shows(form, "$2,268.00"));
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
@@ -4844,6 +4857,7 @@ TEST_F(OrderDesk, ClearingAFormKeepsWhatItIsOf) {
     press_on_keyboard(VK_NEXT, {VK_CONTROL});
     ASSERT_TRUE(focus_shows("")) << desk_state(program());
     EXPECT_TRUE(shows(order, "Alder && Finch Architects"));
+    EXPECT_TRUE(shows(order, "$0.00")) << "the totals still count the lines cleared";
     type_on_keyboard("PO-4620B");
     ASSERT_TRUE(focus_shows("PO-4620B"));
     ASSERT_TRUE(next_retyped("", "10/25/2026"));

@@ -482,6 +482,55 @@ TEST_P(SharedStore, AProductDeletedMeanwhileIsRefusedAndAnotherTypedOverItSaves)
     EXPECT_EQ(ask_database(lines_of_order_41), "0 WB100 \r\n");
 }
 
+// A product that another program keeps without a price comes to the line without one, and the order is not saved with
+// it: the save says why and waits on its code. Before, the order was kept with the line at no price, and its invoice
+// gave the product away.
+TEST_P(SharedStore, AProductWithoutAPriceIsNotSavedInAnOrder) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(ask_database(R"(
+proc check()
+    sql insert into products (code, description) values ('EA100', 'Easel')
+    dbms commit
+    call report("added")
+)"),
+              "added\r\n");
+    const HWND order = take("PO-88", "ea100", "$0.00");
+    ASSERT_TRUE(order);
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("A product code"));
+    type_on_keyboard("ch100\t");
+    ASSERT_TRUE(shows(order, "$204.12"));
+    click(child_with_text(order, "Save"));
+    ASSERT_TRUE(
+        message_box_says("The order was not saved: the product EA100 has no price that the desk can take.", "&OK"));
+    ASSERT_TRUE(focus_shows("EA100"));
+    type_on_keyboard("wb100\t");
+    ASSERT_TRUE(shows(order, "$282.15"));
+    click(child_with_text(order, "Save"));
+    ASSERT_TRUE(closes(order)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(lines_of_order_41), "0 WB100 CH100\r\n");
+}
+
+// An order of lines that come to nothing, of a product that another program prices at nothing, is kept as any other.
+// Before, the save took the empty total for an order without lines, and said so.
+TEST_P(SharedStore, AnOrderOfFreeLinesIsSaved) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(ask_database(R"(
+proc check()
+    sql insert into products values ('EA100', 'Easel', 0)
+    dbms commit
+    call report("added")
+)"),
+              "added\r\n");
+    const HWND order = take("PO-88", "ea100", "$0.00");
+    ASSERT_TRUE(order);
+    click(child_with_text(order, "Save"));
+    ASSERT_TRUE(closes(order)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(lines_of_order_41), "0 EA100 \r\n");
+}
+
 // File > Print Invoice prints no invoice of the selected order once another program has deleted it, and says why.
 TEST_P(SharedStore, NoInvoiceIsWrittenOfAnOrderDeletedMeanwhile) {
     ASSERT_NO_FATAL_FAILURE(start());

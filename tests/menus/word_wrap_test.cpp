@@ -247,6 +247,10 @@ TEST_F(WordWrapTest, LinesPutInTakeTheTextsKindOfLineEnd) {
         EXPECT_EQ(text(), ending("1\n\n\n2\n3\n\n     end     ", line_end));
         EXPECT_STREQ(sm_i_fptr("w", 8), "end");
     }
+    // A store with room for only part of a line end takes none of it.
+    open(3, "ab\r\nab\r\nab\r\ncd", "max_occurrences = 5");
+    EXPECT_EQ(sm_i_ioccur("w", 2, 1), 0);
+    EXPECT_EQ(text(), "ab\r\nab\r\nab\r\ncd");
 }
 
 std::string diary = "kept by the application";

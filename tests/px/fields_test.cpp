@@ -480,7 +480,8 @@ TEST_F(Fields, EveryEditCommandActsOnExactlyTheSelectedCharacters) {
 
 // Letters pasted over a selected number or phone are each refused, as they would be if typed there: the field keeps
 // its value and its selection, so that the next paste or key still replaces it, and its check says why, once, or the
-// bell rings once. Before, the selection was deleted first and the field left empty. A paste of which the field takes
+// bell rings once. Before, the selection was deleted first and the field left empty. Words pasted over a phone, whose
+// mask takes a blank, are refused so too; blanks alone blank it out, as typed. A paste of which the field takes
 // something replaces the selection with what it takes.
 TEST_F(Fields, APasteThatTheFieldTakesNothingOfLeavesItAsItWas) {
     open_form(R"(field = [{name = "number", type = "single_line_text", length = 6, keystroke_filter = "PV_DIGITS_ONLY"},
@@ -491,11 +492,13 @@ TEST_F(Fields, APasteThatTheFieldTakesNothingOfLeavesItAsItWas) {
         const char* result;
         const char* message = nullptr;  // of a refused paste
         int bells = 0;                  // of one that goes in without the check's messages
+        size_t explanations = 0;        // and with them: one for each character refused
     } cases[] = {
         {"number", "abc", "1234", "Enter digits only."},
         {"number", "ab\nc", "1234", "Enter digits only."},
-        {"number", "ab7", "7", nullptr, 1},
-        {"phone", "callme", "(503) 555-0199", "That character is not allowed here."},
+        {"number", "ab7", "7", nullptr, 1, 2},
+        {"phone", "call me", "(503) 555-0199", "That character is not allowed here."},
+        {"phone", "   ", "(   )    -"},
         {"phone", "(971) 555-0123", "(971) 555-0123"},
     };
     for (const bool explained : {false, true}) {
@@ -522,6 +525,7 @@ TEST_F(Fields, APasteThatTheFieldTakesNothingOfLeavesItAsItWas) {
                 EXPECT_EQ(messages, explained ? std::vector<std::string>{one.message} : std::vector<std::string>{});
             } else {
                 EXPECT_EQ(times_sent(PX_OP_BEEP), explained ? 0 : one.bells);
+                EXPECT_EQ(messages.size(), explained ? one.explanations : 0);
             }
         }
     }
