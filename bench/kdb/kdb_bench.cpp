@@ -240,8 +240,9 @@ void in_finding_nothing(benchmark::State& state) {
 }
 
 // The first connection to hold the file after a session of n inserts, committed a thousand at a time, reads the
-// session's journal for a transaction left open: its opening grows with the journal. Each round has the session's
-// journal back, since an opening keeps its own in its place.
+// session's journal for a transaction left open. Each round has the session's journal back, since an opening keeps its
+// own in its place; the opening's renaming of it over the previous round's copy has the system free that copy, which
+// takes time that grows with the journal.
 void open_after_inserts(benchmark::State& state) {
     namespace fs = std::filesystem;
     const test::ScratchDirectory directory;
@@ -252,7 +253,10 @@ void open_after_inserts(benchmark::State& state) {
     const fs::path journal = "j1d.db", session_journal = "session.j1";
     fs::copy_file(journal, session_journal);
     for (auto _ : state) {
-        fs::copy_file(session_journal, journal, fs::copy_options::overwrite_existing);
+        // Removed first: a copy over a file that is there fails on Windows, where every two files of a drive can be
+        // taken for one.
+        fs::remove(journal);
+        fs::copy_file(session_journal, journal);
         bench::time_work(state, [] {
             test::KdbConnection holder("d.db");
             benchmark::DoNotOptimize(holder.handle);

@@ -116,6 +116,49 @@ void start_one_window(benchmark::State& state) { start(state, "\"" KOV_ONE_WINDO
 BENCHMARK(start_kovrun)->Name("start_up/ours")->Iterations(20)->UseManualTime();
 BENCHMARK(start_one_window)->Name("start_up/peer")->Iterations(20)->UseManualTime();
 
+// The frame maximised and restored again, from each system command to the frame at its new size with what it drew for
+// that size on the display: kovrun's frame shows a picture of itself over its place until then, and the time ends once
+// that cover has gone. Beside it a plain window of the window system's own, once it answers after each change. Each
+// round must come back to the place it left, and kovrun's frame must have been covered.
+bool is_covered() { return FindWindowA("kovcover", nullptr) != nullptr; }
+
+void maximise_and_restore(benchmark::State& state, const Program& program, HWND window, bool covered) {
+    RECT before{};
+    GetWindowRect(window, &before);
+    bool cover_seen = false;
+    const auto changed = [&](WPARAM command, bool zoomed) {
+        PostMessageA(window, WM_SYSCOMMAND, command, 0);
+        return wait_until([&] {
+            const bool cover = is_covered();
+            cover_seen = cover_seen || cover;
+            return IsZoomed(window) == zoomed && !(covered && cover) && answers(window);
+        });
+    };
+    for (auto _ : state) {
+        bool shown = false;
+        bench::time_work(state, [&] { shown = changed(SC_MAXIMIZE, true) && changed(SC_RESTORE, false); });
+        RECT after{};
+        GetWindowRect(window, &after);
+        if (!shown || !EqualRect(&before, &after)) return state.SkipWithError("the window did not come back");
+    }
+    if (program.exit_code()) return state.SkipWithError("the program ended");
+    if (covered && !cover_seen) state.SkipWithError("the frame was not covered");
+}
+
+void maximise_kovrun(benchmark::State& state) {
+    const ScratchDirectory directory;
+    const Program program(kovrun_command());
+    if (!becomes_ready(program)) return state.SkipWithError("no window");
+    maximise_and_restore(state, program, program.window("kovframe"), true);
+}
+void maximise_one_window(benchmark::State& state) {
+    const Program program("\"" KOV_ONE_WINDOW "\"");
+    if (!becomes_ready(program)) return state.SkipWithError("no window");
+    maximise_and_restore(state, program, program.window(), false);
+}
+BENCHMARK(maximise_kovrun)->Name("frame_maximised_and_restored/ours")->Iterations(10)->UseManualTime();
+BENCHMARK(maximise_one_window)->Name("frame_maximised_and_restored/peer")->Iterations(10)->UseManualTime();
+
 // The processor time the program has taken, in ticks of 100 ns.
 ULONGLONG processor_ticks(const Program& program) {
     FILETIME created{}, ended{}, kernel{}, user{};

@@ -4,8 +4,10 @@
 // their customer (the catalog describes it, and the table is asked once the DELETE ran), and once where the form shows
 // a long list of the orders of the first customer, which stays, while the others are deleted: each question leaves out
 // the rows that the form holds. Beside them, the save of a new customer whose n orders a save of their table view
-// wrote before: the table is asked whether it holds them under her number. And the save of n new customers whose
-// numbers the database gives: each row's image says so from then on, and a change to one of them is refused.
+// wrote before: the table is asked whether it holds them under her number, fifty at a time, also where the table has
+// neither key nor index; and the same where the table holds each of them twice, so that every fifty count as a hundred
+// and each row is asked alone. And the save of n new customers whose numbers the database gives: each row's image
+// says so from then on, and a change to one of them is refused.
 #include <benchmark/benchmark.h>
 
 #include <optional>
@@ -72,6 +74,11 @@ void open_source() {
         // Bea's order, the only one: it keeps the orders' tables from being empty.
         dm_sql("insert into free_orders values (1, 0)");
         dm_sql("insert into keyed_orders values (1, 0)");
+        // No key of its own: it can hold an order twice. Its index finds an order as the others' keys do.
+        dm_sql("create table doubled_orders (order_no int, cust_id int)");
+        dm_sql("create index doubled_orders_by_number on doubled_orders (order_no)");
+        // Neither a key nor an index: each row is found by reading the table.
+        dm_sql("create table bare_orders (order_no int, cust_id int)");
         dm_sql("create table numbered (cust_id integer primary key, name varchar(20))");
         // The first customer's long list of orders.
         dm_sql("create table listed_orders (order_no int primary key, cust_id int)");
@@ -145,20 +152,38 @@ void deleting_beside_a_list(benchmark::State& state) {
     deleting(state, customers_screen("listed_orders", orders_listed), "listed_orders", 1, orders_listed);
 }
 
-// A new customer typed with n orders, which a save of their table view writes under her number; then the save of the
-// whole form, which inserts her, timed.
-void saving_above_held_rows(benchmark::State& state) {
+// A new customer typed with n orders, which a save of their table view writes under her number, and `then` run on the
+// source after it; false, the case told so, where that fails.
+bool typed_above_saved_rows(benchmark::State& state, const char* orders_table, int rows, const char* then = nullptr) {
+    const std::string emptied = format_text("delete from %s where cust_id = 7", orders_table);
+    if (!emptied_for_new_rows(state, {"delete from customer", emptied.c_str()})) return false;
+    sm_i_putfield("cust_id", 1, "7");
+    sm_i_putfield("name", 1, "Cy");
+    for (int row = 1; row <= rows; ++row) sm_i_putfield("order_no", row, std::to_string(1000 + row).c_str());
+    if (sm_tm_command("save orders") != 0 || sm_tm_inquire(TM_SAVE_COUNT) != rows || dm_dbms("commit") != 0 ||
+        (then && (dm_sql(then) != 0 || dm_dbms("commit") != 0))) {
+        state.SkipWithError("the save of the orders failed");
+        return false;
+    }
+    return true;
+}
+
+// Her orders would be rows below a customer whom the cases that delete customers delete.
+void forget_held_rows(const char* orders_table) {
+    sm_tm_command("finish");
+    dm_dbms("with connection deletes");
+    dm_sql(format_text("delete from %s where cust_id = 7", orders_table).c_str());
+    dm_sql("delete from customer");
+    dm_dbms("commit");
+}
+
+// The customer and her orders, `then` run after those were saved; then the save of the whole form, which inserts her,
+// timed.
+void saving_above(benchmark::State& state, const char* orders_table, const char* then = nullptr) {
     const int rows = static_cast<int>(state.range());
-    if (!opened(state, customers_screen("free_orders", rows, false), "held_orders")) return;
+    if (!opened(state, customers_screen(orders_table, rows, false), "held_orders")) return;
     for (auto _ : state) {
-        if (!emptied_for_new_rows(state, {"delete from customer", "delete from free_orders where cust_id = 7"})) break;
-        sm_i_putfield("cust_id", 1, "7");
-        sm_i_putfield("name", 1, "Cy");
-        for (int row = 1; row <= rows; ++row) sm_i_putfield("order_no", row, std::to_string(1000 + row).c_str());
-        if (sm_tm_command("save orders") != 0 || sm_tm_inquire(TM_SAVE_COUNT) != rows || dm_dbms("commit") != 0) {
-            state.SkipWithError("the save of the orders failed");
-            break;
-        }
+        if (!typed_above_saved_rows(state, orders_table, rows, then)) break;
         int status = 0;
         bench::time_work(state, [&status] { status = sm_tm_command("save"); });
         if (status != 0 || sm_tm_inquire(TM_SAVE_COUNT) != 1) {
@@ -166,12 +191,26 @@ void saving_above_held_rows(benchmark::State& state) {
             break;
         }
     }
-    sm_tm_command("finish");
-    // Her orders would be rows below a customer whom the cases that delete customers delete.
-    dm_dbms("with connection deletes");
-    dm_sql("delete from free_orders where cust_id = 7");
-    dm_sql("delete from customer");
-    dm_dbms("commit");
+    forget_held_rows(orders_table);
+}
+
+void saving_above_held_rows(benchmark::State& state) { saving_above(state, "free_orders"); }
+// Her orders in a table with neither key nor index: every question of the rows reads the table.
+void saving_above_unindexed_rows(benchmark::State& state) { saving_above(state, "bare_orders"); }
+
+// Each of her orders the table holds twice; and, after the timed rounds, where it lacks one of them besides, the save
+// is refused, the rows asked alone finding the one missing.
+void saving_above_rows_held_twice(benchmark::State& state) {
+    constexpr const char* doubled = "insert into doubled_orders select * from doubled_orders where cust_id = 7";
+    saving_above(state, "doubled_orders", doubled);
+    if (state.error_occurred()) return;
+    const int rows = static_cast<int>(state.range());
+    if (!opened(state, customers_screen("doubled_orders", rows, false), "held_orders")) return;
+    if (typed_above_saved_rows(state, "doubled_orders", rows, doubled) &&
+        dm_sql(format_text("delete from doubled_orders where order_no = %d", 1000 + rows / 2).c_str()) == 0 &&
+        dm_dbms("commit") == 0 && sm_tm_command("save") == 0)
+        state.SkipWithError("a customer was saved above an order that the table lacks");
+    forget_held_rows("doubled_orders");
 }
 
 // n new customers typed by name alone, their numbers left to the database; the save that inserts them, timed, and a
@@ -225,6 +264,18 @@ BENCHMARK(deleting_above_a_cascade)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(saving_above_held_rows)
     ->Name("save_new_above_held")
+    ->Arg(100)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(saving_above_unindexed_rows)
+    ->Name("save_new_above_held_unindexed")
+    ->Arg(100)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(saving_above_rows_held_twice)
+    ->Name("save_new_above_held_twice")
     ->Arg(100)
     ->Arg(1000)
     ->UseManualTime()

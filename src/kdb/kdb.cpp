@@ -41,6 +41,9 @@ struct Engine {
     std::optional<WorkFile> work_file;  // while any database is open
     std::list<kdb_database> databases;
     std::list<kdb_statement> statements;
+    // The journal that keeps the database of the last kdb_read_only, warning or answer, from being written, which its
+    // text names; empty when it is not that.
+    std::string unread_journal;
 };
 
 Engine& engine() { return immortal<Engine>(); }
@@ -75,7 +78,10 @@ void open_database(kdb_database** handle, std::string_view path) {
     kdb_database database;
     database.contents.emplace(path, !is_file_open(path, true));
     if (!engine().work_file) engine().work_file.emplace();
-    if (database.contents->is_read_only()) kdb_warning = kdb_read_only;
+    if (database.contents->is_read_only()) {
+        kdb_warning = kdb_read_only;
+        engine().unread_journal = database.contents->unread_journal();
+    }
     *handle = &engine().databases.emplace_back(std::move(database));
 }
 
@@ -248,13 +254,15 @@ int kdb_describe_params(kdb_statement* handle, kdb_desc_block* parameters) {
 
 int kdb_execute(kdb_statement* handle, const kdb_desc_block* parameters) {
     kdb_row_count = 0;
-    return answer([&] {
+    const int code = answer([&] {
         kdb_statement& statement = checked(handle);
         statement.select.reset();
         require(statement.tree != nullptr, kdb_syntax);
         bind_parameters(*statement.tree, parameters);
         execute(statement);
     });
+    if (code == kdb_read_only) engine().unread_journal = handle->database->contents->unread_journal();
+    return code;
 }
 
 int kdb_fetch(kdb_statement* handle, const kdb_desc_block* columns) {
@@ -266,7 +274,10 @@ int kdb_fetch(kdb_statement* handle, const kdb_desc_block* columns) {
 int kdb_error_text(int code, char* buffer, int length) {
     if (!buffer || length < 1) return kdb_ok;
     constexpr int room_for_detail = 6;
-    std::string text = sm_msg_get(first_message + code);
+    const std::string& journal = engine().unread_journal;
+    std::string text = code == kdb_read_only && !journal.empty()
+                           ? format_text(sm_msg_get(DM_KDB_JOURNAL_UNREAD), journal)
+                           : sm_msg_get(first_message + code);
     if (code == kdb_internal && kdb_detail_code != 0 && std::ssize(text) < length - room_for_detail)
         text += format_text(" %d", kdb_detail_code);
     copy_text({buffer, static_cast<size_t>(length)}, text);

@@ -127,7 +127,9 @@ int kdb_execute(kdb_statement* statement, const kdb_desc_block* parameters);
 // Stores the next row's first `count` columns, each converted to its item's type and length.
 int kdb_fetch(kdb_statement* statement, const kdb_desc_block* columns);
 
-// Always answers 0.
+// Always answers 0. The text of kdb_read_only, as the last warning or answer, names the journal that keeps the
+// database from being written, where that is the cause: one that the last program to hold the file left and that
+// cannot be read.
 int kdb_error_text(int code, char* buffer, int length);
 
 }  // namespace kov

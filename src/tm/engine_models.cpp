@@ -265,8 +265,11 @@ bool sees_changes_of(std::string_view cursor) {
 class RowQuestion {
 public:
     enum class Answer : std::uint8_t { any, count };
-    explicit RowQuestion(std::span<const JoinedTable> tables, Answer answer = Answer::any)
-        : tables_(tables), answer_(answer) {}
+    // Tables are named by their place in the question where several are joined, or where `given` (held_once).
+    enum class Names : std::uint8_t { where_joined, given };
+    explicit RowQuestion(std::span<const JoinedTable> tables, Answer answer = Answer::any,
+                         Names names = Names::where_joined)
+        : tables_(tables), answer_(answer), named_(names == Names::given || tables.size() > 1) {}
 
     // The first table's columns equal their values; an empty value is looked for as NULL, or as an empty text.
     void test(std::span<const BoundColumn> where) {
@@ -315,11 +318,19 @@ public:
         if (!any.empty()) add("(" + any + ")");
     }
 
+    // Only rows of the first table whose values of the columns no other row of it holds.
+    void held_once(std::span<const BoundColumn> columns) {
+        std::string same;
+        for (const BoundColumn& column : columns)
+            same += std::string(same.empty() ? "" : " and ") + "r_once." + column.column + " = " + in(0, column.column);
+        add("1 = (select count(*) from " + tables_[0].table + " r_once where " + same + ")");
+    }
+
     std::string declaration(const std::string& cursor) const {
         std::string select =
             "declare " + cursor + " cursor for select " + (answer_ == Answer::count ? "count(*)" : "1") + " from ";
         for (std::size_t at = tables_.size(); at-- > 0;)
-            select += tables_[at].table + (joined() ? " r" + std::to_string(at) : "") + (at > 0 ? ", " : " where ");
+            select += tables_[at].table + (named() ? " r" + std::to_string(at) : "") + (at > 0 ? ", " : " where ");
         return select + conditions_;
     }
     std::string execution(const std::string& cursor) const {
@@ -327,10 +338,11 @@ public:
     }
 
 private:
-    bool joined() const { return tables_.size() > 1; }
-    // One table is named as it stands; several are told apart by names of their place in the question.
+    bool named() const { return named_; }
+    // One table is named as it stands; several, or one that a question of its own names again (held_once), are told
+    // apart by names of their place in the question.
     std::string in(std::size_t at, const std::string& column) const {
-        return joined() ? "r" + std::to_string(at) + "." + column : column;
+        return named() ? "r" + std::to_string(at) + "." + column : column;
     }
     void add(const std::string& condition) { conditions_ += (conditions_.empty() ? "" : " and ") + condition; }
     // That a row of the table at `at` is the row whose columns `held` gives, its bind names told apart by `place`: an
@@ -361,6 +373,7 @@ private:
 
     std::span<const JoinedTable> tables_;
     Answer answer_;
+    bool named_;
     std::string conditions_;
     std::string values_;
 };
@@ -698,6 +711,28 @@ std::optional<bool> save_connection_holds_row(std::string_view table, std::span<
     return save_connection_holds_row_through(std::span(&alone, 1), where, seeing);
 }
 
+namespace {
+
+// Whether a question of the rows together proves that the table holds each of them: it counts as many rows as are
+// asked for among those whose values no other row of the table holds. Such rows are each one of the rows asked for,
+// and none is another's too. Rows of other columns than the first's, or with an empty value (NULL, which equals
+// nothing, or an empty text that may be held as NULL, two values to the table), cannot be counted so.
+bool table_holds_each_of(const std::string& cursor, const JoinedTable& alone,
+                         std::span<const std::vector<BoundColumn>> rows) {
+    const auto same_columns = [&](const std::vector<BoundColumn>& row) {
+        return std::ranges::equal(row, rows.front(), [](const BoundColumn& one, const BoundColumn& other) {
+            return equals_caseless(one.column, other.column) && one.empty == BoundColumn::Empty::no;
+        });
+    };
+    if (rows.empty() || !std::ranges::all_of(rows, same_columns)) return false;
+    RowQuestion question(std::span(&alone, 1), RowQuestion::Answer::count, RowQuestion::Names::given);
+    question.only(0, rows);
+    question.held_once(rows.front());
+    return counted_through(cursor, false, question) == std::ssize(rows);
+}
+
+}  // namespace
+
 std::optional<bool> save_connection_holds_rows(std::string_view table, std::span<const std::vector<BoundColumn>> rows) {
     const OnSaveConnection on_own;
     const std::string cursor = free_cursor_name("dm_tm_row");
@@ -707,10 +742,8 @@ std::optional<bool> save_connection_holds_rows(std::string_view table, std::span
     std::vector<std::vector<BoundColumn>> ordered;
     bool told = true;
     for (const std::span<const std::vector<BoundColumn>> group : groups_of_held(asked, ordered)) {
-        RowQuestion question(std::span(&alone, 1), RowQuestion::Answer::count);
-        question.only(0, group);
-        if (counted_through(cursor, false, question) == std::ssize(group)) continue;
-        // Fewer rows than asked for, or more (rows that the table holds as one, or twice): each row is asked alone.
+        if (table_holds_each_of(cursor, alone, group)) continue;
+        // Not proved (a row missing, rows that the table holds as one, or one held twice): each row is asked alone.
         for (const std::vector<BoundColumn>& row : group) {
             const std::optional<bool> holds = save_connection_holds_row(table, row);
             if (holds == false) return false;
@@ -986,6 +1019,10 @@ std::string row_key_text(const tm_table_view_rec& record, int occurrence, const 
         if (const char* const text = sm_i_fptr(widget.c_str(), occurrence)) value = text;
     } else {
         value = bi_value_lookup(widget, occurrence, record.name);
+        // A row that holds no image of its own (fetched, unchanged) is as the form shows it, as its binding reads it.
+        if (!value && occurrence >= 1) {
+            if (const char* const text = sm_i_fptr(widget.c_str(), occurrence)) value = text;
+        }
     }
     return value ? std::string(trim(*value)) : std::string();
 }

@@ -74,7 +74,8 @@ std::optional<std::string> held_key_plain_text(std::string_view text, unsigned c
 std::optional<bool> save_connection_holds_row(std::string_view table, std::span<const BoundColumn> where,
                                               std::string_view seeing = {});
 // The same for each of several rows, asked a few rows at a time, each row alone only where a question of several does
-// not count one row of the table for each of them: false where the table lacks one of them.
+// not prove that the table holds each (it counts another number of rows, or holds two of one row's values): false
+// where the table lacks one of them.
 std::optional<bool> save_connection_holds_rows(std::string_view table, std::span<const std::vector<BoundColumn>> rows);
 
 // A table joined to the one before it in a question through several tables: pairs of its column and the column of the

@@ -455,17 +455,18 @@ TEST_F(InvoicePreview, PrintsBothPagesWhenAskedAsTheFirstShows) {
 }
 
 // Preview finds the order on show with its customer before it opens the viewer: here another program has deleted the
-// order's customer since the list showed her. Preview says that the order is no longer kept, and opens no viewer.
+// order's customer since the list showed her. Preview says that the customer no longer exists, and opens no viewer.
 // Before, the viewer showed an invoice without its customer, its date or its reference, and then an empty viewer
-// stayed behind the message. No other program writes the desk's own file while the desk has it open, so the desk uses
-// a data source here.
+// stayed behind the message; then Preview said that another desk had deleted the order, which the form still showed. No
+// other program writes the desk's own file while the desk has it open, so the desk uses a data source here.
 TEST_F(InvoicePreview, SaysSoOfAnOrderThatTheInvoiceNoLongerFinds) {
     use_odbc();
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_EQ(ask_database(delete_alder_and_finch), "deleted\r\n");
     const HWND form = previewed(0, "Order 40");
     ASSERT_TRUE(form);
-    ASSERT_TRUE(message_box_says("Order 40 is no longer kept: another desk has deleted it.", "&OK"));
+    ASSERT_TRUE(message_box_says(
+        "The invoice of order 40 cannot be made: the customer Alder & Finch Architects no longer exists.", "&OK"));
     ASSERT_TRUE(form_back(form));
     EXPECT_TRUE(std::ranges::none_of(child_windows(frame()), [](HWND window) {
         return IsWindowVisible(window) && window_text(window) == "Report Viewer";
@@ -670,12 +671,10 @@ TEST_F(InvoicePreview, LeavesTheCustomersListsWhereTheyStood) {
             }));
             ASSERT_TRUE(wait_until([&] { return lists_place(customers()) != larger; }));
         }
-        // Settled: kovrun's thread has answered twice since, so the change of size has gone through its window and the
-        // lists have been laid out for it when the user's input was next read; then the same for a few looks running.
-        for (int turn = 0; turn < 2; ++turn) {
-            DWORD_PTR answer = 0;
-            ASSERT_TRUE(SendMessageTimeoutA(customers(), WM_NULL, 0, 0, SMTO_NORMAL, patience_ms, &answer));
-        }
+        // Settled: the desk has come to rest since, so every step of the change of size has gone through its windows
+        // (the frame's bars fitted, the client's scroll bars gone) and the lists have been laid out for the last one;
+        // then the same for a few looks running. Before it rests the lists can stand as for a step on the way.
+        ASSERT_TRUE(went_idle(program(), "after the frame's change of size"));
         std::string before;
         int same = 0;
         ASSERT_TRUE(wait_until([&] {

@@ -276,8 +276,22 @@ TEST_P(CustomerChange, ACustomerThatAnotherProgramLeftWithoutANameOpens) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-// The customer's name keeps its apostrophe, a phone number typed replaces the one there, the date is refused until it
-// is one, the list takes the cursor back without an editor, and the change outlives the program.
+// Puts the text on the clipboard, as another program would.
+void put_on_clipboard(const std::string& text) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    ASSERT_TRUE(memory);
+    std::memcpy(GlobalLock(memory), text.c_str(), text.size() + 1);
+    GlobalUnlock(memory);
+    EXPECT_TRUE(SetClipboardData(CF_TEXT, memory));
+    CloseClipboard();
+}
+
+// The customer's name keeps its apostrophe, a phone number typed replaces the one there, words pasted over it do not,
+// the date is refused until it is one, a letter in it as it is typed, the list takes the cursor back without an
+// editor, and the change outlives the program. Before, the words emptied the phone, and a letter was refused only as
+// the date was left.
 TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
     ASSERT_NO_FATAL_FAILURE(start());
     // The store has a pane of its own; the clock may already stand after it.
@@ -306,11 +320,21 @@ TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
     press_on_keyboard(VK_TAB);
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(focus_shows("(617) 555-0101"));
+    // Words pasted over it are refused, saying why, and leave it as it was, still selected.
+    ASSERT_NO_FATAL_FAILURE(put_on_clipboard("call me"));
+    press_on_keyboard('V', {VK_CONTROL});
+    ASSERT_TRUE(status_says("Error: That character is not allowed here."));
+    ASSERT_TRUE(focus_shows("(617) 555-0101"));
     type_on_keyboard("6175550199");
     ASSERT_TRUE(focus_shows("(617) 555-0199"));
 
     press_on_keyboard(VK_TAB, {VK_CONTROL});
     ASSERT_TRUE(focus_shows("04/16/2023"));
+    // A letter is refused as it is typed, saying why, and the date stays as it was.
+    type_on_keyboard("x");
+    ASSERT_TRUE(status_says("Error: That character is not allowed here."));
+    ASSERT_TRUE(focus_shows("04/16/2023"));
+    keep_picture("customer_letter_typed_into_the_date_" + GetParam());
     type_on_keyboard("13/45/2020");
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(message_box_says(bad_date, "OK"));
@@ -338,18 +362,6 @@ TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
     press_on_keyboard(VK_ESCAPE);
     EXPECT_TRUE(closes(again));
     ASSERT_NO_FATAL_FAILURE(quit());
-}
-
-// Puts the text on the clipboard, as another program would.
-void put_on_clipboard(const std::string& text) {
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    EmptyClipboard();
-    const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
-    ASSERT_TRUE(memory);
-    std::memcpy(GlobalLock(memory), text.c_str(), text.size() + 1);
-    GlobalUnlock(memory);
-    EXPECT_TRUE(SetClipboardData(CF_TEXT, memory));
-    CloseClipboard();
 }
 
 // A text pasted into a note that is nearly full shows whole, and the note is refused as longer than the column keeps,
@@ -594,8 +606,8 @@ TEST_P(CustomerChange, ANoteWrittenWithWindowsLineEndsTakesALineForEachOfItsLine
 }
 
 // A note that another program wrote with a carriage return and a line feed after each line keeps that line end for the
-// lines that the clerk adds: with Enter, and with a paste of lines copied from the note itself, so that the note is
-// saved with one kind of line end, as it was written. Before, Enter and the paste's line ends put a line feed alone.
+// lines that the clerk adds: with Enter, with a paste of lines copied from the note itself, and with ShCtrl Ins, so
+// that the note is saved with one kind of line end, as it was written. Before, each put a line feed alone.
 TEST_P(CustomerChange, ANoteWrittenWithWindowsLineEndsKeepsThemForLinesAdded) {
     ASSERT_NO_FATAL_FAILURE(kept_by_another_program(kept_as_note(numbered_lines(3, windows_line_end))));
     ASSERT_NO_FATAL_FAILURE(start());
@@ -612,23 +624,32 @@ TEST_P(CustomerChange, ANoteWrittenWithWindowsLineEndsKeepsThemForLinesAdded) {
     press_on_keyboard('V', {VK_CONTROL});
     ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()) == "12341234"; }))
         << shown_text(program().focus());
+    press_on_keyboard(VK_HOME, {VK_CONTROL});
+    press_on_keyboard(VK_INSERT, {VK_SHIFT, VK_CONTROL});
+    type_on_keyboard("0");
+    ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()) == "012341234"; }))
+        << shown_text(program().focus());
     keep_picture("note_windows_lines_added_" + std::string(GetParam()));
     press_on_keyboard('T', {VK_CONTROL});
     ASSERT_TRUE(closes(form)) << boxes_and_front(program());
     ASSERT_NO_FATAL_FAILURE(quit());
-    EXPECT_EQ(ask_database(note_is(numbered_lines(4, windows_line_end) + "    lines = lines ## " + windows_line_end +
-                                   " ## lines\n")),
+    EXPECT_EQ(ask_database(note_is(numbered_lines(4, windows_line_end) + "    lines = \"0\" ## " + windows_line_end +
+                                   " ## lines ## " + windows_line_end + " ## lines\n")),
               "1\r\n");
 }
 
 // An e-mail address that another program kept, which the form would refuse as typed, stands as it is kept while the
 // clerk changes the rest of the customer, and the save keeps it whole: one that is no address, on every store, and on
-// SQLite, which keeps what it is given, one longer than the column's 40 characters, and than the field's 80. Before,
-// every save of the customer was refused until the clerk had changed the address. One that the clerk changes, and
-// nothing else, the save writes.
+// SQLite, which keeps what it is given, one longer than the column's 40 characters, and than the field's 80, which the
+// form says it shows cut as it opens. Before, every save of the customer was refused until the clerk had changed the
+// address, and then one cut showed so without a word. One that the clerk changes, and nothing else, the save writes.
 TEST_P(CustomerChange, AnAddressThatAnotherProgramKeptStandsAsItIsWhileTheRestSaves) {
     std::vector<std::string> addresses = {"orders at northfield farms"};
-    if (GetParam() == std::string("Sqlite")) addresses.push_back(std::string(70, 'o') + "@northfieldfarms.example");
+    const bool on_sqlite = GetParam() == std::string("Sqlite");
+    if (on_sqlite) addresses.push_back(std::string(70, 'o') + "@northfieldfarms.example");
+    const char* cut_address =
+        "The e-mail address of this customer is longer than the form can show: it has 94 characters, and the form "
+        "shows its first 80. It is kept as it is unless you type another in its place.";
     std::string contact = "Carl Jensen";
     for (const std::string& address : addresses) {
         SCOPED_TRACE(address);
@@ -636,6 +657,11 @@ TEST_P(CustomerChange, AnAddressThatAnotherProgramKeptStandsAsItIsWhileTheRestSa
         ASSERT_NO_FATAL_FAILURE(keep_for_northfields("email = '" + address + "'"));
         const HWND form = open_northfields();
         ASSERT_TRUE(form);
+        if (address.size() > 80) {
+            ASSERT_TRUE(wait_until([&] { return box_saying(program(), cut_address) != nullptr; }));
+            keep_picture("address_cut_told_" + GetParam());
+            ASSERT_TRUE(message_box_says(cut_address, "&OK"));
+        }
         ASSERT_TRUE(next_retyped(was, contact));
         keep_picture("address_kept_" + std::to_string(address.size()) + "_" + GetParam());
         press_on_keyboard('T', {VK_CONTROL});
@@ -649,6 +675,9 @@ TEST_P(CustomerChange, AnAddressThatAnotherProgramKeptStandsAsItIsWhileTheRestSa
     }
     const HWND form = open_northfields();
     ASSERT_TRUE(form);
+    if (on_sqlite) {
+        ASSERT_TRUE(message_box_says(cut_address, "&OK"));
+    }
     for (int field = 0; field < 3; ++field) press_on_keyboard(VK_TAB);
     ASSERT_TRUE(status_says("An address such as name@example.com"));
     ASSERT_TRUE(retyped("orders@northfieldfarms.example"));
@@ -3137,10 +3166,11 @@ TEST_F(OrderDesk, AQuantityOutOfRangeIsRefusedWithTheTotalsAsTheLineShows) {
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
 }
 
-// The totals follow a quantity as it is typed, deleted and pasted, before Tab. A letter typed over the quantity
-// offered is refused, saying why, and leaves it as it was, still selected: the number typed next takes its place.
-// Before, the totals showed the quantity before it until the cursor left it, and the letter emptied the quantity, which
-// then was refused at Tab, the order counting the line for nothing.
+// The totals follow a quantity as it is typed, deleted, cut and pasted, before Tab. A letter typed or pasted over the
+// quantity offered is refused, saying why, and leaves it as it was, still selected: the number typed next takes its
+// place. Before, the totals showed the quantity before it until the cursor left it, and the letter emptied the
+// quantity, which then was refused at Tab, the order counting the line for nothing; after Delete and a cut they still
+// did.
 TEST_F(OrderDesk, TheTotalsFollowAQuantityAsItIsTypedAndALetterLeavesIt) {
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND form = take("PO-8010", "dk100", "$453.60");
@@ -3173,8 +3203,37 @@ TEST_F(OrderDesk, TheTotalsFollowAQuantityAsItIsTypedAndALetterLeavesIt) {
     press_on_keyboard(VK_BACK);
     ASSERT_TRUE(focus_shows("12"));
     EXPECT_TRUE(shows(form, "$5,443.20"));
+    // Delete and a cut count them again as well.
+    press_on_keyboard(VK_HOME);
+    press_on_keyboard(VK_DELETE);
+    ASSERT_TRUE(focus_shows("2"));
+    EXPECT_TRUE(shows(form, "$907.20")) << "the totals follow Delete";
+    press_on_keyboard(VK_END, {VK_SHIFT});
+    press_on_keyboard('X', {VK_CONTROL});
+    ASSERT_TRUE(focus_shows(""));
+    EXPECT_TRUE(shows(form, "$0.00")) << "the totals follow a cut";
+    type_on_keyboard("4");
+    ASSERT_TRUE(focus_shows("4"));
+    EXPECT_TRUE(shows(form, "$1,814.40"));
+    // Letters pasted over the quantity selected are refused, saying why, as a letter typed is, and leave it as it was.
+    press_on_keyboard(VK_HOME, {VK_SHIFT});
+    ASSERT_NO_FATAL_FAILURE(put_on_clipboard("ab"));
+    press_on_keyboard('V', {VK_CONTROL});
+    ASSERT_TRUE(status_says("Error: Enter a number."));
+    ASSERT_TRUE(focus_shows("4"));
+    EXPECT_TRUE(shows(form, "$1,814.40"));
+    keep_picture("desk_letters_pasted_over_a_selected_quantity");
+    type_on_keyboard("5");
+    ASSERT_TRUE(focus_shows("5")) << "the quantity stays selected, for the number typed next to take its place";
+    // So does Ctrl Del, which erases the quantity from the cursor on, towards its left in a right-justified field.
+    press_on_keyboard(VK_END);
+    press_on_keyboard(VK_DELETE, {VK_CONTROL});
+    ASSERT_TRUE(focus_shows(""));
+    EXPECT_TRUE(shows(form, "$0.00")) << "the totals follow Ctrl Del";
+    type_on_keyboard("5");
+    ASSERT_TRUE(focus_shows("5"));
     press_on_keyboard(VK_TAB);
-    EXPECT_TRUE(shows(form, "$5,443.20"));
+    EXPECT_TRUE(shows(form, "$2,268.00"));
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
 }
 
@@ -3389,6 +3448,54 @@ TEST_F(OrderDesk, SaveClickedOnceAfterAProductIsDoubleClickedSavesTheOrder) {
     EXPECT_EQ(
         order_total_and_lines("order_no = 40", "order_no = 40 and line_no = 3 and code = 'DK200' and quantity = 2"),
         "396468 1\r\n");
+}
+
+// An order double-clicked opens with the keyboard in its first field, also where the form comes up under the pointer
+// with a button of its own there: the window system tells the button of the pointer over it, the mouse's button still
+// down, but the press was the list's and drags nothing into the form. Before, the keyboard went to the form's button.
+TEST_F(OrderDesk, AnOrderDoubleClickedOpensAtItsFirstFieldUnderThePointer) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    // Where the form comes up: opened once and left.
+    const HWND first = open_order_40();
+    ASSERT_TRUE(first);
+    std::vector<RECT> buttons;
+    for (const HWND button : child_windows(first, "Button")) {
+        RECT place{};
+        GetWindowRect(button, &place);
+        buttons.push_back(place);
+    }
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(first));
+    ASSERT_TRUE(went_idle(program(), "before a double click on the orders"));
+    // A point of order 40's row that the form will have one of its buttons over.
+    const HWND orders = order_grid();
+    const std::optional<POINT> row = current_row(orders);
+    const std::optional<POINT> next = current_row(orders, 1);
+    ASSERT_TRUE(row && next);
+    const LONG half = (next->y - row->y) / 2;
+    RECT band{};
+    GetClientRect(orders, &band);
+    band.top = row->y - half + 1;
+    band.bottom = row->y + half;
+    MapWindowPoints(orders, nullptr, reinterpret_cast<POINT*>(&band), 2);
+    std::optional<POINT> under;
+    for (const RECT& button : buttons) {
+        RECT both{};
+        if (!under && IntersectRect(&both, &band, &button)) under = middle_of(both);
+    }
+    ASSERT_TRUE(under) << "no button of the form comes over order 40's row";
+    ScreenToClient(orders, &*under);
+
+    double_click_held(orders, *under);
+    const HWND form = window_titled("Order 40");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(went_idle(program(), "with the form up and the button down"));
+    button_up();
+    ASSERT_TRUE(went_idle(program(), "after the release"));
+    EXPECT_TRUE(status_says("The customer's own number"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 // A customer typed in, or one changed, is left by Esc only when the user says so; one left as it was closes at once.
@@ -4359,6 +4466,20 @@ TEST_F(OrderDesk, APhoneKeptWithOtherCharactersShowsAsKeptOnTheForm) {
     ASSERT_NO_FATAL_FAILURE(save_northfields_and_read_back(form, "Northfield Farms Ltd|5035550199"));
 }
 
+// A search typed to the field's last character stays in the field, and Enter finds by it. Before, the field went on
+// to the list once full, where Enter opened the selected customer instead.
+TEST_F(OrderDesk, ASearchThatFillsItsFieldIsFoundByEnter) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    constexpr std::string_view filling = "Fairweather Insurance Hartford C";
+    static_assert(filling.size() == 32);
+    ASSERT_TRUE(typed_in_search(filling));
+    ASSERT_TRUE(status_says("Type part of a name"));
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(shows(customers(), "0 found")) << boxes_and_front(program());
+    EXPECT_TRUE(focus_shows(filling)) << shown_text(program().focus());
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // A customer just saved shows selected, so that F4 takes their order: the search stays while it finds them, and gives
 // way to the whole list once it no longer does. Before, a new or renamed customer whom the search did not find was
 // not listed, and the first customer found showed selected, for whom F4 took the order.
@@ -4736,6 +4857,7 @@ TEST_F(OrderDesk, ClearingAFormKeepsWhatItIsOf) {
     press_on_keyboard(VK_NEXT, {VK_CONTROL});
     ASSERT_TRUE(focus_shows("")) << desk_state(program());
     EXPECT_TRUE(shows(order, "Alder && Finch Architects"));
+    EXPECT_TRUE(shows(order, "$0.00")) << "the totals still count the lines cleared";
     type_on_keyboard("PO-4620B");
     ASSERT_TRUE(focus_shows("PO-4620B"));
     ASSERT_TRUE(next_retyped("", "10/25/2026"));
@@ -6251,10 +6373,11 @@ RECT display_of(HWND frame) {
 }
 
 // A clerk who restores the frame by a double click on its caption, and maximises it again so, sees the Customers screen
-// in one picture each time: what the display shows where the frame comes to stand above its status line (whose clock
-// may turn meanwhile), read at each message that the desk handles until it holds still, is the desk as before or whole
-// in its new size. Before, its lists showed blank and then filled. The keyboard is on Find, where no caret blinks.
-TEST_F(OrderDesk, TheFrameRestoredAndMaximisedByItsCaptionShowsTheCustomersInOnePicture) {
+// in one picture each time, and so when the frame comes back from its icon: what the display shows where the frame
+// comes to stand above its status line (whose clock may turn meanwhile), read at each message that the desk handles
+// until it holds still, is the desk as before or whole in its new size. Before, its lists showed blank and then filled;
+// from the icon, the frame's parts showed one by one. The keyboard is on Find, where no caret blinks.
+TEST_F(OrderDesk, TheFrameRestoredAndMaximisedByItsCaptionOrFromItsIconShowsTheCustomersInOnePicture) {
     ASSERT_NO_FATAL_FAILURE(start());
     press_on_keyboard(VK_TAB, {VK_SHIFT});
     ASSERT_TRUE(status_says("Finds the customers by name"));
@@ -6279,6 +6402,18 @@ TEST_F(OrderDesk, TheFrameRestoredAndMaximisedByItsCaptionShowsTheCustomersInOne
         ASSERT_TRUE(change) << context;
         EXPECT_TRUE(shows_in_one_picture(*change)) << context;
     }
+    // Minimised by its caption's button, and brought back maximised by its system command, as a double click on its
+    // icon gives it.
+    const std::optional<POINT> minimise = caption_button(frame(), HTMINBUTTON);
+    ASSERT_TRUE(minimise);
+    click(GetDesktopWindow(), *minimise);
+    ASSERT_TRUE(wait_until([&] { return IsIconic(frame()) != FALSE; }));
+    ASSERT_TRUE(program().comes_to_rest());
+    const std::optional<DisplayChange> change = display_change_of(
+        frame(), [&] { PostMessageA(frame(), WM_SYSCOMMAND, SC_RESTORE, 0); },
+        [&] { return !IsIconic(frame()) && IsZoomed(frame()); }, above_the_status_line);
+    ASSERT_TRUE(change) << "from its icon";
+    EXPECT_TRUE(shows_in_one_picture(*change)) << "from its icon";
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

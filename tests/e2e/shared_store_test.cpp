@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -440,13 +442,14 @@ void SharedStore::refuses_order_40_deleted_meanwhile(const std::function<void(HW
     EXPECT_EQ(ask_database(order_40), "0 0\r\n");
 }
 
-// For `ask_database`: another program adds the product EA100, or deletes it; "added" or "deleted" once it has.
-constexpr const char* add_easel = R"(
-proc check()
-    sql insert into products values ('EA100', 'Easel', 55)
-    dbms commit
-    call report("added")
-)";
+// For `ask_database`: another program adds an easel as the product `code` at `price` (empty: without a price), or
+// deletes EA100; "added" or "deleted" once it has.
+std::string add_easel(std::string_view price = "55", std::string_view code = "EA100") {
+    const std::string values = price.empty()
+                                   ? "(code, description) values ('" + std::string(code) + "', 'Easel')"
+                                   : "values ('" + std::string(code) + "', 'Easel', " + std::string(price) + ")";
+    return "\nproc check()\n    sql insert into products " + values + "\n    dbms commit\n    call report(\"added\")\n";
+}
 constexpr const char* delete_easel = R"(
 proc check()
     sql delete from products where code = 'EA100'
@@ -471,7 +474,7 @@ proc check()
 // line was kept of a product that no longer existed, and the invoice left it out of its lines and its total.
 TEST_P(SharedStore, AProductDeletedMeanwhileIsRefusedAndAnotherTypedOverItSaves) {
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_EQ(ask_database(add_easel), "added\r\n");
+    ASSERT_EQ(ask_database(add_easel()), "added\r\n");
     const HWND order = take("PO-88", "ea100", "$55.00");
     ASSERT_TRUE(order);
     ASSERT_EQ(ask_database(delete_easel), "deleted\r\n");
@@ -482,6 +485,49 @@ TEST_P(SharedStore, AProductDeletedMeanwhileIsRefusedAndAnotherTypedOverItSaves)
     EXPECT_EQ(ask_database(lines_of_order_41), "0 WB100 \r\n");
 }
 
+// A product that another program keeps without a price, or with one longer than the line's price shows, comes to the
+// line without one, and the order is not saved with it: the save says why and waits on its code, each such line in
+// turn. Before, the order was kept with the line at no price, and its invoice gave the product away.
+TEST_P(SharedStore, AProductWithoutAPriceIsNotSavedInAnOrder) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(ask_database(add_easel("")), "added\r\n");
+    ASSERT_EQ(ask_database(add_easel("99999999.99", "EB100")), "added\r\n");
+    const HWND order = take("PO-88", "ea100", "$0.00");
+    ASSERT_TRUE(order);
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("A product code"));
+    type_on_keyboard("eb100\t");
+    ASSERT_TRUE(status_says("How many"));
+    for (const auto& [code, other, total] :
+         {std::tuple("EA100", "wb100\t", "$78.03"), {"EB100", "ch100\t", "$282.15"}}) {
+        SCOPED_TRACE(code);
+        click(child_with_text(order, "Save"));
+        ASSERT_TRUE(message_box_says(
+            std::string("The order was not saved: the product ") + code + " has no price that the desk can take.",
+            "&OK"));
+        ASSERT_TRUE(focus_shows(code));
+        type_on_keyboard(other);
+        ASSERT_TRUE(shows(order, total));
+    }
+    click(child_with_text(order, "Save"));
+    ASSERT_TRUE(closes(order)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(lines_of_order_41), "0 WB100 CH100\r\n");
+}
+
+// An order of lines that come to nothing, of a product that another program prices at nothing, is kept as any other.
+// Before, the save took the empty total for an order without lines, and said so.
+TEST_P(SharedStore, AnOrderOfFreeLinesIsSaved) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(ask_database(add_easel("0")), "added\r\n");
+    const HWND order = take("PO-88", "ea100", "$0.00");
+    ASSERT_TRUE(order);
+    click(child_with_text(order, "Save"));
+    ASSERT_TRUE(closes(order)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(lines_of_order_41), "0 EA100 \r\n");
+}
+
 // File > Print Invoice prints no invoice of the selected order once another program has deleted it, and says why.
 TEST_P(SharedStore, NoInvoiceIsWrittenOfAnOrderDeletedMeanwhile) {
     ASSERT_NO_FATAL_FAILURE(start());
@@ -490,12 +536,15 @@ TEST_P(SharedStore, NoInvoiceIsWrittenOfAnOrderDeletedMeanwhile) {
 }
 
 // The order is looked for with its customer, as the invoice reads them: here the order is still there but its
-// customer is not, since another program has deleted them. Before, the invoice was written without its order and the
-// desk said it was in invoice.txt; then an empty invoice.txt was left.
+// customer is not, since another program has deleted them, and the desk says so. Before, the invoice was written
+// without its order and the desk said it was in invoice.txt; then an empty invoice.txt was left; then the desk said
+// that another desk had deleted the order.
 TEST_P(SharedStore, NoInvoiceIsWrittenOfAnOrderThatTheInvoiceNoLongerFinds) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_EQ(ask_database(delete_alder_and_finch), "deleted\r\n");
-    print_invoice_refused("Order 40 is no longer kept: another desk has deleted it.");
+    print_invoice_refused(
+        "The invoice of order 40 cannot be made: the customer Alder & Finch Architects no longer "
+        "exists.");
 }
 
 // A double click on an order that another program has deleted since the list showed it opens no form: the desk says

@@ -387,11 +387,14 @@ int fuzz_hook(int event) {
     return TM_PROCEED;
 }
 
-void hook_the_table_views() {
+// The hook on every table view, or on the customer's alone: a row of a table view with a hook may be given its key
+// there, so the save leaves the refusals of such rows to their own statements.
+void hook_the_table_views(bool customer_alone) {
     for (const char* name : {"cust", "orders", "lines"}) {
         if (tm_table_view_rec* const record = find_tv(name)) {
-            record->hook_name = "fuzz_hook";
-            record->hook_function = fuzz_hook;
+            const bool hooked = !customer_alone || std::string_view(name) == "cust";
+            record->hook_name = hooked ? "fuzz_hook" : "";
+            record->hook_function = hooked ? fuzz_hook : nullptr;
         }
     }
 }
@@ -399,7 +402,8 @@ void hook_the_table_views() {
 // How an input runs, as its first byte says: bit 0 selects Bea (else Ann), or bits 0 and 1 both clear start the form
 // empty in the new mode; bit 2 knows the lines by their items too; bit 4 keeps the rows in SQLite through ODBC (else
 // in KDB), where bit 3 has each statement committed as it runs; bit 5 lets the steps move the cursor too; bit 6 saves
-// a changed key as its row's UPDATE, on the form whose UPDATEs write the keys. Bit 7 means nothing.
+// a changed key as its row's UPDATE, on the form whose UPDATEs write the keys; bit 7 hooks the customer's table view
+// alone (the hook still answers the closes), so that the refusals of orders and lines are asked before a save writes.
 struct Setting {
     explicit Setting(std::span<const uint8_t> bytes) : first(bytes.empty() ? 0 : bytes[0]) {}
     const char* customer() const { return first % 2 ? "2" : "1"; }
@@ -409,6 +413,7 @@ struct Setting {
     bool moves_the_cursor() const { return first & 0x20; }
     bool updates_keys() const { return first & 0x40; }
     bool lines_by_item() const { return first & 0x04; }
+    bool hooks_the_customer_alone() const { return first & 0x80; }
     uint8_t first;
 };
 
@@ -514,6 +519,7 @@ struct Stage {
         choices = {};
         form = form_names[setting.updates_keys()][setting.lines_by_item()];
         line_key_columns = setting.lines_by_item() ? 3 : 2;
+        customer_alone_hooked = setting.hooks_the_customer_alone();
         if (sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, setting.updates_keys() ? 1 : 0) != 0)
             finding("key updates could not be set");
         if (sm_r_window(form, 0, 0) != 0 || !tm_current()) finding("the form did not open on a transaction");
@@ -539,7 +545,7 @@ struct Stage {
     // A command that may save the form, from the table view `saved` down, and then commit, or, where it writes
     // nothing, must leave the database as it was. What a save leaves is checked against what the form showed before.
     void saving_command(const std::string& command, Saved saved = Saved::nothing, bool commits = false) {
-        hook_the_table_views();
+        hook_the_table_views(customer_alone_hooked);
         Expected expected = expected_from_form();
         expected.lines_hold_their_order = lines_hold_their_order;
         expected.lines_emptied = lines_emptied;
@@ -569,6 +575,14 @@ struct Stage {
         // Where each statement commits as it runs, a save refused midway leaves the rows that it wrote before (and,
         // refused, counts no row as saved).
         const bool wrote_before_its_refusal = commits_as_it_runs && saved != Saved::nothing && result != 0;
+        // A refusal that says that nothing was saved wrote nothing, also where each statement commits as it runs.
+        const bool nothing_saved_said = std::ranges::any_of(session.messages, [](const std::string& message) {
+            return message.find("Nothing was saved") != std::string::npos;
+        });
+        if (wrote_before_its_refusal && nothing_saved_said && after != before) {
+            finding(step + " was refused, saying that nothing was saved, but changed the database: " + text_of(before) +
+                    "became " + text_of(after));
+        }
         if (saved != Saved::nothing && result == 0) {
             check_saved(expected, saved, mode == TM_UPDATE_MODE && expected.customer == selected, before, after, step);
             if (commits) committed = {after};
@@ -701,6 +715,7 @@ struct Stage {
     std::string selected;                 // the number of the customer that the last select fetched
     bool lines_hold_their_order = true;   // see Expected
     std::set<std::string> lines_emptied;  // see Expected
+    bool customer_alone_hooked = false;   // see hook_the_table_views
 
     bool may_be_committed(const Database& database) const {
         return std::ranges::find(committed, database) != committed.end();
@@ -729,7 +744,8 @@ void play(std::span<const uint8_t> bytes) {
     tell(std::string(setting.on_sqlite()
                          ? setting.commits_as_it_runs() ? "on SQLite, each statement committed as it runs" : "on SQLite"
                          : "on KDB") +
-         (setting.updates_keys() ? ", keys updated" : "") + (setting.lines_by_item() ? ", lines known by items" : ""));
+         (setting.updates_keys() ? ", keys updated" : "") + (setting.lines_by_item() ? ", lines known by items" : "") +
+         (setting.hooks_the_customer_alone() ? ", the customer's table view alone hooked" : ""));
     stage.begin(setting);
     sm_i_putfield("cust_id", 1, setting.customer());
     stage.saving_command(setting.start());

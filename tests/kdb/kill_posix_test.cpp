@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "kdb/fixture.h"
+#include "runtime/messages.h"
 
 namespace kov::test {
 namespace {
@@ -31,6 +32,28 @@ protected:
     }
 
     static std::string in_the_file(std::string_view sql) { return KdbConnection("d.db").run(sql); }
+
+    // Runs `work` in a child process of a user other than the one who made the files, where the test runs as the
+    // system's administrator, who could read any file.
+    static void as_another_user(const std::function<void()>& work) {
+        constexpr uid_t nobody = 65534;
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(2);
+            work();
+            _exit(::testing::Test::HasFailure() ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    static std::string text_of(int code) {
+        char text[512] = "";
+        kdb_error_text(code, text, sizeof text);
+        return text;
+    }
 };
 
 // Enough rows that their blocks outnumber those that are kept in memory.
@@ -84,6 +107,70 @@ TEST_F(KdbKilled, AJournalCutShortByTheKillIsUndoneUpToItsCut) {
     });
     // What a write that the kill interrupted leaves: a record's first bytes.
     { std::ofstream("j1d.db", std::ios::binary | std::ios::app) << std::string("U\0\0\x0c\0\0\x10", 7); }
+    EXPECT_EQ(in_the_file("select * from n"), "1,old;2,old;3,old");
+}
+
+// The journal's end tells how its last transaction ended, whatever else of it can no longer be read.
+TEST_F(KdbKilled, ARecordDamagedBeforeTheLastCommitUndoesNothingCommitted) {
+    given_numbers(3);
+    killed_after([&] {
+        db.run("update n set b = 'new' where a = 2");
+        db.run("insert into n values (4, 'four')");
+        kdb_commit(db.handle);
+    });
+    // The mark of the insert's end, before the commit's and the next transaction's begin.
+    constexpr int statement_end_commit_and_begin = 3 * (1 + 4);
+    {
+        std::fstream journal("j1d.db", std::ios::binary | std::ios::in | std::ios::out);
+        journal.seekp(-statement_end_commit_and_begin, std::ios::end);
+        journal.put('?');
+    }
+    EXPECT_EQ(in_the_file("select * from n"), "1,old;2,new;3,old;4,four");
+}
+
+// A journal that cannot be read, such as one that another user's program left and keeps to itself, may tell of changes
+// to undo: the database only reads, names the journal, and leaves it as it is until an opening can read it.
+TEST_F(KdbKilled, AJournalThatCannotBeReadIsNamedAndKeptUntilItCanBe) {
+    given_numbers(3);
+    killed_after([&] {
+        db.run("update n set b = 'new' where a = 2");
+        db.run("delete from n where a = 3");
+    });
+    const std::string journal = read_file("j1d.db").value();
+    const std::string told = "Read only: " + std::filesystem::absolute("j1d.db").string() + ".";
+    ASSERT_EQ(sm_msg_set(DM_KDB_JOURNAL_UNREAD, "Read only: %s."), 0);
+    using std::filesystem::perms;
+    std::filesystem::permissions(".", perms::all);
+    std::filesystem::permissions("d.db",
+                                 perms::owner_read | perms::owner_write | perms::others_read | perms::others_write);
+    std::filesystem::permissions("j1d.db", perms::none);
+
+    for (int opening = 0; opening < 2; ++opening) {
+        as_another_user([&] {
+            KdbConnection other("d.db");
+            EXPECT_EQ(kdb_warning, kdb_read_only);
+            EXPECT_EQ(text_of(kdb_warning), told);
+            EXPECT_EQ(other.run("delete from n"), kdb_failure(kdb_read_only));
+            EXPECT_EQ(text_of(kdb_read_only), told);
+            EXPECT_EQ(other.run("select * from n"), "1,old;2,new");
+
+            // Another cause of reading only, later in the same program, has the usual text.
+            const std::string usual = sm_msg_get(message_number(MSG_CLASS_DM, 256 + kdb_read_only));
+            KdbConnection holder;
+            ASSERT_EQ(holder.create("e" + std::to_string(opening) + ".db"), kdb_ok);
+            const KdbConnection second("e" + std::to_string(opening) + ".db");
+            EXPECT_EQ(kdb_warning, kdb_read_only);
+            EXPECT_EQ(text_of(kdb_warning), usual);
+            EXPECT_EQ(other.run("delete from n"), kdb_failure(kdb_read_only));
+            EXPECT_EQ(text_of(kdb_read_only), told);
+            EXPECT_EQ(second.run("create table t (a int)"), kdb_failure(kdb_read_only));
+            EXPECT_EQ(text_of(kdb_read_only), usual);
+        });
+    }
+    sm_msg_set(DM_KDB_JOURNAL_UNREAD, nullptr);
+
+    std::filesystem::permissions("j1d.db", perms::owner_read | perms::owner_write);
+    EXPECT_EQ(read_file("j1d.db"), journal);
     EXPECT_EQ(in_the_file("select * from n"), "1,old;2,old;3,old");
 }
 

@@ -228,6 +228,31 @@ TEST_F(WordWrapTest, LinesAreInsertedDeletedAndCleared) {
     EXPECT_THAT(shown_texts("w"), ElementsAre("", "", ""));
 }
 
+// Lines that the application puts in, or that a line stored past the end makes, end as the text's lines end, so that
+// a text that another program wrote with a carriage return before each line feed, or with a carriage return alone,
+// keeps one kind. Before, each got a line feed alone.
+TEST_F(WordWrapTest, LinesPutInTakeTheTextsKindOfLineEnd) {
+    const auto ending = [](std::string text, const std::string& line_end) {
+        for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += line_end.size())
+            text.replace(at, 1, line_end);
+        return text;
+    };
+    for (const std::string line_end : {"\r\n", "\r", "\n"}) {
+        SCOPED_TRACE(testing::PrintToString(line_end));
+        open(8, ending("1\n2\n3", line_end).c_str());
+        EXPECT_EQ(sm_i_ioccur("w", 2, 2), 2);
+        EXPECT_EQ(text(), ending("1\n\n\n2\n3", line_end));
+        EXPECT_EQ(scrl_item_store(scroll_of("w"), 8, {"end", {}}), 0);
+        // Blanks fill the line before, into which the item's first word would otherwise move.
+        EXPECT_EQ(text(), ending("1\n\n\n2\n3\n\n     end     ", line_end));
+        EXPECT_STREQ(sm_i_fptr("w", 8), "end");
+    }
+    // A store with room for only part of a line end takes none of it.
+    open(3, "ab\r\nab\r\nab\r\ncd", "max_occurrences = 5");
+    EXPECT_EQ(sm_i_ioccur("w", 2, 1), 0);
+    EXPECT_EQ(text(), "ab\r\nab\r\nab\r\ncd");
+}
+
 std::string diary = "kept by the application";
 
 int diary_store(int operation, wrap_store_request_rec* request) {

@@ -3,6 +3,9 @@
 #include <span>
 #include <tuple>
 
+#include <kov/inquire.h>
+#include <kov/options.h>
+
 #include "fields/bit_operations.h"
 #include "fields/selection_groups.h"
 #include "menus/arrays/scroll_rec.h"
@@ -473,6 +476,60 @@ TEST_F(Fields, EveryEditCommandActsOnExactlyTheSelectedCharacters) {
             }
         }
     }
+}
+
+// Letters pasted over a selected number or phone are each refused, as they would be if typed there: the field keeps
+// its value and its selection, so that the next paste or key still replaces it, and its check says why, once, or the
+// bell rings once. Before, the selection was deleted first and the field left empty. Words pasted over a phone, whose
+// mask takes a blank, are refused so too; blanks alone blank it out, as typed. A paste of which the field takes
+// something replaces the selection with what it takes.
+TEST_F(Fields, APasteThatTheFieldTakesNothingOfLeavesItAsItWas) {
+    open_form(R"(field = [{name = "number", type = "single_line_text", length = 6, keystroke_filter = "PV_DIGITS_ONLY"},
+                          {name = "phone", type = "single_line_text", line = 2, length = 14, autotab = false, keystroke_filter = "PV_EDIT_MASK", edit_mask = "(999) 999-9999"}])");
+    const struct {
+        const char* field;
+        const char* pasted;
+        const char* result;
+        const char* message = nullptr;  // of a refused paste
+        int bells = 0;                  // of one that goes in without the check's messages
+        size_t explanations = 0;        // and with them: one for each character refused
+    } cases[] = {
+        {"number", "abc", "1234", "Enter digits only."},
+        {"number", "ab\nc", "1234", "Enter digits only."},
+        {"number", "ab7", "7", nullptr, 1, 2},
+        {"phone", "call me", "(503) 555-0199", "That character is not allowed here."},
+        {"phone", "   ", "(   )    -"},
+        {"phone", "(971) 555-0123", "(971) 555-0123"},
+    };
+    for (const bool explained : {false, true}) {
+        sm_option(CHAR_VAL_OPT, explained ? 1 : 0);
+        for (const auto& one : cases) {
+            SCOPED_TRACE(testing::Message() << one.field << " " << one.pasted << (explained ? " explained" : ""));
+            sm_i_putfield(one.field, 1, one.field == std::string("number") ? "1234" : "5035550199");
+            sm_i_gofield(one.field, 1);
+            px_sync();
+            SelectionRequest selection;
+            selection.field = &record(one.field);
+            selection.start = {0, 0};
+            selection.end = {0, one.field == std::string("number") ? 6 : 14};
+            window(one.field).selection = selection;
+            clipboard = one.pasted;
+            sent.clear();
+            messages.clear();
+            EXPECT_EQ(px_edit_paste(field_named(one.field).first(), PasteSource::clipboard), px_ok);
+            work();
+            EXPECT_EQ(window(one.field).text, one.result);
+            EXPECT_EQ(window(one.field).selection.has_value(), one.message != nullptr);
+            if (one.message) {
+                EXPECT_EQ(times_sent(PX_OP_BEEP), explained ? 0 : 1);
+                EXPECT_EQ(messages, explained ? std::vector<std::string>{one.message} : std::vector<std::string>{});
+            } else {
+                EXPECT_EQ(times_sent(PX_OP_BEEP), explained ? 0 : one.bells);
+                EXPECT_EQ(messages.size(), explained ? one.explanations : 0);
+            }
+        }
+    }
+    sm_option(CHAR_VAL_OPT, 0);
 }
 
 TEST_F(Fields, ExtendingASelectionStartsAtTheCaretAsShown) {

@@ -34,6 +34,7 @@
 #include "rw_windows/test_printer.h"
 #include "support/temporary_folder.h"
 #include "support/windows/host_keyboard.h"
+#include "support/windows/keys_ahead_of_a_run.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
 #include "support/windows/short_report.h"
@@ -3290,6 +3291,25 @@ TEST_F(ViewerWindow, TheMouseBehindAKeyTypedAheadIsTakenInItsOrder) {
     EXPECT_TRUE(field_comes_to_hold(screen("Runs"), "zy"));
 }
 
+// A thousand keys typed ahead of a run, the mouse moved over its progress window between each two, all waiting at
+// once: the program looks past them for what else may be handled without going over each move again, so the run goes
+// on to its end, and then every key reaches the window behind, where each counts itself.
+TEST_F(ViewerWindow, KeysTypedAheadBetweenManyMovesOfTheMouseWaitForTheRunsEnd) {
+    constexpr int keys = 1000;
+    ASSERT_TRUE(write_pages("pages.rwm", 200, 40));
+    ASSERT_NO_FATAL_FAILURE(start(counting_keys_screen));
+    press_key(VK_F4);
+    const HWND cancel = progress_cancel();
+    ASSERT_TRUE(cancel);
+    const HWND progress = GetAncestor(cancel, GA_ROOT);
+    {
+        const HeldThread held(progress);
+        ASSERT_TRUE(held);
+        press_counting_keys_between_moves(progress, keys);
+    }
+    EXPECT_TRUE(frame_title_becomes("counted " + std::to_string(keys) + " after 0")) << window_text(frame());
+}
+
 // "Runs" over "Ready": F4 there plays a long document to a text file, then titles the frame "played" and the play's
 // answer.
 class KeysAheadOfARun : public ViewerWindow {
@@ -3321,6 +3341,14 @@ protected:
         ASSERT_TRUE(wait_until([&] { return GetTickCount() != typed; }));
     }
 
+    // Whether Esc is free for a hot key: kovrun has not taken it, as it does once the progress window has settled.
+    static bool escape_is_free() {
+        constexpr int probe = 1;
+        if (!RegisterHotKey(nullptr, probe, 0, VK_ESCAPE)) return false;
+        UnregisterHotKey(nullptr, probe);
+        return true;
+    }
+
     bool run_has_ended() const {
         return wait_until([&] { return window_text(frame()).starts_with("played "); });
     }
@@ -3344,13 +3372,32 @@ TEST_P(EscTypedAhead, StopsTheRunOnceAndTheLettersAfterItReachTheWindowBehind) {
     ASSERT_TRUE(runs);
     const std::vector<HWND> fields = child_windows(runs, text_window_class);
     ASSERT_EQ(fields.size(), 1u);
+    HWND cancel = nullptr;  // of the run that the keys were typed ahead of
     if (GetParam() == TypedAhead::as_it_shows) {
-        press_key(VK_F4);
-        ASSERT_TRUE(progress_cancel());
-        const DWORD shown = GetTickCount();
-        press_key(VK_ESCAPE);
-        type_text("xyz");
-        ASSERT_LT(GetTickCount() - shown, type_ahead_settling_time) << "typed ahead";
+        // Typed while kovrun is held once the window shows, before the window has settled: kovrun has not yet taken
+        // Esc from the keyboard for its Cancel, so the keys wait in its queue, Esc first. Where the window settled
+        // before the test could hold kovrun, that run is stopped and the next one tried.
+        constexpr int most_runs = 10;
+        bool typed = false;
+        for (int run = 0; run < most_runs; ++run) {
+            press_key(VK_F4);
+            cancel = progress_cancel();
+            ASSERT_TRUE(cancel);
+            {
+                const HeldThread held(frame());
+                ASSERT_TRUE(held);
+                typed = escape_is_free();
+                if (typed) {
+                    press_key(VK_ESCAPE);
+                    type_text("xyz");
+                }
+            }
+            if (typed) break;
+            press_key(VK_ESCAPE);
+            ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
+            ASSERT_TRUE(run_has_ended()) << window_text(frame());
+        }
+        ASSERT_TRUE(typed) << "every window settled before the keys were typed";
     } else {
         ASSERT_NO_FATAL_FAILURE(type_before_the_window([] {
             press_key(VK_F4);
@@ -3358,6 +3405,7 @@ TEST_P(EscTypedAhead, StopsTheRunOnceAndTheLettersAfterItReachTheWindowBehind) {
             type_text("xyz");
         }));
     }
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
     ASSERT_TRUE(run_has_ended()) << window_text(frame());
     keep_picture("esc_typed_ahead");
     EXPECT_TRUE(run_was_stopped());

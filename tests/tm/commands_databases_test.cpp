@@ -3297,6 +3297,41 @@ TEST_P(CommandsBesideAnotherWriter, RowsCommittedWhileAnotherConnectionHoldsASav
     }
 }
 
+// A new customer with two orders that a save of the orders alone wrote under her number, typed over with another one,
+// in a table that no key keeps from holding a number twice or none: another program holds under the new number her
+// first order twice, or her first order and one stored without a number, and not her second. The save is refused: her
+// second order would name a number that no customer has. With the second also held under the new number, she is saved.
+// Before, the question of her held orders counted the two rows for her two orders, or (her second order holding no
+// image of its own, its number taken for empty) took the order without a number for her second; she was saved under
+// the new number, her second order left under the old one.
+TEST_P(CommandsOnDatabases, ANewCustomerIsNotSavedUnderANumberThatOtherRowsHoldInThePlaceOfHerSavedOrders) {
+    const struct {
+        const char* what;
+        const char* held;  // beside her first order under the new number
+    } cases[] = {{"her first order twice", "(13, 4, 'P1', 1)"}, {"an order without a number", "(NULL, 4, 'P2', 1)"}};
+    for (const auto& [what, held] : cases) {
+        SCOPED_TRACE(what);
+        dbms({"sql drop table orders", "commit",
+              "sql create table orders (order_no int, cust_id int, product char(6), quantity int)",
+              "sql insert into orders values (10, 1, 'P1', 2)", "sql insert into orders values (12, 2, 'P1', 5)",
+              "sql delete from customer where cust_id > 2", "commit"});
+        ASSERT_NO_FATAL_FAILURE(type_cy_in_the_new_mode("13"));
+        sm_i_putfield("order_no", 2, "14");
+        sm_i_putfield("product", 2, "P2");
+        sm_i_putfield("quantity", 2, "1");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 2));
+        dbms({"sql insert into orders values (13, 4, 'P1', 1)", std::string("sql insert into orders values ") + held,
+              "commit"});
+        sm_i_putfield("cust_id", 1, "4");
+        EXPECT_TRUE(refused_saying("save", DM_TM_KEY_ROWS_BELOW, "cust", "orders", nullptr));
+        EXPECT_EQ(customers(), "1,2 Ann,Bea");
+        dbms({"sql insert into orders values (14, 4, 'P2', 1)", "commit"});
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+        EXPECT_EQ(customers(), "1,2,4 Ann,Bea,Cy");
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+    }
+}
+
 // A new customer whose saved order another program wrote once more, in a table that keeps no key apart: the question
 // of her held orders counts two rows for one, and her order is then asked for alone, which the table holds under her
 // number: she is saved. Typed over with another number, she is refused as ever.

@@ -39,8 +39,7 @@ Database::Database(std::string_view path, bool for_writing) : full_path_(absolut
     lock_ = std::make_unique<DatabaseLock>(rt_fopen(path, writable ? OpenMode::update : OpenMode::read));
     store_.emplace(writable ? std::move(file) : rt_fopen(path, OpenMode::read));
     // The holder's journal is left alone.
-    if (writable && lock_->hold() && attempt([&] { undo_unfinished_transaction(path); }))
-        journal_ = Journal::create(path);
+    if (writable && lock_->hold() && undo_unfinished_transaction(path)) journal_ = Journal::create(path);
     // Nobody is kept out by a connection that cannot write.
     if (!journal_ && lock_->holds()) lock_ = std::make_unique<DatabaseLock>(rt_fopen(path, OpenMode::read));
     if (!journal_) return;
@@ -50,22 +49,30 @@ Database::Database(std::string_view path, bool for_writing) : full_path_(absolut
 
 // A program killed within a transaction left in the file what the transaction's finished statements wrote. The next
 // holder undoes it, as the rollback that the program did not live to do would have, before the journal that tells of
-// it is kept as the previous one. Where that cannot be written, the database is read-only, and the next holder tries.
-void Database::undo_unfinished_transaction(std::string_view path) {
-    const Position file_end = static_cast<Position>(store_->block_count()) * block_size;
-    for (const RowChange& change : Journal::rows_left_unfinished(path)) {
-        // A change is undone only where the file holds what it left: its block may never have been written, the
-        // statement may have been undone already, and the file may not be the one the journal tells of, as when it was
-        // put back from a copy.
-        const auto size = static_cast<Position>(change.image.size());
-        if (change.position < 0 || change.position > file_end - size) continue;
-        if (store_->read(change.position, size) != left_by(change)) continue;
-        store_->write(change.position, change.image);
-        if (change.type != Record::blocks_freed)
-            store_->write(change.position, status_byte(change.type == Record::inserted ? row_deleted : row_live));
-        if (store_->changed_blocks() > most_changed_blocks) write_blocks();
+// it is kept as the previous one. Where the journal cannot be read, or the undoing cannot be written, the database is
+// read-only, the journal stays as it is, and the next holder tries again.
+bool Database::undo_unfinished_transaction(std::string_view path) {
+    std::vector<RowChange> changes;
+    if (!attempt([&] { changes = Journal::rows_left_unfinished(path); })) {
+        unread_journal_ = Journal::path(full_path_);
+        return false;
     }
-    write_blocks();
+    return attempt([&] {
+        const Position file_end = static_cast<Position>(store_->block_count()) * block_size;
+        for (const RowChange& change : changes) {
+            // A change is undone only where the file holds what it left: its block may never have been written, the
+            // statement may have been undone already, and the file may not be the one the journal tells of, as when it
+            // was put back from a copy.
+            const auto size = static_cast<Position>(change.image.size());
+            if (change.position < 0 || change.position > file_end - size) continue;
+            if (store_->read(change.position, size) != left_by(change)) continue;
+            store_->write(change.position, change.image);
+            if (change.type != Record::blocks_freed)
+                store_->write(change.position, status_byte(change.type == Record::inserted ? row_deleted : row_live));
+            if (store_->changed_blocks() > most_changed_blocks) write_blocks();
+        }
+        write_blocks();
+    });
 }
 
 void Database::commit() { end_transaction(true); }

@@ -21,6 +21,9 @@ public:
 
     const std::string& full_path() const { return full_path_; }
     bool is_read_only() const { return !journal_; }
+    // The journal that the last program to hold the file left, where it is there but cannot be read: what it tells of
+    // may be left to undo, so the database is read-only until an opening can read it. Empty otherwise.
+    const std::string& unread_journal() const { return unread_journal_; }
     BlockStore& store() { return *store_; }
     DatabaseLock& lock() { return *lock_; }
 
@@ -65,7 +68,8 @@ public:
     void remove_for_good(const Removal& removal);
 
 private:
-    void undo_unfinished_transaction(std::string_view path);
+    // False when the journal cannot be read or what it tells of cannot be undone.
+    bool undo_unfinished_transaction(std::string_view path);
     Position begin_statement();
     void end_transaction(bool begin_another);
     void undo(Position start, Record ending);
@@ -76,6 +80,7 @@ private:
     Position block_with_room(Table& table);
 
     std::string full_path_;
+    std::string unread_journal_;
     std::unique_ptr<DatabaseLock> lock_;
     std::optional<BlockStore> store_;
     std::unique_ptr<Journal> journal_;

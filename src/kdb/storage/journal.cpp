@@ -4,6 +4,7 @@
 
 #include "kdb/failure.h"
 #include "kdb/storage/encoding.h"
+#include "kdb/storage/table.h"
 #include "runtime/file_name.h"
 
 namespace kov::kdb {
@@ -13,6 +14,8 @@ constexpr std::string_view header("KDBJ\0\1\0\1", 8);
 constexpr std::string_view record_types = "BCRbcrAFIMDU";
 
 constexpr Position longest_record = 4096;
+// An update's record, of the longest row before and after, is the longest.
+static_assert(1 + long_size + short_size + 2 * longest_row + long_size <= longest_record);
 constexpr Position read_window = 16 * longest_record;
 // Changes stop a little before the end of what a position can say, so that a rollback can still be noted.
 constexpr Position limit_for_marks = INT32_MAX - longest_record;
@@ -66,11 +69,9 @@ size_t whole_record_length(std::string_view bytes) {
 }
 
 // Reads a journal from its start, a record at a time.
-class JournalReader {
+class ForwardReader {
 public:
-    explicit JournalReader(File file) : file_(std::move(file)), size_(file_.size()) {}
-
-    bool has_header() { return fill(header.size()) && window_.compare(0, header.size(), header) == 0; }
+    ForwardReader(StorageFile& file, int64_t size) : file_(file), size_(size) {}
 
     // The next record whole, its link checked, without the link; empty at the end, at a record cut short and at one
     // that makes no sense.
@@ -89,61 +90,136 @@ private:
     // At least `count` bytes from the reader's place in the window, where the file has them. The window takes `count`
     // bytes more at a time, so that what it holds moves to its front once for every `count` bytes read, not for every
     // record.
-    bool fill(int64_t count) {
+    void fill(int64_t count) {
         const int64_t held = window_start_ + static_cast<int64_t>(window_.size()) - at_;
-        if (held >= count || window_start_ + static_cast<int64_t>(window_.size()) == size_) return held >= count;
+        if (held >= count || window_start_ + static_cast<int64_t>(window_.size()) == size_) return;
         window_.erase(0, static_cast<size_t>(at_ - window_start_));
         window_start_ = at_;
         const auto more = static_cast<size_t>(std::min(count, size_ - at_ - held));
         const size_t old_size = window_.size();
         window_.resize(old_size + more);
         file_.read(at_ + held, std::span(window_).subspan(old_size));
-        return static_cast<int64_t>(window_.size()) >= count;
     }
 
-    StorageFile file_;
+    StorageFile& file_;
     int64_t size_;
     std::string window_;
-    int64_t window_start_ = 0;
-    int64_t at_ = 0;
-    size_t taken_ = header.size();
+    int64_t window_start_ = static_cast<int64_t>(header.size());
+    int64_t at_ = window_start_;
+    size_t taken_ = 0;
 };
 
-}  // namespace
+// Reads a journal from its end back, a record at a time.
+class BackwardReader {
+public:
+    BackwardReader(StorageFile& file, int64_t size) : file_(file), at_(size), window_start_(size) {}
 
-std::vector<RowChange> Journal::rows_left_unfinished(std::string_view database_path) {
-    const std::string path = path_with_prefix(database_path, "j1");
-    if (!file_exists(path)) return {};
-    JournalReader reader(rt_fopen(path, OpenMode::read));
-    if (!reader.has_header()) return {};
+    // The record that ends at the reader's place whole, its link checked, without the link; empty at the header and
+    // where the bytes before the place end no whole record.
+    std::string_view previous() {
+        constexpr int64_t shortest_record = 1 + long_size;
+        if (at_ - static_cast<int64_t>(header.size()) < shortest_record) return {};
+        hold(at_ - long_size);
+        const int64_t start = decode_long(&window_[static_cast<size_t>(at_ - long_size - window_start_)]);
+        // Bytes that a kill cut short end in what may read as any position: no more than a record is read for them.
+        if (start < std::max<int64_t>(header.size(), at_ - longest_record) || start > at_ - shortest_record) return {};
+        hold(start);
+        const std::string_view record = std::string_view(window_).substr(static_cast<size_t>(start - window_start_),
+                                                                         static_cast<size_t>(at_ - start));
+        if (whole_record_length(record) != record.size()) return {};
+        at_ = start;
+        return record.substr(0, record.size() - long_size);
+    }
+
+    bool at_header() const { return at_ == static_cast<int64_t>(header.size()); }
+
+private:
+    // The window holds the bytes from `from` to the reader's place. It takes twice the bytes it took before, up to a
+    // window's worth, so that the usual few records at the end take a small read and a long transaction few of them.
+    void hold(int64_t from) {
+        if (from >= window_start_) return;
+        const int64_t bytes =
+            std::clamp<int64_t>(2 * static_cast<int64_t>(window_.size()), longest_record, read_window);
+        window_start_ = std::max<int64_t>(0, std::min(from, at_ - bytes));
+        window_.resize(static_cast<size_t>(at_ - window_start_));
+        file_.read(window_start_, window_);
+    }
+
+    StorageFile& file_;
+    int64_t at_;
+    std::string window_;
+    int64_t window_start_;
+};
+
+bool is_transaction_mark(Record type) {
+    return type == Record::transaction_begin || type == Record::commit || type == Record::rollback;
+}
+
+// What undoing the record writes back, where it writes any.
+void add_change(std::vector<RowChange>& changes, std::string_view record) {
+    const auto type = static_cast<Record>(record.front());
+    if (type == Record::blocks_freed) {
+        changes.push_back(
+            {type, decode_long(&record[1]), long_bytes(0), std::string(record.substr(1 + long_size, long_size))});
+        return;
+    }
+    visit_row(record, [&](Record row_type, Position position, std::string_view image) {
+        // An update's record ends with the row it made, as long as the row it changed.
+        const std::string_view new_row = row_type == Record::updated ? record.substr(record.size() - image.size()) : "";
+        changes.push_back({row_type, position, std::string(image), std::string(new_row)});
+    });
+}
+
+// The changes of the last transaction that the records read from the start leave open, the newest first.
+std::vector<RowChange> changes_left_open_reading_forward(StorageFile& file, int64_t size) {
+    ForwardReader reader(file, size);
     std::vector<RowChange> changes;
     bool open = false;
     for (std::string_view record = reader.next(); !record.empty(); record = reader.next()) {
         const auto type = static_cast<Record>(record.front());
-        if (type == Record::transaction_begin || type == Record::commit || type == Record::rollback) {
+        if (is_transaction_mark(type)) {
             changes.clear();
             open = type == Record::transaction_begin;
-            continue;
+        } else if (open) {
+            add_change(changes, record);
         }
-        if (!open) continue;
-        if (type == Record::blocks_freed) {
-            changes.push_back(
-                {type, decode_long(&record[1]), long_bytes(0), std::string(record.substr(1 + long_size, long_size))});
-            continue;
-        }
-        visit_row(record, [&](Record row_type, Position position, std::string_view image) {
-            // An update's record ends with the row it made, as long as the row it changed.
-            const std::string_view new_row =
-                row_type == Record::updated ? record.substr(record.size() - image.size()) : "";
-            changes.push_back({row_type, position, std::string(image), std::string(new_row)});
-        });
     }
     std::ranges::reverse(changes);
     return changes;
 }
 
+}  // namespace
+
+std::string Journal::path(std::string_view database_path) { return path_with_prefix(database_path, "j1"); }
+
+// A journal that is whole from its start to its end gives the same answer read either way, and read back from its end
+// the answer is found at the last transaction's mark: after a session that ended its transaction, among the last
+// records. Only a journal whose records back to that mark are not all whole, as a kill during a write leaves it, is
+// read from its start.
+std::vector<RowChange> Journal::rows_left_unfinished(std::string_view database_path) {
+    const std::string path = Journal::path(database_path);
+    if (!file_exists(path)) return {};
+    StorageFile file(rt_fopen(path, OpenMode::read));
+    const int64_t size = file.size();
+    if (size < std::ssize(header)) return {};
+    std::string start(header.size(), '\0');
+    file.read(0, start);
+    if (start != header) return {};
+
+    BackwardReader reader(file, size);
+    std::vector<RowChange> changes;
+    for (std::string_view record = reader.previous(); !record.empty(); record = reader.previous()) {
+        const auto type = static_cast<Record>(record.front());
+        if (is_transaction_mark(type)) return type == Record::transaction_begin ? changes : std::vector<RowChange>{};
+        add_change(changes, record);
+    }
+    // Records without a transaction's mark, all whole, begin no transaction.
+    if (reader.at_header()) return {};
+    return changes_left_open_reading_forward(file, size);
+}
+
 std::unique_ptr<Journal> Journal::create(std::string_view database_path) {
-    const std::string path = path_with_prefix(database_path, "j1");
+    const std::string path = Journal::path(database_path);
     if (file_exists(path)) rename_file(path, path_with_prefix(database_path, "j0"));
     try {
         std::unique_ptr<Journal> journal(new Journal(rt_fopen(path, OpenMode::create_update)));

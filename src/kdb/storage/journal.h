@@ -38,12 +38,15 @@ struct RowChange {
 // Records gather in memory until `flush`. Those that cannot be written stay there, where undoing still finds them.
 class Journal {
 public:
+    // The journal's file beside the database.
+    static std::string path(std::string_view database_path);
     // Starts the journal of a database anew, keeping the previous one. Null when it cannot be made.
     static std::unique_ptr<Journal> create(std::string_view database_path);
     // The rows changed, and the free list's ends moved, by the last transaction of the journal that `create` would
-    // keep, when the journal ends before that transaction did, the newest first; none when it ended. A record cut short
-    // at the end, as a write that a kill interrupted leaves it, and whatever follows a record that makes no sense, are
-    // not read: blocks are written only after the records of their changes.
+    // keep, when the journal ends before that transaction did, the newest first; none when it ended. The journal's last
+    // records tell it. Where they are not whole back to the last transaction's mark, as a write that a kill interrupted
+    // leaves them, the journal ends before its first record that is not whole: blocks are written only after the
+    // records of their changes. Fails with kdb_file_error where the journal is there but cannot be read.
     static std::vector<RowChange> rows_left_unfinished(std::string_view database_path);
 
     // Where the next record begins.

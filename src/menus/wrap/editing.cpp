@@ -131,21 +131,6 @@ bool holds_lines(const WrappedText& text, const scroll_rec& scroll, int lines_be
     return text.line_count() <= std::max(scroll.maximum, lines_before);
 }
 
-// The line end that a text keeps: its first one, as another program may end its lines with a carriage return and a
-// line feed or with a carriage return alone, so that a line break typed or pasted is of the same kind; a line feed
-// where it has none.
-std::string line_end_of(const WrappedText& text) {
-    constexpr int batch = 256;
-    for (int offset = 0; offset < text.length(); offset += batch) {
-        const std::string piece = text.store().read(offset, batch + 1);
-        const std::size_t end = piece.find_first_of("\r\n");
-        if (end == std::string::npos || end >= batch) continue;
-        if (piece[end] == '\n') return "\n";
-        return end + 1 < piece.size() && piece[end + 1] == '\n' ? "\r\n" : "\r";
-    }
-    return "\n";
-}
-
 bool types_by_inserting(const Caret& caret, char character) {
     return inp_insert_mode() || caret.column.kind != ColumnKind::character || character == '\t' || character == '\n' ||
            character == '\r';
@@ -181,7 +166,7 @@ KeyResult scrl_wrap_type_char(char character, bool clear_first) {
     const int offset = caret->offset;
     const int lines_before = text.line_count();
     const std::string replaced = types_by_inserting(*caret, character) ? "" : text.store().read(offset, 1);
-    const std::string typed = character == '\n' ? line_end_of(text) : std::string(1, character);
+    const std::string typed = character == '\n' ? text.line_end() : std::string(1, character);
     const TextEdit edit = replaced.empty() ? text.insert(offset, typed) : text.overwrite(offset, typed);
     if (edit.empty()) return refuse_for_room();
 
@@ -197,7 +182,7 @@ KeyResult scrl_wrap_type_char(char character, bool clear_first) {
 
 std::string scrl_wrap_line_end(const element_rec& element) {
     const WrappedText* text = wrapped_text_of(element);
-    return text ? line_end_of(*text) : "\n";
+    return text ? text->line_end() : "\n";
 }
 
 bool scrl_wrap_would_hold(element_rec& element, int offset, std::string_view characters) {

@@ -35,6 +35,20 @@ private:
         call_database_hook(DatabaseEvent::typing, 0, 0, 0, scroll_.field->first().data.data());
     }
 
+    // Empty lines end with the line end that the text keeps, so that the text keeps one kind. Answers how many went in
+    // whole; a line end that the store took only part of is taken out again.
+    int insert_line_ends(int offset, int count) {
+        const std::string line_end = text_.line_end();
+        const auto size = static_cast<int>(line_end.size());
+        std::string line_ends;
+        for (int i = 0; i < count; ++i) line_ends += line_end;
+        const TextEdit edit = text_.insert(offset, line_ends);
+        wrap_announce_edit(scroll_.field->first(), edit);
+        const int whole = edit.inserted / size;
+        if (edit.inserted % size != 0) remove(offset + whole * size, offset + edit.inserted);
+        return whole;
+    }
+
     bool replace_line(int line, std::string_view item);
     bool settle_line_end(int line, int end);
 
@@ -57,7 +71,7 @@ bool LineEditor::settle_line_end(int line, int end) {
 
 bool LineEditor::replace_line(int line, std::string_view item) {
     const int missing = line - 1 - text_.line_count();
-    if (missing > 0 && !insert(text_.length(), std::string(static_cast<size_t>(missing), '\n'))) return false;
+    if (missing > 0 && insert_line_ends(text_.length(), missing) < missing) return false;
 
     int start = text_.line_start(line);
     if (!remove(start, text_.line_start(line + 1)) || !insert(start, item)) return false;
@@ -85,10 +99,9 @@ int LineEditor::insert_lines(int line, int count) {
     if (line > text_.line_count() || count <= 0) return 0;
 
     announce_typing();
-    const int before = text_.length();
-    insert(text_.line_start(line), std::string(static_cast<size_t>(count), '\n'));
+    const int inserted = insert_line_ends(text_.line_start(line), count);
     wrap_finish_edit(scroll_);
-    return text_.length() - before;
+    return inserted;
 }
 
 int LineEditor::delete_lines(int line, int count) {

@@ -37,6 +37,18 @@ std::string WrappedText::raw_line(int line) const {
     return store_->read(line_start(line), line_start(line + 1) - line_start(line));
 }
 
+std::string WrappedText::line_end() const {
+    constexpr int batch = 256;
+    for (int offset = 0; offset < length_; offset += batch) {
+        const std::string piece = store_->read(offset, batch + 1);
+        const std::size_t end = piece.find_first_of("\r\n");
+        if (end == std::string::npos || end >= batch) continue;
+        if (piece[end] == '\n') return "\n";
+        return end + 1 < piece.size() && piece[end + 1] == '\n' ? "\r\n" : "\r";
+    }
+    return "\n";
+}
+
 TextEdit WrappedText::insert(int offset, std::string_view text) {
     if (offset > length_) return overwrite(offset, text);
     return reflow({offset, offset, store_->insert(offset, text)});

@@ -43,6 +43,10 @@ public:
     FormattedLine format(int line) const { return format_wrapped_line(*store_, line_start(line), style_); }
     // As stored, with its tabs and its line break.
     std::string raw_line(int line) const;
+    // The line end that the text keeps: its first one, as another program may end its lines with a carriage return
+    // and a line feed or with a carriage return alone, so that a line break put in is of the same kind; a line feed
+    // where it has none.
+    std::string line_end() const;
 
     TextEdit insert(int offset, std::string_view text);
     TextEdit overwrite(int offset, std::string_view text);

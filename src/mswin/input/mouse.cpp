@@ -55,7 +55,7 @@ bool read_buttons(UINT message, WPARAM keys, px_mouse_rec& record) {
 
 // Tells the screen manager that the button is up, with no field under it.
 void report_release() {
-    mw_mouse_set_press(nullptr);
+    mw_mouse_set_press(nullptr, false);
     px_mouse_event({.form = px_form_of_object(current_screen)});
 }
 
@@ -68,7 +68,7 @@ void end_earlier_press(UINT message) {
 
 void report(const WindowMessage& event, const px_mouse_rec& record) {
     if (event.message == WM_RBUTTONDOWN) return px_mouse_right_click(record);
-    mw_mouse_set_press(record.buttons.left ? event.window : nullptr);
+    mw_mouse_set_press(record.buttons.left ? event.window : nullptr, record.double_click);
     px_mouse_event(record);
 }
 
@@ -193,7 +193,9 @@ bool mw_status_bar_mouse(HWND status_bar) {
     px_mouse_rec record{.line = mouse_status_line, .column = LOWORD(click), .form = px_form_of_object(current_screen)};
     record.double_click = message == WM_LBUTTONDBLCLK;
     record.buttons.left = record.double_click || message == WM_LBUTTONDOWN;
-    if (record.buttons.left || message == WM_LBUTTONUP) mw_mouse_set_press(record.buttons.left ? status_bar : nullptr);
+    if (record.buttons.left || message == WM_LBUTTONUP) {
+        mw_mouse_set_press(record.buttons.left ? status_bar : nullptr, record.double_click);
+    }
     px_mouse_event(record);
     return true;
 }
@@ -241,8 +243,9 @@ bool mw_completes_double_click(const MousePress& first, const MousePress& second
     return in_time && near_in_width && near_in_height;
 }
 
-void mw_mouse_set_press(HWND window) {
+void mw_mouse_set_press(HWND window, bool double_click) {
     pressed_window = window;
+    double_click_pending = window && double_click;
     mw_context().set(ShellFlag::mouse_held, window != nullptr);
 }
 

@@ -24,8 +24,10 @@ MousePress mw_press_of(const WindowMessage& event);
 // of it, and within the double-click rectangle around it.
 bool mw_completes_double_click(const MousePress& first, const MousePress& second);
 
-// The left button is pressed in the window and held there; null once it is up.
-void mw_mouse_set_press(HWND window);
+// The left button is pressed in the window and held there; null once it is up. Held after a double click, the
+// pointer's moves and the release that other windows take are not reported: the double click may have opened a window
+// under the pointer, whose fields took no press.
+void mw_mouse_set_press(HWND window, bool double_click);
 // Reports the release of a left button that went up where we could not see it.
 void mw_mouse_check_release();
 // A window is going. When the press of the left button was taken in it, in a window inside it, or in a window that

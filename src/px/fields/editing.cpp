@@ -1,5 +1,6 @@
 #include "px/fields/editing.h"
 
+#include <kov/cursor.h>
 #include <kov/fields.h>
 #include <kov/keys.h>
 #include <kov/messages.h>
@@ -14,6 +15,7 @@
 #include "px/forms/sync.h"
 #include "px/input/queue.h"
 #include "runtime/scope_guard.h"
+#include "screen/input/text_editing.h"
 #include "screen/messages/message_display.h"
 #include "screen/objects/field_text.h"
 
@@ -123,6 +125,17 @@ void queue_pasted_text(const SelectionRequest& request, std::optional<std::strin
     }
     if (wrapped && !text.empty() && is_separator(text.back())) px_inq_put(text.back() == '\n' ? int{WNL} : ' ');
     px_inq_put(PX_KEY_END_PACKET);
+}
+
+// A paste that the field takes nothing of leaves it as it was, with the selection that it was to replace, as a key that
+// the field refuses there does: the field's check has said why, or the bell rings. A word-wrapped text puts back what
+// the paste deleted itself.
+bool refuses_whole(element_rec& element, const SelectionRequest& request) {
+    const std::string_view text = *request.text;
+    const std::optional<KeyResult> refusal =
+        inp_paste_refusal(element, text.substr(0, text.find_first_of(request.separators)));
+    if (refusal == KeyResult::refused) sm_bel();
+    return refusal.has_value();
 }
 
 void select_occurrence(const element_rec& element, SelectionRequest& selection) {
@@ -254,6 +267,10 @@ int px_edit_paste(element_rec& element, PasteSource source) {
     const bool still_current =
         current_screen && current_screen->handle == handle && current_screen->current_element == &element;
     if (from_clipboard && was_current && !still_current) return px_no_window;
+    if (!request.flags.has(SelectionFlag::word_wrapped) && still_current && refuses_whole(element, request)) {
+        px_send(from_clipboard ? PX_OP_CLIP_FREE : PX_OP_DROP_FREE, 0, request);
+        return px_ok;
+    }
     std::string deleted;
     const bool replaces_selection = delete_selection(element, 0, &deleted) != 0;
     queue_pasted_text(request, replaces_selection ? std::optional(std::move(deleted)) : std::nullopt);

@@ -19,6 +19,7 @@
 #include "objects/options.h"
 #include "objects/screen.h"
 #include "runtime/display_hook.h"
+#include "runtime/scope_guard.h"
 #include "screen/cursor/current_field.h"
 #include "screen/cursor/shifting.h"
 #include "screen/input/input_state.h"
@@ -303,6 +304,25 @@ KeyResult inp_enter_character(int& key) {
     }
     if (!watch.element()) return KeyResult::consumed;
     return Typing(*watch.element(), inp_insert_mode() || (cut && cut->removes)).type(key);
+}
+
+std::optional<KeyResult> inp_paste_refusal(element_rec& element, std::string_view characters) {
+    // A blank that a mask takes would blank the selection out, but a paste of words the field refuses is no blanking.
+    std::string judged(characters);
+    if (judged.find_first_not_of(' ') != std::string::npos) std::erase(judged, ' ');
+    const std::optional<SelectionCut> cut = selection_cut(element);
+    if (!cut || !cut->removes || judged.empty()) return std::nullopt;
+    const Typing replacing(element, true, cut->cursor);
+    const auto refusal_of = [&](char character) {
+        return replacing.refusal(element, cut->text, static_cast<unsigned char>(character));
+    };
+    {
+        // Judged quietly: a paste of which something is taken explains its refusals as it is typed.
+        const ScopedValue quietly(options[CHAR_VAL_OPT], 0);
+        if (!std::ranges::all_of(judged, [&](char c) { return refusal_of(c).has_value(); })) return std::nullopt;
+    }
+    // One refusal is explained, once.
+    return refusal_of(judged.front());
 }
 
 KeyResult inp_delete_character(int& key) {

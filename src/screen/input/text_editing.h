@@ -1,6 +1,9 @@
 // Changing the text of the current field at its cursor. There must be a current element.
 #pragma once
 
+#include <optional>
+#include <string_view>
+
 #include "screen/input/key_result.h"
 
 namespace kov {
@@ -16,6 +19,13 @@ enum class SelectionDeletion { no_selection, only_literals, deleted };
 
 // Deletes what the presentation interface shows as selected in the element.
 SelectionDeletion inp_delete_selection(element_rec& element);
+
+// A paste into the current element is its characters typed one after the other, after the selection that it
+// replaces has been deleted. A paste of which the field takes none loses the selection for nothing: each character is
+// judged as it would be typed in place of the selection, and the refusal of the first is answered when none is taken
+// (the character check has explained it where it explains refusals). Blanks count only in a paste of blanks alone.
+// Nothing where some character is taken, or where no selection stands to be lost.
+std::optional<KeyResult> inp_paste_refusal(element_rec& element, std::string_view characters);
 
 // The position itself, or the edge of the data when it lies in the blanks beyond.
 int inp_data_end_position(const element_rec& element, int position);

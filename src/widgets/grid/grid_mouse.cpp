@@ -123,7 +123,8 @@ std::optional<LRESULT> on_notice(const GridView& grid, const WindowMessage& noti
         GridMemberControl::forget_kept_selection();
     }
     if (notice.message != KGM_MOUSE_MOVE) {
-        mw_mouse_set_press(notice.message != KGM_BUTTON_UP ? notice.window : nullptr);
+        mw_mouse_set_press(notice.message != KGM_BUTTON_UP ? notice.window : nullptr,
+                           notice.message == KGM_DOUBLE_CLICK);
     } else if (!member->is_list() || !mw_context().has(ShellFlag::mouse_held) || !record.buttons.any_down()) {
         return std::nullopt;
     }
