@@ -4289,14 +4289,12 @@ TEST_F(OrderDesk, TheLongestStatusTextsShowWholeInAFrameOfTheNormalSize) {
     // The File menu opens on its first item; Down goes on past the separator to the invoice and the customer list.
     press_on_keyboard('F', {VK_MENU});
     ASSERT_TRUE(status_says("Add a customer"));
-    for (int item = 0; item < 4; ++item) press_on_keyboard(VK_DOWN);
-    ASSERT_NO_FATAL_FAILURE(measure("Delete the selected customer"));
-    press_on_keyboard(VK_DOWN);
-    ASSERT_NO_FATAL_FAILURE(measure("Show the selected order's invoice"));
-    press_on_keyboard(VK_DOWN);
-    ASSERT_NO_FATAL_FAILURE(measure("Print the selected order's invoice"));
-    press_on_keyboard(VK_DOWN);
-    ASSERT_NO_FATAL_FAILURE(measure("Show the customers by city"));
+    for (int item = 0; item < 3; ++item) press_on_keyboard(VK_DOWN);
+    for (const std::string_view item : {"Delete the selected customer", "Show the selected order's invoice",
+                                        "Print the selected order's invoice", "Show the customers by city"}) {
+        press_on_keyboard(VK_DOWN);
+        ASSERT_NO_FATAL_FAILURE(measure(item));
+    }
     press_on_keyboard(VK_ESCAPE);
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(status_says("Double-click or press Enter to open the customer"));
