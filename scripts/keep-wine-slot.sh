@@ -43,11 +43,12 @@ own_child() {
 xvfb=
 # Starts the display. Xvfb chooses its number and writes it to the file "display", which is emptied first: Xvfb opens
 # it only once it has started, and until then the number of the display that ended would be read, which another
-# slot's display may have taken by now.
+# slot's display may have taken by now. It repeats no key: a key that a loaded machine's sender holds down past the
+# repeat delay would reach the program more than once. Tests that want repeats send them.
 open_display() {
     local deadline=$((SECONDS + display_seconds))
     : >"$slot/display"
-    Xvfb -displayfd 7 -screen 0 $screen -nolisten tcp -noreset 7>"$slot/display" &
+    Xvfb -displayfd 7 -screen 0 $screen -nolisten tcp -noreset -r 7>"$slot/display" &
     xvfb=$!
     until [ -s "$slot/display" ]; do
         if ! runs $xvfb || [ $SECONDS -ge $deadline ]; then

@@ -17,6 +17,7 @@
 #include "support/scratch_directory.h"
 #include "support/screens.h"
 #include "support/windows/desktop.h"
+#include "support/windows/keys_ahead_of_a_run.h"
 #include "support/windows/program.h"
 #include "work_time.h"
 
@@ -26,27 +27,6 @@ namespace {
 constexpr int pages = 200;
 constexpr int lines = 40;
 constexpr int32_t line_twips = 240;
-
-// F4 plays the pages to a text file and keeps in `seen` how many keys had counted by the run's end; F5 counts.
-constexpr const char* ready_screen = R"toml(
-title = "Ready"
-border = true
-field = [{name = "counted", type = "single_line_text", line = 1, column = 1, length = 10, text = "0"},
-         {name = "seen", type = "single_line_text", line = 2, column = 1, length = 10}]
-kpl = '''
-proc play
-vars played
-played = sm_rw_play_metafile("pages.rwm driver=text output=played.txt overwrite")
-seen = counted
-@app()->title = "played " ## played
-proc count
-counted = counted + 1
-@app()->title = "counted " ## counted ## " after " ## seen
-'''
-[keys]
-PF4 = "^play"
-PF5 = "^count"
-)toml";
 
 bool write_pages() {
     return write_metafile("pages.rwm", "8.5 x 11in", pages, lines, line_twips,
@@ -62,7 +42,7 @@ void keys_behind_a_run(benchmark::State& state) {
     const int keys = static_cast<int>(state.range());
     const ScratchDirectory directory;
     if (!write_pages()) return state.SkipWithError("no metafile");
-    ScratchDirectory::write("ready", compile_screen(ready_screen));
+    ScratchDirectory::write("ready", compile_screen(counting_keys_screen));
     // Every key came after the run's end, none was lost or counted twice.
     const std::string counted = "counted " + std::to_string(keys) + " after 0";
     for (auto _ : state) {
@@ -75,16 +55,9 @@ void keys_behind_a_run(benchmark::State& state) {
         if (!wait_until([&] { return (cancel = child_with_text(GetForegroundWindow(), "Cancel")) != nullptr; }))
             return state.SkipWithError("no progress window");
         const HWND progress = GetAncestor(cancel, GA_ROOT);
-        RECT client{};
-        GetClientRect(progress, &client);
-        const POINT middle = middle_of(client);
         std::optional<HeldThread> held(std::in_place, progress);
         if (!*held) return state.SkipWithError("kovrun's thread is not held");
-        // Each move between two keys, which the window system would otherwise fold into one.
-        for (int key = 0; key < keys; ++key) {
-            press_key(VK_F5);
-            move_mouse(progress, {middle.x + key % 2 * 8, middle.y});
-        }
+        press_counting_keys_between_moves(progress, keys);
         bool all_counted = false;
         bench::time_work(state, [&] {
             held.reset();

@@ -4,10 +4,10 @@
 // their customer (the catalog describes it, and the table is asked once the DELETE ran), and once where the form shows
 // a long list of the orders of the first customer, which stays, while the others are deleted: each question leaves out
 // the rows that the form holds. Beside them, the save of a new customer whose n orders a save of their table view
-// wrote before: the table is asked whether it holds them under her number, fifty at a time; and the same where the
-// table holds each of them twice, so that every fifty count as a hundred and each row is asked alone. And the save of
-// n new customers whose numbers the database gives: each row's image says so from then on, and a change to one of
-// them is refused.
+// wrote before: the table is asked whether it holds them under her number, fifty at a time, also where the table has
+// neither key nor index; and the same where the table holds each of them twice, so that every fifty count as a hundred
+// and each row is asked alone. And the save of n new customers whose numbers the database gives: each row's image
+// says so from then on, and a change to one of them is refused.
 #include <benchmark/benchmark.h>
 
 #include <optional>
@@ -77,6 +77,8 @@ void open_source() {
         // No key of its own: it can hold an order twice. Its index finds an order as the others' keys do.
         dm_sql("create table doubled_orders (order_no int, cust_id int)");
         dm_sql("create index doubled_orders_by_number on doubled_orders (order_no)");
+        // Neither a key nor an index: each row is found by reading the table.
+        dm_sql("create table bare_orders (order_no int, cust_id int)");
         dm_sql("create table numbered (cust_id integer primary key, name varchar(20))");
         // The first customer's long list of orders.
         dm_sql("create table listed_orders (order_no int primary key, cust_id int)");
@@ -193,6 +195,8 @@ void saving_above(benchmark::State& state, const char* orders_table, const char*
 }
 
 void saving_above_held_rows(benchmark::State& state) { saving_above(state, "free_orders"); }
+// Her orders in a table with neither key nor index: every question of the rows reads the table.
+void saving_above_unindexed_rows(benchmark::State& state) { saving_above(state, "bare_orders"); }
 
 // Each of her orders the table holds twice; and, after the timed rounds, where it lacks one of them besides, the save
 // is refused, the rows asked alone finding the one missing.
@@ -260,6 +264,12 @@ BENCHMARK(deleting_above_a_cascade)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(saving_above_held_rows)
     ->Name("save_new_above_held")
+    ->Arg(100)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(saving_above_unindexed_rows)
+    ->Name("save_new_above_held_unindexed")
     ->Arg(100)
     ->Arg(1000)
     ->UseManualTime()

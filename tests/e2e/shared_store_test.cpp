@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -440,13 +442,14 @@ void SharedStore::refuses_order_40_deleted_meanwhile(const std::function<void(HW
     EXPECT_EQ(ask_database(order_40), "0 0\r\n");
 }
 
-// For `ask_database`: another program adds the product EA100, or deletes it; "added" or "deleted" once it has.
-constexpr const char* add_easel = R"(
-proc check()
-    sql insert into products values ('EA100', 'Easel', 55)
-    dbms commit
-    call report("added")
-)";
+// For `ask_database`: another program adds an easel as the product `code` at `price` (empty: without a price), or
+// deletes EA100; "added" or "deleted" once it has.
+std::string add_easel(std::string_view price = "55", std::string_view code = "EA100") {
+    const std::string values = price.empty()
+                                   ? "(code, description) values ('" + std::string(code) + "', 'Easel')"
+                                   : "values ('" + std::string(code) + "', 'Easel', " + std::string(price) + ")";
+    return "\nproc check()\n    sql insert into products " + values + "\n    dbms commit\n    call report(\"added\")\n";
+}
 constexpr const char* delete_easel = R"(
 proc check()
     sql delete from products where code = 'EA100'
@@ -471,7 +474,7 @@ proc check()
 // line was kept of a product that no longer existed, and the invoice left it out of its lines and its total.
 TEST_P(SharedStore, AProductDeletedMeanwhileIsRefusedAndAnotherTypedOverItSaves) {
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_EQ(ask_database(add_easel), "added\r\n");
+    ASSERT_EQ(ask_database(add_easel()), "added\r\n");
     const HWND order = take("PO-88", "ea100", "$55.00");
     ASSERT_TRUE(order);
     ASSERT_EQ(ask_database(delete_easel), "deleted\r\n");
@@ -482,30 +485,30 @@ TEST_P(SharedStore, AProductDeletedMeanwhileIsRefusedAndAnotherTypedOverItSaves)
     EXPECT_EQ(ask_database(lines_of_order_41), "0 WB100 \r\n");
 }
 
-// A product that another program keeps without a price comes to the line without one, and the order is not saved with
-// it: the save says why and waits on its code. Before, the order was kept with the line at no price, and its invoice
-// gave the product away.
+// A product that another program keeps without a price, or with one longer than the line's price shows, comes to the
+// line without one, and the order is not saved with it: the save says why and waits on its code, each such line in
+// turn. Before, the order was kept with the line at no price, and its invoice gave the product away.
 TEST_P(SharedStore, AProductWithoutAPriceIsNotSavedInAnOrder) {
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_EQ(ask_database(R"(
-proc check()
-    sql insert into products (code, description) values ('EA100', 'Easel')
-    dbms commit
-    call report("added")
-)"),
-              "added\r\n");
+    ASSERT_EQ(ask_database(add_easel("")), "added\r\n");
+    ASSERT_EQ(ask_database(add_easel("99999999.99", "EB100")), "added\r\n");
     const HWND order = take("PO-88", "ea100", "$0.00");
     ASSERT_TRUE(order);
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(status_says("A product code"));
-    type_on_keyboard("ch100\t");
-    ASSERT_TRUE(shows(order, "$204.12"));
-    click(child_with_text(order, "Save"));
-    ASSERT_TRUE(
-        message_box_says("The order was not saved: the product EA100 has no price that the desk can take.", "&OK"));
-    ASSERT_TRUE(focus_shows("EA100"));
-    type_on_keyboard("wb100\t");
-    ASSERT_TRUE(shows(order, "$282.15"));
+    type_on_keyboard("eb100\t");
+    ASSERT_TRUE(status_says("How many"));
+    for (const auto& [code, other, total] :
+         {std::tuple("EA100", "wb100\t", "$78.03"), {"EB100", "ch100\t", "$282.15"}}) {
+        SCOPED_TRACE(code);
+        click(child_with_text(order, "Save"));
+        ASSERT_TRUE(message_box_says(
+            std::string("The order was not saved: the product ") + code + " has no price that the desk can take.",
+            "&OK"));
+        ASSERT_TRUE(focus_shows(code));
+        type_on_keyboard(other);
+        ASSERT_TRUE(shows(order, total));
+    }
     click(child_with_text(order, "Save"));
     ASSERT_TRUE(closes(order)) << boxes_and_front(program());
     ASSERT_NO_FATAL_FAILURE(quit());
@@ -516,13 +519,7 @@ proc check()
 // Before, the save took the empty total for an order without lines, and said so.
 TEST_P(SharedStore, AnOrderOfFreeLinesIsSaved) {
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_EQ(ask_database(R"(
-proc check()
-    sql insert into products values ('EA100', 'Easel', 0)
-    dbms commit
-    call report("added")
-)"),
-              "added\r\n");
+    ASSERT_EQ(ask_database(add_easel("0")), "added\r\n");
     const HWND order = take("PO-88", "ea100", "$0.00");
     ASSERT_TRUE(order);
     click(child_with_text(order, "Save"));

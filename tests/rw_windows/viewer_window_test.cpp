@@ -34,6 +34,7 @@
 #include "rw_windows/test_printer.h"
 #include "support/temporary_folder.h"
 #include "support/windows/host_keyboard.h"
+#include "support/windows/keys_ahead_of_a_run.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
 #include "support/windows/short_report.h"
@@ -3296,40 +3297,15 @@ TEST_F(ViewerWindow, TheMouseBehindAKeyTypedAheadIsTakenInItsOrder) {
 TEST_F(ViewerWindow, KeysTypedAheadBetweenManyMovesOfTheMouseWaitForTheRunsEnd) {
     constexpr int keys = 1000;
     ASSERT_TRUE(write_pages("pages.rwm", 200, 40));
-    ASSERT_NO_FATAL_FAILURE(start(R"toml(
-title = "Ready"
-border = true
-field = [{name = "counted", type = "single_line_text", line = 1, column = 1, length = 10, text = "0"},
-         {name = "seen", type = "single_line_text", line = 2, column = 1, length = 10}]
-kpl = '''
-proc play
-vars played
-played = sm_rw_play_metafile("pages.rwm driver=text output=played.txt overwrite")
-seen = counted
-@app()->title = "played " ## played
-proc count
-counted = counted + 1
-@app()->title = "counted " ## counted ## " after " ## seen
-'''
-[keys]
-PF4 = "^play"
-PF5 = "^count"
-)toml"));
+    ASSERT_NO_FATAL_FAILURE(start(counting_keys_screen));
     press_key(VK_F4);
     const HWND cancel = progress_cancel();
     ASSERT_TRUE(cancel);
     const HWND progress = GetAncestor(cancel, GA_ROOT);
-    RECT client{};
-    GetClientRect(progress, &client);
-    const POINT middle = middle_of(client);
     {
         const HeldThread held(progress);
         ASSERT_TRUE(held);
-        // Each move between two keys, which the window system would otherwise fold into one.
-        for (int key = 0; key < keys; ++key) {
-            press_key(VK_F5);
-            move_mouse(progress, {middle.x + key % 2 * 8, middle.y});
-        }
+        press_counting_keys_between_moves(progress, keys);
     }
     EXPECT_TRUE(frame_title_becomes("counted " + std::to_string(keys) + " after 0")) << window_text(frame());
 }
