@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -106,10 +107,12 @@ proc check()
         shown = shown ## names[i] ## "|"
     call sm_fio_puts(shown, out_file)
 )");
+        // An earlier answer must not pass for this one, should the program die before it writes any.
+        std::filesystem::remove("answer.txt");
         SetEnvironmentVariableA("SMINITKPL", "ask.kpl");
         {
             const Program asking('"' + dist_dir() + "/kovrun.exe\"");
-            EXPECT_TRUE(asking.wait_for_exit()) << "the question did not end";
+            EXPECT_EQ(asking.wait_for_exit(), 0u) << "the question " << asking.state();
         }
         SetEnvironmentVariableA("SMINITKPL", nullptr);
         return read_file("answer.txt").value_or("(nothing)");

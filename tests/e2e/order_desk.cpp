@@ -1055,10 +1055,12 @@ std::string OrderDesk::ask_database(std::string_view kpl, CalledFrom) const {
         "ask.kpl", "global out_file\nout_file = sm_fio_open('" + std::string(report_file) + "', 'w')\n" + connect +
                        "dbms connection desk\ncall check()\n" + "call sm_fio_close(out_file)\ncall sm_cancel(0)\n\n" +
                        "proc report(text)\n    call sm_fio_puts(text, out_file)\n\n" + std::string(kpl));
+    // An earlier question's answer must not pass for this one's, should this program die before it writes any.
+    std::filesystem::remove(report_file);
     SetEnvironmentVariableA("SMINITKPL", "ask.kpl");
     {
         const Program asking(program_line(""));
-        EXPECT_TRUE(asking.wait_for_exit()) << "the question did not end";
+        EXPECT_EQ(asking.wait_for_exit(), 0u) << "the question " << asking.state();
     }
     SetEnvironmentVariableA("SMINITKPL", nullptr);
     return read_file(report_file).value_or("(nothing)");

@@ -6373,10 +6373,11 @@ RECT display_of(HWND frame) {
 }
 
 // A clerk who restores the frame by a double click on its caption, and maximises it again so, sees the Customers screen
-// in one picture each time: what the display shows where the frame comes to stand above its status line (whose clock
-// may turn meanwhile), read at each message that the desk handles until it holds still, is the desk as before or whole
-// in its new size. Before, its lists showed blank and then filled. The keyboard is on Find, where no caret blinks.
-TEST_F(OrderDesk, TheFrameRestoredAndMaximisedByItsCaptionShowsTheCustomersInOnePicture) {
+// in one picture each time, and so when the frame comes back from its icon: what the display shows where the frame
+// comes to stand above its status line (whose clock may turn meanwhile), read at each message that the desk handles
+// until it holds still, is the desk as before or whole in its new size. Before, its lists showed blank and then filled;
+// from the icon, the frame's parts showed one by one. The keyboard is on Find, where no caret blinks.
+TEST_F(OrderDesk, TheFrameRestoredAndMaximisedByItsCaptionOrFromItsIconShowsTheCustomersInOnePicture) {
     ASSERT_NO_FATAL_FAILURE(start());
     press_on_keyboard(VK_TAB, {VK_SHIFT});
     ASSERT_TRUE(status_says("Finds the customers by name"));
@@ -6401,6 +6402,18 @@ TEST_F(OrderDesk, TheFrameRestoredAndMaximisedByItsCaptionShowsTheCustomersInOne
         ASSERT_TRUE(change) << context;
         EXPECT_TRUE(shows_in_one_picture(*change)) << context;
     }
+    // Minimised by its caption's button, and brought back maximised by its system command, as a double click on its
+    // icon gives it.
+    const std::optional<POINT> minimise = caption_button(frame(), HTMINBUTTON);
+    ASSERT_TRUE(minimise);
+    click(GetDesktopWindow(), *minimise);
+    ASSERT_TRUE(wait_until([&] { return IsIconic(frame()) != FALSE; }));
+    ASSERT_TRUE(program().comes_to_rest());
+    const std::optional<DisplayChange> change = display_change_of(
+        frame(), [&] { PostMessageA(frame(), WM_SYSCOMMAND, SC_RESTORE, 0); },
+        [&] { return !IsIconic(frame()) && IsZoomed(frame()); }, above_the_status_line);
+    ASSERT_TRUE(change) << "from its icon";
+    EXPECT_TRUE(shows_in_one_picture(*change)) << "from its icon";
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

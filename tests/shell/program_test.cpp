@@ -2393,6 +2393,92 @@ TEST_F(Shell, TheFrameMaximisedOrRestoredComesIntoViewInOnePicture) {
     }
 }
 
+// The frame restored from an icon comes into view in one picture, as it was left: restored, or maximised with its
+// maximised screen laid out for that size. Before, its parts showed one by one over the desktop.
+TEST_F(Shell, TheFrameRestoredFromAnIconComesIntoViewInOnePicture) {
+    const HWND listed = started_maximised(fitted_screen, "Listed");
+    ASSERT_TRUE(listed) << window_text(frame());
+    for (const bool maximised : {false, true, false, true}) {
+        const std::string context = maximised ? "maximised: " : "restored: ";
+        PostMessageA(frame(), WM_SYSCOMMAND, maximised ? SC_MAXIMIZE : SC_RESTORE, 0);
+        ASSERT_TRUE(wait_until([&] { return (IsZoomed(frame()) != FALSE) == maximised && drawn_whole(listed); }))
+            << context;
+        PostMessageA(frame(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        ASSERT_TRUE(wait_until([&] { return IsIconic(frame()) != FALSE; })) << context;
+        // Its icon shows whole before the restore: the window system draws its caption and its buttons apart.
+        ASSERT_TRUE(program().comes_to_rest()) << context;
+        const std::optional<DisplayChange> change = display_change_of(
+            frame(), [&] { PostMessageA(frame(), WM_SYSCOMMAND, SC_RESTORE, 0); },
+            [&] { return !IsIconic(frame()) && (IsZoomed(frame()) != FALSE) == maximised && drawn_whole(listed); });
+        ASSERT_TRUE(change) << context;
+        EXPECT_TRUE(shows_in_one_picture(*change)) << context;
+    }
+}
+
+// A screen whose menu bar's button is on a tool bar, which floats in a window of its own in front of the frame once F2
+// is pressed; F3 opens a screen in a window of its own beside the frame.
+constexpr const char* floating_bar_screen = R"toml(
+title = "Floating"
+border = true
+system_menu = true
+lines = 5
+columns = 30
+menu_script_file = "bar"
+menu_name = "main"
+kpl = '''
+proc float_bar
+    @app()->toolbar_current_site = PV_TOOLBAR_FLOAT
+    @app()->title = "floating"
+'''
+[keys]
+PF2 = "^float_bar"
+PF3 = "&&sibling"
+)toml";
+
+// Beside windows of the program's own, the frame maximised or restored by its system command comes into view in one
+// picture: a tool bar floating in front of it shows in that picture, and a screen's window of its own lies hidden
+// behind it or shows beside it. Before, it came into view in steps, as the window system showed it.
+TEST_F(Shell, TheFrameBesideWindowsOfItsOwnComesIntoViewInOnePicture) {
+    add_file("bar",
+             pack::compile_menus({"bar.toml", menu_bar_dropping("&Window", "{label = 'One', display_on = 'both'}")}));
+    add_screen("sibling", std::string(sibling_screen) + "\ntop_level = true");
+    start(floating_bar_screen, small_frame());
+    ASSERT_TRUE(screen("Floating"));
+    press_key(VK_F2);
+    ASSERT_TRUE(frame_title_becomes("floating"));
+    press_key(VK_F3);
+    const HWND own = screen("Sibling");
+    ASSERT_TRUE(own && wait_until([&] { return IsWindowVisible(own) != FALSE; }));
+    const auto floating_bar = [&]() -> HWND {
+        for (const HWND window : child_windows(nullptr)) {
+            if (GetWindow(window, GW_OWNER) == frame() && IsWindowVisible(window) &&
+                !child_windows(window, "ToolbarWindow32").empty())
+                return window;
+        }
+        return nullptr;
+    };
+    const HWND floating = floating_bar();
+    ASSERT_TRUE(floating) << "the tool bar does not float";
+    // The frame is made active first, by a press on its caption, which is no part of the change.
+    TITLEBARINFO title{.cbSize = sizeof title};
+    ASSERT_TRUE(GetTitleBarInfo(frame(), &title));
+    click(GetDesktopWindow(), {title.rcTitleBar.left + 120, (title.rcTitleBar.top + title.rcTitleBar.bottom) / 2});
+    ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == frame(); }));
+    // Under Wine the display shows the window that takes the focus in front of all others, the frame's own bar too,
+    // which stays in front of the frame among the windows: the display is brought back in line.
+    SetWindowPos(floating, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ASSERT_TRUE(program().comes_to_rest());
+    for (const bool maximising : {true, false, true, false}) {
+        const std::string context = maximising ? "maximised: " : "restored: ";
+        const std::optional<DisplayChange> change = display_change_of(
+            frame(), [&] { PostMessageA(frame(), WM_SYSCOMMAND, maximising ? SC_MAXIMIZE : SC_RESTORE, 0); },
+            [&] { return (IsZoomed(frame()) != FALSE) == maximising; });
+        ASSERT_TRUE(change) << context;
+        EXPECT_TRUE(IsWindowVisible(own) && IsWindowVisible(floating)) << context;
+        EXPECT_TRUE(shows_in_one_picture(*change)) << context;
+    }
+}
+
 // So does a frame whose maximised screen lays itself out for its window, with what that screen shows for the new size:
 // here its resize function adds to the frame's title. Before, the frame showed in its new size with the title as it
 // was, and then the title grew.

@@ -15,6 +15,7 @@
 #include "mswin/shell/display_cover.h"
 #include "mswin/shell/frame_drawing.h"
 #include "mswin/shell/mdi_client.h"
+#include "px/fields/caret.h"
 #include "px/forms/form.h"
 #include "px/forms/sync.h"
 #include "px/input/queue.h"
@@ -200,20 +201,6 @@ RECT place_of_size_change(HWND frame) {
     return place;
 }
 
-BOOL CALLBACK note_other_on_show(HWND window, LPARAM found) try {
-    if (window == mw_context().frame_wnd || !IsWindowVisible(window)) return TRUE;
-    *reinterpret_cast<bool*>(found) = true;
-    return FALSE;
-}
-KOV_BOUNDARY(FALSE)
-
-// Whether a window of the program's own, but for the frame, shows outside it.
-bool others_on_show() {
-    bool found = false;
-    EnumThreadWindows(GetCurrentThreadId(), note_other_on_show, reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
 // The child that the client was held for comes into view, drawn whole. (While the client is held it counts as hidden.)
 // A maximised one comes with the frame's top; one that is not comes with the whole client, its frame, the others and
 // the background around them, and the frame's top, which, left to the window system, would be drawn again in steps.
@@ -310,12 +297,19 @@ LRESULT mw_form_change_size_state(mw_screen_window_rec& record, const std::funct
 
 LRESULT mw_frame_change_size_state(const std::function<LRESULT()>& change) {
     HWND frame = mw_context().frame_wnd;
-    // Minimised or inactive, or beside other windows of the program's, it comes into view as the window system shows
-    // it: the window system may put it in front of them, and them back in front of it, as it changes.
-    if (!IsWindowVisible(frame) || IsIconic(frame) || GetActiveWindow() != frame || others_on_show()) return change();
+    // Inactive, it comes into view as the window system shows it: the window system may put it in front of other
+    // programs' windows as it changes.
+    if (!IsWindowVisible(frame) || GetActiveWindow() != frame) return change();
     mw_frame_size_change_shown();
     HWND cover = mw_display_cover(frame, place_of_size_change(frame));
+    const HWND focus_before = GetFocus();
     const LRESULT answer = change();
+    // Shown again from an icon, the frame takes the focus, which goes back to the current field as the screen manager
+    // places its caret; with no input waiting that is now, so that the field shows the focus in the same picture.
+    if (GetFocus() != focus_before && px_inq_empty()) px_caret_update();
+    // A window that takes the focus can come in front of the cover on the display while it stays behind the cover
+    // among the windows: its parts would show there as they paint.
+    mw_display_cover_to_front(cover);
     mw_screen_window_rec* maximised = mw_mdi_children_maximised() ? mw_screen_window(active_mdi_child()) : nullptr;
     if (maximised && maximised->window == active_mdi_child() && maximised->form->screen)
         lay_out_for_new_size(*maximised);

@@ -83,8 +83,8 @@ LRESULT mw_form_change_size_state(mw_screen_window_rec& record, const std::funct
 // hands the frame a picture of its new size holding the old one moved into place, and its parts then paint one by
 // one: the frame's background, the bars, each screen blank and then filled. The display keeps the picture it had over
 // the frame's old and new places until the frame and every window in it have painted in their new size, a maximised
-// screen laid out for it first, and then shows them at once. (A frame minimised, inactive or beside other windows of
-// the program's comes into view as the window system shows it.)
+// screen laid out for it first, and then shows them at once, with the program's windows in front of it; so does a
+// frame restored from an icon. (A frame inactive comes into view as the window system shows it.)
 LRESULT mw_frame_change_size_state(const std::function<LRESULT()>& change);
 // The frame, changed in size as above, comes into view once the screen manager has read what the change gave it, as it
 // next waits for input; nothing when no change is waiting to show.

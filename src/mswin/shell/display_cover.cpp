@@ -16,9 +16,7 @@ constexpr const char* cover_class = "kovcover";
 // Long enough for the display to have taken the cover's last picture, which it takes while the program waits.
 constexpr UINT shown_ms = 40;
 constexpr UINT_PTR going_timer = 1;
-// A cover that is not taken away by then shows its owner as the owner has drawn itself, and goes: whatever holds the
-// program, the display never stays still for longer.
-constexpr UINT longest_ms = 30000;
+// A cover that is not taken away in time shows its owner as the owner has drawn itself, and goes.
 constexpr UINT_PTR longest_timer = 2;
 constexpr BYTE opaque = 255;
 
@@ -89,7 +87,7 @@ std::unique_ptr<CoverPicture> display_picture(const RECT& place) {
 
 }  // namespace
 
-HWND mw_display_cover(HWND owner, const RECT& place) {
+HWND mw_display_cover(HWND owner, const RECT& place, std::chrono::milliseconds longest) {
     // Taken over a cover that is still going, which shows what lies below it.
     std::unique_ptr<CoverPicture> picture = display_picture(place);
     if (shown_cover) DestroyWindow(shown_cover);
@@ -111,17 +109,31 @@ HWND mw_display_cover(HWND owner, const RECT& place) {
         return nullptr;
     }
     SetWindowPos(shown_cover, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-    SetTimer(shown_cover, longest_timer, longest_ms, nullptr);
+    SetTimer(shown_cover, longest_timer, static_cast<UINT>(longest.count()), nullptr);
     return shown_cover;
+}
+
+void mw_display_cover_to_front(HWND cover) {
+    if (cover && cover == shown_cover)
+        SetWindowPos(cover, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void mw_display_uncover(HWND cover, HWND window) {
     if (!cover || cover != shown_cover) return;
     const RECT place = window_rect(cover);
-    const RECT shown = window_rect(window);
-    if (const WindowDc drawn(window, DCX_WINDOW | DCX_CACHE); drawn) {
-        BitBlt(shown_picture->dc.get(), shown.left - place.left, shown.top - place.top, width_of(shown),
-               height_of(shown), drawn, 0, 0, SRCCOPY);
+    const auto put_on_picture = [&](HWND drawn_window) {
+        const RECT shown = window_rect(drawn_window);
+        if (const WindowDc drawn(drawn_window, DCX_WINDOW | DCX_CACHE); drawn) {
+            BitBlt(shown_picture->dc.get(), shown.left - place.left, shown.top - place.top, width_of(shown),
+                   height_of(shown), drawn, 0, 0, SRCCOPY);
+        }
+    };
+    put_on_picture(window);
+    // The program's windows in front of it, each over those behind it.
+    for (HWND front = GetWindow(window, GW_HWNDPREV); front; front = GetWindow(front, GW_HWNDPREV)) {
+        if (front != cover && IsWindowVisible(front) &&
+            GetWindowThreadProcessId(front, nullptr) == GetCurrentThreadId())
+            put_on_picture(front);
     }
     // One drawing: the window system may put the picture on the display between any two.
     if (const WindowDc display(cover); display) show_picture(display, client_rect(cover));

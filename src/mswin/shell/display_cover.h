@@ -3,18 +3,27 @@
 
 #include <windows.h>
 
+#include <chrono>
+
 namespace kov {
+
+// How long a cover stays at most: whatever holds the program, the display never stands still for longer.
+inline constexpr std::chrono::milliseconds cover_longest_wait{30000};
 
 // Takes a picture of what the display shows over `place` (in screen coordinates) and shows it there in a window over
 // `owner` and the windows that it owns, which is never active and passes the mouse on to the windows below. Meanwhile
 // the windows below may change and paint in as many drawings as they take: the display shows none of it. There is one
-// cover at a time: a new one takes the place of one still going. One that its caller has not taken away after half a
-// minute shows `owner` as mw_display_uncover does, and goes. Null, with nothing shown, where the picture or the window
-// cannot be made.
-HWND mw_display_cover(HWND owner, const RECT& place);
-// Puts the picture of `window` as it has drawn it, its frame with it, on the cover where the window stands, in one
-// drawing, and takes the cover away once the display has shown it, a moment later: what then comes into view of the
-// window is what the cover showed of it. Nothing for a null cover.
+// cover at a time: a new one takes the place of one still going. One that its caller has not taken away after
+// `longest` shows `owner` as mw_display_uncover does, and goes. Null, with nothing shown, where the picture or the
+// window cannot be made.
+HWND mw_display_cover(HWND owner, const RECT& place, std::chrono::milliseconds longest = cover_longest_wait);
+// Puts the cover in front on the display again, where the window system has shown a window below it in front of it.
+// Nothing for a null cover.
+void mw_display_cover_to_front(HWND cover);
+// Puts the picture of `window` as it has drawn it, its frame with it, on the cover where the window stands, and over it
+// those of the program's windows in front of it, in one drawing, and takes the cover away once the display has shown
+// it, a moment later: what then comes into view of the windows is what the cover showed of them. Nothing for a null
+// cover.
 void mw_display_uncover(HWND cover, HWND window);
 
 }  // namespace kov

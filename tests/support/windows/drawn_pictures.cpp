@@ -179,13 +179,16 @@ std::optional<DisplayChange> display_change_of(HWND window, const std::function<
 ::testing::AssertionResult shows_in_one_picture(const DisplayChange& change) {
     if (change.before == change.after) return ::testing::AssertionFailure() << "the place shows no change";
     std::string neither;
+    const std::string kept = "display_change_" + std::to_string(GetTickCount()) + "_";
     for (std::size_t look = 0; look < change.seen.size(); ++look) {
         const Picture& seen = change.seen[look];
         if (seen == change.before || seen == change.after) continue;
         neither += " " + std::to_string(look);
-        keep_picture("display_change_" + std::to_string(GetTickCount()) + "_" + std::to_string(look), seen);
+        keep_picture(kept + std::to_string(look), seen);
     }
     if (neither.empty()) return ::testing::AssertionSuccess();
+    keep_picture(kept + "before", change.before);
+    keep_picture(kept + "after", change.after);
     return ::testing::AssertionFailure() << "of " << change.seen.size()
                                          << " looks at the display, these show the place neither as before nor as "
                                             "after:"
