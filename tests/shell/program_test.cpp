@@ -2305,6 +2305,31 @@ TEST_F(Shell, AScreenDrawnWholeShowsItsListsScrollBarsInItsPicture) {
     }
 }
 
+// And its lists are left with nothing to paint: painted again on the display, each would show blank for a moment and
+// its scroll bars in steps, a look of a loaded machine catching them so. Maximised or restored, the screen comes into
+// view drawn whole, and its lists paint no more until the program rests.
+TEST_F(Shell, AScreenDrawnWholeLeavesItsListsNothingToPaint) {
+    const HWND listed = started_maximised(fitted_screen, "Listed");
+    ASSERT_TRUE(listed) << window_text(frame());
+    const std::vector<HWND> lists = child_windows(listed, KG_CLASS_NAME);
+    ASSERT_EQ(lists.size(), 2U);
+    DrawnPictures drawn(frame());
+    ASSERT_TRUE(drawn);
+    drawn.count_paintings_of(lists);
+    for (const bool maximising : {false, true, false, true}) {
+        const std::string context = maximising ? "maximised: " : "restored: ";
+        ASSERT_TRUE(program().comes_to_rest()) << context;
+        EXPECT_EQ(drawn.paintings(), 0) << context << "the lists painted before the change";
+        PostMessageA(listed, WM_SYSCOMMAND, maximising ? SC_MAXIMIZE : SC_RESTORE, 0);
+        ASSERT_TRUE(wait_until([&] {
+            return (IsZoomed(listed) != FALSE) == maximising && drawn_whole(listed) &&
+                   window_text(frame()) == (maximising ? "test - [Listed]" : "test");
+        })) << context;
+        ASSERT_TRUE(program().comes_to_rest()) << context;
+        EXPECT_EQ(drawn.paintings(), 0) << context << "the lists painted again after the screen was drawn whole";
+    }
+}
+
 // A screen restored from maximised while another is minimised in the client comes into view in one picture with the
 // client around it, the other's icon too, a restore button where its minimise button stood: each look taken while its
 // program is held, as a loaded machine would hold it, and each picture that the program drew, shows the client as
