@@ -11,6 +11,15 @@ using Cells = GridTest;
 TEST_F(Sizes, KeepTheirOddities) {
     EXPECT_EQ(edges(0, 0), (Four{0, 0, 40, 20}));
     EXPECT_EQ(KGTBLGetColumnWidth(grid, 0), 39);
+    // A column given the width that it has is drawn again from its left edge on; a row given its height is not.
+    RECT redrawn{};
+    ValidateRect(grid, nullptr);
+    KGTBLSetColumnWidth(grid, 2, 80);
+    EXPECT_TRUE(GetUpdateRect(grid, &redrawn, FALSE));
+    EXPECT_LE(redrawn.left, edges(0, 2)[0]);
+    ValidateRect(grid, nullptr);
+    KGTBLSetRowHeight(grid, 2, 20);
+    EXPECT_FALSE(GetUpdateRect(grid, &redrawn, FALSE));
     KGTBLSetRowHeight(grid, 50, 40);
     KGTBLSetRows(grid, 51);
     EXPECT_EQ(KGTBLGetRowHeight(grid, 50), 20);

@@ -153,7 +153,7 @@ void GridView::stretch_columns(int pixels) {
         if (!control) return;
         const int characters = (column.width - grid_column_padding) / view->character_width(column.column);
         if (characters != control->field->field().length) px_grid_set_column_width(*control->field->array, characters);
-        KGTBLSetColumnWidth(grid, column.column, column.width);
+        view->set_column_width(column.column, column.width);
     }
 }
 

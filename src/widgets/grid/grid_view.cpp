@@ -103,11 +103,16 @@ int GridView::character_width(int column) const {
 
 void GridView::update_column_width(int column) {
     if (const GridMemberControl* const control = member(column)) {
-        const int width = control->field->field().length * character_width(column) + grid_column_padding;
-        if (width != KGTBLGetColumnWidth(window, column)) KGTBLSetColumnWidth(window, column, width);
+        set_column_width(column, control->field->field().length * character_width(column) + grid_column_padding);
     } else if (column > 0 || (column == 0 && settings().row_titles != RowTitles::numbers)) {
-        KGTBLSetColumnWidth(window, column, least_size);
+        set_column_width(column, least_size);
     }
+}
+
+void GridView::set_column_width(int column, int width) const {
+    // The grid reports column 0 a pixel narrower than it draws it.
+    if (width != KGTBLGetColumnWidth(window, column) + (column == 0 ? 1 : 0))
+        KGTBLSetColumnWidth(window, column, width);
 }
 
 void GridView::update_fixed_columns() {

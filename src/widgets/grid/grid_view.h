@@ -62,6 +62,8 @@ public:
     // them, and tells the tooltips.
     void update_members();
     void update_column_width(int column);
+    // Gives the column `width` pixels, unless it has them: the grid redraws from a column given a width, the same too.
+    void set_column_width(int column, int width) const;
     // The columns left of the scrolling ones: the titles' and the frozen ones.
     void update_fixed_columns();
     void forget_member(const GridMemberControl& control);
