@@ -144,7 +144,7 @@ void set_row_height(Grid& grid, int row, int height) {
 }
 
 void set_column_width(Grid& grid, int column, int width) {
-    if (!grid.columns.axis.holds(column)) return;
+    if (!grid.columns.axis.holds(column) || grid.columns.axis.size(column) == width) return;
     grid.columns.axis.set_size(column, width);
     show_columns_from(grid, column);
 }

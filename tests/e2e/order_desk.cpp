@@ -306,6 +306,12 @@ void OrderDesk::save_and_quit(HWND form, CalledFrom) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+void OrderDesk::click_save_and_quit(HWND form, CalledFrom) {
+    click(child_with_text(form, "Save"));
+    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 void OrderDesk::credit_limit_saved(HWND form, int number, std::string_view limit, CalledFrom) {
     ASSERT_TRUE(retyped(limit));
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));

@@ -61,6 +61,8 @@ protected:
     void names_alike_from_before(CalledFrom = {});
     // Saves the form with Ctrl+T, and quits once it has closed.
     void save_and_quit(HWND form, CalledFrom = {});
+    // The same with a click on the form's Save button.
+    void click_save_and_quit(HWND form, CalledFrom = {});
     // Types `limit` over the credit limit that has the keyboard on the customer `form`, saves and quits as above, and
     // checks that the database keeps customer `number` with that limit.
     void credit_limit_saved(HWND form, int number, std::string_view limit, CalledFrom = {});

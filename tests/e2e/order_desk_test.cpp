@@ -735,9 +735,7 @@ TEST_P(Order, IsKeptWholeOrNotAtAll) {
     ASSERT_TRUE(shows(saved, "$907.20"));
     // The total stands under the net amount, ending where it does.
     EXPECT_EQ(right_edge(saved, "$907.20"), right_edge(saved, "$840.00"));
-    click(child_with_text(saved, "Save"));
-    ASSERT_TRUE(closes(saved));
-    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(click_save_and_quit(saved));
 
     EXPECT_EQ(ask_database(R"(
 proc check()
@@ -801,9 +799,7 @@ TEST_P(Order, OverTheCreditLimitIsRefusedUntilMadeSmaller) {
     ASSERT_TRUE(status_says("How many"));
     press_on_keyboard(VK_TAB, {VK_SHIFT});
     ASSERT_TRUE(line_taken_away(saved, "CH100", "$74,718.99"));
-    click(child_with_text(saved, "Save"));
-    ASSERT_TRUE(closes(saved)) << boxes_and_front(program());
-    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(click_save_and_quit(saved));
 
     EXPECT_EQ(ask_database(R"(
 proc check()
@@ -956,9 +952,7 @@ protected:
         ASSERT_TRUE(form);
         for (int field = 0; field < fields; ++field) press_on_keyboard(VK_TAB);
         ASSERT_TRUE(line_taken_away(form, code, total));
-        click(child_with_text(form, "Save"));
-        ASSERT_TRUE(closes(form));
-        ASSERT_NO_FATAL_FAILURE(quit());
+        ASSERT_NO_FATAL_FAILURE(click_save_and_quit(form));
         EXPECT_EQ(ask_database(order_40_lines), std::string(kept) + "\r\n");
     }
 };
@@ -1008,9 +1002,7 @@ TEST_P(OrderChange, ChangesItsLinesInOneSave) {
     type_on_keyboard("wb100");
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(status_says("How many"));
-    click(child_with_text(form, "Save"));
-    ASSERT_TRUE(closes(form));
-    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(click_save_and_quit(form));
 
     EXPECT_EQ(ask_database(order_40_lines), "1 DK200 5, 2 WB100 1,   ; PO-4620 339903\r\n");
 }
@@ -1051,9 +1043,7 @@ TEST_P(OrderChange, LosesTheLineThatShiftCtrlDelTakesOut) {
     press_on_keyboard(VK_DELETE, {VK_SHIFT, VK_CONTROL});
     ASSERT_TRUE(focus_shows("SH100"));
     EXPECT_TRUE(shows(form, "$643.68")) << "the totals still count the line taken out";
-    click(child_with_text(form, "Save"));
-    ASSERT_TRUE(closes(form));
-    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(click_save_and_quit(form));
     EXPECT_EQ(ask_database(order_40_lines), "2 SH100 4,   ,   ; PO-4620 64368\r\n");
 }
 
@@ -1091,9 +1081,7 @@ TEST_P(OrderChange, KeepsALinePutInBetweenWhereItWasPut) {
     HWND form = nullptr;
     ASSERT_NO_FATAL_FAILURE(order_40_with_a_line_put_in_between(form));
     ASSERT_TRUE(shows(form, "$2,891.16"));
-    click(child_with_text(form, "Save"));
-    ASSERT_TRUE(closes(form));
-    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(click_save_and_quit(form));
     EXPECT_EQ(ask_database(order_40_lines), "1 DK200 3, 2 FC100 1, 3 SH100 4; PO-4620 289116\r\n");
 }
 
@@ -1124,9 +1112,7 @@ TEST_P(OrderChange, ALinePutInFromAQuantityTakesTheCodeTypedNext) {
     ASSERT_NO_FATAL_FAILURE(order_40_with_a_line_put_in_between(form, true));
     keep_picture("line-put-in-from-a-quantity");
     ASSERT_TRUE(shows(form, "$2,891.16"));
-    click(child_with_text(form, "Save"));
-    ASSERT_TRUE(closes(form));
-    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(click_save_and_quit(form));
     EXPECT_EQ(ask_database(order_40_lines), "1 DK200 3, 2 FC100 1, 3 SH100 4; PO-4620 289116\r\n");
 }
 
@@ -1146,9 +1132,7 @@ TEST_P(OrderChange, AnOrderWithoutAReferenceIsChangedAgain) {
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(retyped("11/02/2026"));
     ASSERT_TRUE(quantity_changed(form, 2, "1", "2", "$408.24"));
-    click(child_with_text(form, "Save"));
-    ASSERT_TRUE(closes(form));
-    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(click_save_and_quit(form));
     EXPECT_EQ(ask_database(R"(
 proc check()
     vars reference, day, total
@@ -1436,9 +1420,7 @@ TEST_F(OrderDesk, AnOrderWhoseSaveFailsHalfwayIsSavedAgain) {
     sql drop trigger no_whiteboards
 )")),
               "taking\r\n");
-    click(child_with_text(form, "Save"));
-    ASSERT_TRUE(closes(form));
-    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(click_save_and_quit(form));
     EXPECT_EQ(ask_database(order_40_lines), "1 DK200 5, 2 SH100 4, 3 WB100 1; PO-4141 404271\r\n");
 }
 
@@ -1459,9 +1441,7 @@ protected:
         ASSERT_TRUE(shows(customers(), "Orders of Quarry Lane Bakery"));
         const HWND order = take("PO-85", "CH100", "$189.00");
         ASSERT_TRUE(order);
-        click(child_with_text(order, "Save"));
-        ASSERT_TRUE(closes(order));
-        ASSERT_NO_FATAL_FAILURE(quit());
+        ASSERT_NO_FATAL_FAILURE(click_save_and_quit(order));
     }
     // The numbers that the new customer and the order took, and what `numbering` counts, as "CUSTOMER ORDER COUNT".
     std::string numbers_taken(std::string_view numbering) const {
@@ -4289,14 +4269,12 @@ TEST_F(OrderDesk, TheLongestStatusTextsShowWholeInAFrameOfTheNormalSize) {
     // The File menu opens on its first item; Down goes on past the separator to the invoice and the customer list.
     press_on_keyboard('F', {VK_MENU});
     ASSERT_TRUE(status_says("Add a customer"));
-    for (int item = 0; item < 4; ++item) press_on_keyboard(VK_DOWN);
-    ASSERT_NO_FATAL_FAILURE(measure("Delete the selected customer"));
-    press_on_keyboard(VK_DOWN);
-    ASSERT_NO_FATAL_FAILURE(measure("Show the selected order's invoice"));
-    press_on_keyboard(VK_DOWN);
-    ASSERT_NO_FATAL_FAILURE(measure("Print the selected order's invoice"));
-    press_on_keyboard(VK_DOWN);
-    ASSERT_NO_FATAL_FAILURE(measure("Show the customers by city"));
+    for (int item = 0; item < 3; ++item) press_on_keyboard(VK_DOWN);
+    for (const std::string_view item : {"Delete the selected customer", "Show the selected order's invoice",
+                                        "Print the selected order's invoice", "Show the customers by city"}) {
+        press_on_keyboard(VK_DOWN);
+        ASSERT_NO_FATAL_FAILURE(measure(item));
+    }
     press_on_keyboard(VK_ESCAPE);
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(status_says("Double-click or press Enter to open the customer"));
@@ -5465,9 +5443,7 @@ TEST_F(FullDisk, SaveThatFailsKeepsTheOrderForAnotherTry) {
     EXPECT_TRUE(shows(refused, reference));
 
     emptied();
-    click(child_with_text(refused, "Save"));
-    ASSERT_TRUE(closes(refused));
-    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(click_save_and_quit(refused));
     EXPECT_EQ(ask_database("proc check()\n    vars orders\n    dbms alias orders\n"
                            "    sql select count(*) from orders where reference = '" +
                            reference + "'\n    dbms alias\n    call report(orders)\n"),
@@ -6750,9 +6726,7 @@ TEST_P(DatabaseRule, ALinePutInBetweenKeepsItsPlaceOnceARefusedSaveIsSavedAgain)
     ASSERT_TRUE(message_box_says("The order was not saved: ", "&OK"));
     ASSERT_TRUE(focus_shows("12")) << "the keyboard is in \"" << shown_text(program().focus()) << '"';
     ASSERT_TRUE(retyped("1"));
-    click(child_with_text(form, "Save"));
-    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
-    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(click_save_and_quit(form));
     EXPECT_EQ(ask_database(order_40_lines), "1 DK200 3, 2 FC100 1, 3 SH100 4; PO-4620 289116\r\n");
 }
 INSTANTIATE_TEST_SUITE_P(OnServers, DatabaseRule, ::testing::Values("Postgres"), store_name);

@@ -127,9 +127,7 @@ protected:
         type_on_keyboard("wb100");
         press_on_keyboard(VK_TAB);
         ASSERT_TRUE(shows(order, "$78.03"));
-        click(child_with_text(order, "Save"));
-        ASSERT_TRUE(closes(order)) << boxes_and_front(program());
-        ASSERT_NO_FATAL_FAILURE(quit());
+        ASSERT_NO_FATAL_FAILURE(click_save_and_quit(order));
     }
 
     // Starts another desk on the same database; its Customers screen shows every customer, its search field has the
@@ -510,9 +508,7 @@ TEST_P(SharedStore, AProductWithoutAPriceIsNotSavedInAnOrder) {
         type_on_keyboard(other);
         ASSERT_TRUE(shows(order, total));
     }
-    click(child_with_text(order, "Save"));
-    ASSERT_TRUE(closes(order)) << boxes_and_front(program());
-    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(click_save_and_quit(order));
     EXPECT_EQ(ask_database(lines_of_order_41), "0 WB100 CH100\r\n");
 }
 
@@ -523,9 +519,7 @@ TEST_P(SharedStore, AnOrderOfFreeLinesIsSaved) {
     ASSERT_EQ(ask_database(add_easel("0")), "added\r\n");
     const HWND order = take("PO-88", "ea100", "$0.00");
     ASSERT_TRUE(order);
-    click(child_with_text(order, "Save"));
-    ASSERT_TRUE(closes(order)) << boxes_and_front(program());
-    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(click_save_and_quit(order));
     EXPECT_EQ(ask_database(lines_of_order_41), "0 EA100 \r\n");
 }
 
@@ -1229,9 +1223,7 @@ TEST_P(SharedStore, ANoteLongerThanANoteTakesIsShownWholeAndKeptAsItIs) {
     ASSERT_TRUE(shown_ends_with("3031!")) << shown_text(program().focus());
     press_on_keyboard(VK_BACK);
     ASSERT_TRUE(shown_ends_with("3031")) << shown_text(program().focus());
-    click(child_with_text(customer, "Save"));
-    ASSERT_TRUE(closes(customer)) << boxes_and_front(program());
-    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(click_save_and_quit(customer));
     EXPECT_EQ(ask_database(reports_the_value("kept",
                                              "select count(*) from customers where customer_no = 14 and "
                                              "contact = 'Ann Field' and note = " +
@@ -1700,9 +1692,7 @@ protected:
         EXPECT_TRUE(holder_->wait_for_exit());
         ASSERT_TRUE(answers(program(), told, "&OK"));
         ASSERT_TRUE(brought_forward(form));
-        click(child_with_text(form, "Save"));
-        ASSERT_TRUE(closes(form));
-        ASSERT_NO_FATAL_FAILURE(quit());
+        ASSERT_NO_FATAL_FAILURE(click_save_and_quit(form));
     }
 };
 
@@ -1778,9 +1768,7 @@ proc check()
                            "    call report(\"accepting\")\n"),
               "accepting\r\n");
     ASSERT_TRUE(brought_forward(form));
-    click(child_with_text(form, "Save"));
-    ASSERT_TRUE(closes(form));
-    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(click_save_and_quit(form));
     EXPECT_EQ(
         ask_database(rows_and_numbers("customers", "customer_no", "customer_no = 18 and name = 'Quarry Lane Bakery'")),
         "1 18\r\n");
@@ -1949,9 +1937,7 @@ proc check()
 )"),
               "taken\r\n");
     ASSERT_TRUE(brought_forward(order));
-    click(child_with_text(order, "Save"));
-    ASSERT_TRUE(closes(order));
-    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(click_save_and_quit(order));
     EXPECT_EQ(ask_database(R"(
 proc check()
     vars number
@@ -2232,9 +2218,7 @@ proc check()
     EXPECT_TRUE(shows(order, "$189.00"));
     ASSERT_TRUE(answers(*holder_, rows_held, "&OK"));
     EXPECT_TRUE(holder_->wait_for_exit());
-    click(child_with_text(order, "Save"));
-    ASSERT_TRUE(closes(order));
-    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(click_save_and_quit(order));
     EXPECT_EQ(ask_database(rows_and_numbers("orders", "order_no", "reference = 'PO-92' and order_no = 41")),
               "1 41\r\n");
 }

@@ -199,6 +199,18 @@ protected:
     // whole, named in the frame's caption; null where it does not.
     HWND started_maximised(std::string_view toml, const char* name);
 
+    // What the display shows where the frame comes to stand as its own system command `command` changes it, until it
+    // is no icon, maximised or not as `maximised` says, and `done` holds where given (see display_change_of).
+    std::optional<DisplayChange> frame_change(UINT command, bool maximised, const std::function<bool()>& done = {}) {
+        return display_change_of(
+            frame(), [&] { PostMessageA(frame(), WM_SYSCOMMAND, command, 0); },
+            [&] { return !IsIconic(frame()) && (IsZoomed(frame()) != FALSE) == maximised && (!done || done()); });
+    }
+    // The same where the command maximises the frame or restores it from maximised.
+    std::optional<DisplayChange> frame_change(bool maximising, const std::function<bool()>& done = {}) {
+        return frame_change(maximising ? SC_MAXIMIZE : SC_RESTORE, maximising, done);
+    }
+
     static bool closes(HWND window) {
         return wait_until([&] { return !IsWindowVisible(window); });
     }
@@ -2305,6 +2317,31 @@ TEST_F(Shell, AScreenDrawnWholeShowsItsListsScrollBarsInItsPicture) {
     }
 }
 
+// And its lists are left with nothing to paint: painted again on the display, each would show blank for a moment and
+// its scroll bars in steps, a look of a loaded machine catching them so. Maximised or restored, the screen comes into
+// view drawn whole, and its lists paint no more until the program rests.
+TEST_F(Shell, AScreenDrawnWholeLeavesItsListsNothingToPaint) {
+    const HWND listed = started_maximised(fitted_screen, "Listed");
+    ASSERT_TRUE(listed) << window_text(frame());
+    const std::vector<HWND> lists = child_windows(listed, KG_CLASS_NAME);
+    ASSERT_EQ(lists.size(), 2U);
+    DrawnPictures drawn(frame());
+    ASSERT_TRUE(drawn);
+    drawn.count_paintings_of(lists);
+    for (const bool maximising : {false, true, false, true}) {
+        const std::string context = maximising ? "maximised: " : "restored: ";
+        ASSERT_TRUE(program().comes_to_rest()) << context;
+        EXPECT_EQ(drawn.paintings(), 0) << context << "the lists painted before the change";
+        PostMessageA(listed, WM_SYSCOMMAND, maximising ? SC_MAXIMIZE : SC_RESTORE, 0);
+        ASSERT_TRUE(wait_until([&] {
+            return (IsZoomed(listed) != FALSE) == maximising && drawn_whole(listed) &&
+                   window_text(frame()) == (maximising ? "test - [Listed]" : "test");
+        })) << context;
+        ASSERT_TRUE(program().comes_to_rest()) << context;
+        EXPECT_EQ(drawn.paintings(), 0) << context << "the lists painted again after the screen was drawn whole";
+    }
+}
+
 // A screen restored from maximised while another is minimised in the client comes into view in one picture with the
 // client around it, the other's icon too, a restore button where its minimise button stood: each look taken while its
 // program is held, as a loaded machine would hold it, and each picture that the program drew, shows the client as
@@ -2357,9 +2394,7 @@ TEST_F(Shell, TheFrameMaximisedOrRestoredComesIntoViewInOnePicture) {
     ASSERT_TRUE(listed) << window_text(frame());
     for (const bool maximising : {true, false, true, false}) {
         const std::string context = maximising ? "maximised: " : "restored: ";
-        const std::optional<DisplayChange> change = display_change_of(
-            frame(), [&] { PostMessageA(frame(), WM_SYSCOMMAND, maximising ? SC_MAXIMIZE : SC_RESTORE, 0); },
-            [&] { return (IsZoomed(frame()) != FALSE) == maximising && drawn_whole(listed); });
+        const std::optional<DisplayChange> change = frame_change(maximising, [&] { return drawn_whole(listed); });
         ASSERT_TRUE(change) << context;
         EXPECT_TRUE(shows_in_one_picture(*change)) << context;
         RedrawWindow(frame(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
@@ -2382,9 +2417,8 @@ TEST_F(Shell, TheFrameRestoredFromAnIconComesIntoViewInOnePicture) {
         ASSERT_TRUE(wait_until([&] { return IsIconic(frame()) != FALSE; })) << context;
         // Its icon shows whole before the restore: the window system draws its caption and its buttons apart.
         ASSERT_TRUE(program().comes_to_rest()) << context;
-        const std::optional<DisplayChange> change = display_change_of(
-            frame(), [&] { PostMessageA(frame(), WM_SYSCOMMAND, SC_RESTORE, 0); },
-            [&] { return !IsIconic(frame()) && (IsZoomed(frame()) != FALSE) == maximised && drawn_whole(listed); });
+        const std::optional<DisplayChange> change =
+            frame_change(SC_RESTORE, maximised, [&] { return drawn_whole(listed); });
         ASSERT_TRUE(change) << context;
         EXPECT_TRUE(shows_in_one_picture(*change)) << context;
     }
@@ -2445,9 +2479,7 @@ TEST_F(Shell, TheFrameBesideWindowsOfItsOwnComesIntoViewInOnePicture) {
     ASSERT_TRUE(program().comes_to_rest());
     for (const bool maximising : {true, false, true, false}) {
         const std::string context = maximising ? "maximised: " : "restored: ";
-        const std::optional<DisplayChange> change = display_change_of(
-            frame(), [&] { PostMessageA(frame(), WM_SYSCOMMAND, maximising ? SC_MAXIMIZE : SC_RESTORE, 0); },
-            [&] { return (IsZoomed(frame()) != FALSE) == maximising; });
+        const std::optional<DisplayChange> change = frame_change(maximising);
         ASSERT_TRUE(change) << context;
         EXPECT_TRUE(IsWindowVisible(own) && IsWindowVisible(floating)) << context;
         EXPECT_TRUE(shows_in_one_picture(*change)) << context;
@@ -2468,9 +2500,8 @@ TEST_F(Shell, TheFrameMaximisedOrRestoredComesIntoViewWithWhatItsScreenShowsForT
     for (const bool maximising : {true, false}) {
         const std::string context = maximising ? "maximised: " : "restored: ";
         const auto before = heard();
-        const std::optional<DisplayChange> change = display_change_of(
-            frame(), [&] { PostMessageA(frame(), WM_SYSCOMMAND, maximising ? SC_MAXIMIZE : SC_RESTORE, 0); },
-            [&] { return (IsZoomed(frame()) != FALSE) == maximising && heard() > before && drawn_whole(sized); });
+        const std::optional<DisplayChange> change =
+            frame_change(maximising, [&] { return heard() > before && drawn_whole(sized); });
         ASSERT_TRUE(change) << context;
         EXPECT_TRUE(shows_in_one_picture(*change)) << context;
     }

@@ -47,8 +47,15 @@ int GridView::column_of(const GridMemberControl& control) const {
     return column;
 }
 
+std::vector<const GridMemberControl*> GridView::members_by_column() const {
+    std::vector<const GridMemberControl*> members;
+    for (int column = 0; column <= columns(); ++column) members.push_back(member(column));
+    return members;
+}
+
 void GridView::update_columns() {
     KGTBLEndEdit(window, FALSE);
+    const std::vector<const GridMemberControl*> before = members_by_column();
     for (int column = columns(); column >= 0; --column) KGTBLRemoveKovColumnPointer(window, column);
     const int members = grid_visible_count(box());
     if (std::max(members, 1) != columns()) KGTBLSetColumns(window, std::max(members, 1));
@@ -60,15 +67,16 @@ void GridView::update_columns() {
         KGTBLAddKovColumnPointer(window, column, control);
         update_column_width(column);
     }
-    KGTBLSetFixedColumns(window, settings().frozen_columns + 1);
+    update_fixed_columns();
     update_row_count();
     update_row_height();
-    InvalidateRect(window, nullptr, TRUE);
+    // The grid shows its new sizes itself. A column that has another member shows other cells; one that has the same
+    // shows what it showed, and painted again, over a window drawn whole, it would be seen blank and then filled.
+    if (members_by_column() != before) InvalidateRect(window, nullptr, TRUE);
 }
 
 void GridView::update_members() {
-    std::vector<const GridMemberControl*> before;
-    for (int column = 0; column <= columns(); ++column) before.push_back(member(column));
+    const std::vector<const GridMemberControl*> before = members_by_column();
     update_columns();
     int added = 0;
     for (int column = 1; column <= columns(); ++column) {
@@ -100,6 +108,11 @@ void GridView::update_column_width(int column) {
     } else if (column > 0 || (column == 0 && settings().row_titles != RowTitles::numbers)) {
         KGTBLSetColumnWidth(window, column, least_size);
     }
+}
+
+void GridView::update_fixed_columns() {
+    const int fixed = settings().frozen_columns + 1;
+    if (fixed != KGTBLGetFixedColumns(window)) KGTBLSetFixedColumns(window, fixed);
 }
 
 void GridView::forget_member(const GridMemberControl& control) {

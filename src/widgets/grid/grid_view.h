@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include <kov/grid.h>
 
@@ -61,6 +62,8 @@ public:
     // them, and tells the tooltips.
     void update_members();
     void update_column_width(int column);
+    // The columns left of the scrolling ones: the titles' and the frozen ones.
+    void update_fixed_columns();
     void forget_member(const GridMemberControl& control);
     void update_row_count();
     // Scrolls to the first occurrence that the grid's rows show on the screen.
@@ -93,6 +96,8 @@ public:
     GridMemberControl* editing = nullptr;
 
 private:
+    // Column n's member, from column 0 on.
+    std::vector<const GridMemberControl*> members_by_column() const;
     int character_width(int column) const;
     int natural_width() const;
     int wanted_height();

@@ -196,7 +196,7 @@ void GridView::apply_changes(Flags<WidgetChange> changes) {
     wc_graph_node::apply_changes(changes);
     if (!window) return;
     if (changes.has(WidgetChange::colors)) update_colors();
-    if (changes.has(WidgetChange::grid_columns)) KGTBLSetFixedColumns(window, settings().frozen_columns + 1);
+    if (changes.has(WidgetChange::grid_columns)) update_fixed_columns();
     if (changes.has({WidgetChange::grid_rows, WidgetChange::grid_size})) update_row_count();
     if (changes.has(WidgetChange::grid_rows)) set_size({rect.size.width, wanted_height()});
     if (changes.has(WidgetChange::grid_size)) fit_window();

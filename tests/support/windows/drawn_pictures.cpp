@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -96,6 +97,19 @@ std::vector<DrawnPicture> DrawnPictures::read() {
     looks_->used = 0;
     InterlockedExchange(reinterpret_cast<volatile LONG*>(&looks_->on), 1);
     return pictures;
+}
+
+void DrawnPictures::count_paintings_of(const std::vector<HWND>& windows) {
+    if (!looks_) return;
+    EXPECT_LE(windows.size(), std::size(looks_->counted)) << "too many windows to count the paintings of";
+    for (std::size_t window = 0; window < std::size(looks_->counted); ++window) {
+        looks_->counted[window] = window < windows.size() ? reinterpret_cast<UINT_PTR>(windows[window]) : 0;
+    }
+    (void)paintings();
+}
+
+int DrawnPictures::paintings() {
+    return looks_ ? InterlockedExchange(reinterpret_cast<volatile LONG*>(&looks_->paintings), 0) : 0;
 }
 
 namespace {

@@ -42,6 +42,12 @@ public:
     // display); a failure is added where some had no room.
     std::vector<DrawnPicture> read();
 
+    // Counts from now on the WM_PAINT and WM_NCPAINT messages that the thread hands to the windows (eight at most),
+    // sent or taken from its queue: each time that one of them paints on the display.
+    void count_paintings_of(const std::vector<HWND>& windows);
+    // How many of those messages they have been handed since they were named or last asked about.
+    int paintings();
+
 private:
     HANDLE memory_ = nullptr;
     ::SheetLooks* looks_ = nullptr;

@@ -2,7 +2,8 @@
    thread handles: the picture of the window as the thread itself reads it, what the window system may put on the
    display at any moment from then on, whether the drawings after it have come or not. A look is taken before each
    message sent to the thread goes to its window procedure, and as the thread takes each message from its queue; one
-   alike to the look kept before it is not kept again. */
+   alike to the look kept before it is not kept again. It also counts the paintings of the windows that the test names:
+   the messages that have them paint on the display. */
 #include "sheet_hook.h"
 
 #include <windows.h>
@@ -103,10 +104,18 @@ static void take_look(struct SheetLooks* looks, const struct SheetLook* at_messa
     InterlockedIncrement((volatile LONG*)&looks->count);
 }
 
+static void count_painting(struct SheetLooks* looks, UINT message, HWND to) {
+    if (message != WM_PAINT && message != WM_NCPAINT) return;
+    for (int window = 0; window < SHEET_COUNTED_WINDOWS && looks->counted[window]; ++window) {
+        if (looks->counted[window] == (uint64_t)(UINT_PTR)to) InterlockedIncrement((volatile LONG*)&looks->paintings);
+    }
+}
+
 /* The test reads the looks kept only while none is being taken. */
 static void look(UINT message, BOOL sent, HWND to) {
     struct SheetLooks* looks = shared_looks();
     if (!looks) return;
+    count_painting(looks, message, to);
     const struct SheetLook at_message = {0, 0, message, (uint32_t)sent, (uint64_t)(UINT_PTR)to};
     InterlockedExchange((volatile LONG*)&looks->busy, 1);
     if (looks->on) take_look(looks, &at_message);

@@ -7,6 +7,8 @@
 /* The hook's procedures, exported by its library: one for messages sent to the thread, one for messages it takes. */
 #define SHEET_SENT_PROCEDURE "sheet_sent"
 #define SHEET_TAKEN_PROCEDURE "sheet_taken"
+/* How many windows the hook counts the paintings of. */
+#define SHEET_COUNTED_WINDOWS 8
 /* The memory that the test makes and the hook writes in: a SheetLooks, with the thread's id. */
 #define SHEET_LOOKS_FORMAT "kovrun test: sheet looks %lu"
 
@@ -29,4 +31,7 @@ struct SheetLooks {
     volatile uint32_t used; /* bytes of looks kept after this record */
     volatile int32_t busy;  /* set by the hook while it takes a look */
     volatile int32_t ended; /* set by the test as it lets the memory go, for the hook to let it go too */
+    /* The windows whose paintings are counted, as the test gives them (none is 0); the test sets them. */
+    uint64_t counted[SHEET_COUNTED_WINDOWS];
+    volatile int32_t paintings; /* WM_PAINT and WM_NCPAINT messages that they have been handed */
 };
