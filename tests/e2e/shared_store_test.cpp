@@ -2,6 +2,7 @@
 // kept with what was saved, or gone and the save refused, and no row is ever kept without the row it belongs to. New
 // orders and customers saved at once each get a number of their own, and no two roads wait for each other.
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -1957,6 +1958,50 @@ TEST_P(SharedSqlite, PrintInvoiceWhoseCheckOfTheOrderFailsSaysSoOnceAndWritesNot
                            "    call report(\"renamed\")\n"),
               "renamed\r\n");
     print_invoice_refused("Database error: ");
+}
+
+// While another program holds the database whole (SQLite's exclusive lock, which keeps readers out as well; a writer's
+// open transaction lets them read), a click on another customer waits for it up to the data source's timeout, here
+// one second, and says that the database is locked. The list then still shows the first customer's orders, under
+// their heading and their row, selected again; once the other program lets go the click reads as always. Before, the
+// clicked customer showed selected over an emptied list headed "Orders".
+TEST_P(SharedSqlite, OrdersThatCannotBeReadLeaveTheListWithTheCustomerItShows) {
+    const char* sources = std::getenv("ODBCINI");
+    ASSERT_TRUE(sources);
+    const std::string sources_file = windows_name(sources);
+    std::string settings = read_file(sources_file).value();
+    const size_t timeout = settings.find("Timeout = 30000");
+    ASSERT_NE(timeout, std::string::npos);
+    settings.replace(timeout, std::string_view("Timeout = 30000").size(), "Timeout = 1000");
+    ASSERT_TRUE(replace_file(sources_file, settings));
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND list = customer_grid();
+    std::optional<POINT> top;
+    ASSERT_TRUE(wait_until([&] { return (top = current_row(list)).has_value(); }));
+    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    ASSERT_TRUE(lists_rows(order_grid(), 4));
+
+    ASSERT_NO_FATAL_FAILURE(
+        start_holder("dbms with engine odbc declare holder connection with datasource = 'sqlite'\n"
+                     "dbms connection holder\ndbms autocommit on\nsql begin exclusive\n"
+                     "call sm_message_box(\"" +
+                     std::string(rows_held) +
+                     "\", \"Holder\", 0, \"\")\nsql rollback\n"
+                     "call sm_cancel(0)\n"));
+    ASSERT_TRUE(brought_forward(frame()));
+    ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::customers, 1));
+    ASSERT_TRUE(message_box_says("Database error: [SQLite]database is locked", "&OK"));
+    EXPECT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    EXPECT_TRUE(wait_until([&] { return current_row(list) && current_row(list)->y == top->y; }));
+    EXPECT_TRUE(lists_rows(order_grid(), 4));
+
+    ASSERT_TRUE(answers(*holder_, rows_held, "&OK"));
+    EXPECT_TRUE(holder_->wait_for_exit());
+    ASSERT_TRUE(brought_forward(frame()));
+    ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::customers, 1));
+    EXPECT_TRUE(shows(customers(), "Orders of Bayview Dental Group"));
+    EXPECT_TRUE(lists_rows(order_grid(), 3));
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 // The display may keep its keyboard focus on the other desk's window, as it does when that desk was the last to take
