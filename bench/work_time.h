@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <utility>
 
@@ -22,16 +23,22 @@ void time_work(benchmark::State& state, Work&& work) {
 
 using Case = void (*)(benchmark::State&);
 
+// Declares `work`, timed by time_work(), as the case `name` in milliseconds at each of `sizes`.
+inline benchmark::internal::Benchmark* timed_at_sizes(const std::string& name, Case work,
+                                                      std::initializer_list<int64_t> sizes) {
+    benchmark::internal::Benchmark* const declared =
+        benchmark::RegisterBenchmark(name.c_str(), work)->UseManualTime()->Unit(benchmark::kMillisecond);
+    for (const int64_t size : sizes) declared->Arg(size);
+    return declared;
+}
+
 // Declares `ours`, timed by time_work(), as the case `name` at both sizes, and at the larger beside `peer` as
 // NAME/ours and NAME/peer, which scripts/bench sets side by side. Called as the program starts, as the library's own
 // declarations are: `const bool declared = bench::timed_beside_peer(...);`. True.
 inline bool timed_beside_peer(const std::string& name, Case ours, Case peer, int64_t smaller, int64_t larger) {
-    const auto declare = [](const std::string& as, Case work) {
-        return benchmark::RegisterBenchmark(as.c_str(), work)->UseManualTime()->Unit(benchmark::kMillisecond);
-    };
-    declare(name, ours)->Arg(smaller)->Arg(larger);
-    declare(name + "/ours", ours)->Arg(larger);
-    declare(name + "/peer", peer)->Arg(larger);
+    timed_at_sizes(name, ours, {smaller, larger});
+    timed_at_sizes(name + "/ours", ours, {larger});
+    timed_at_sizes(name + "/peer", peer, {larger});
     return true;
 }
 

@@ -241,20 +241,11 @@ BENCHMARK(dictionary_item_direct)
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(dictionary_add_direct)
-    ->Name("dictionary_add_direct")
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+const benchmark::internal::Benchmark* const added_direct =
+    bench::timed_at_sizes("dictionary_add_direct", dictionary_add_direct, {1000, 10000, 100000});
 BENCHMARK(release_all_objects)->Name("release_all_objects")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(returned_interfaces)
-    ->Name("returned_interfaces")
-    ->Arg(1000)
-    ->Arg(10000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+const benchmark::internal::Benchmark* const interfaces_returned =
+    bench::timed_at_sizes("returned_interfaces", returned_interfaces, {1000, 10000});
 
 }  // namespace
 }  // namespace kov::test

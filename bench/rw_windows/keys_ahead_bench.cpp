@@ -69,13 +69,8 @@ void keys_behind_a_run(benchmark::State& state) {
             return state.SkipWithError("the run stopped");
     }
 }
-BENCHMARK(keys_behind_a_run)
-    ->Name("keys_with_moves_behind_a_run")
-    ->Arg(100)
-    ->Arg(1000)
-    ->Iterations(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+const benchmark::internal::Benchmark* const keys_declared =
+    bench::timed_at_sizes("keys_with_moves_behind_a_run", keys_behind_a_run, {100, 1000})->Iterations(3);
 
 }  // namespace
 }  // namespace kov::test
