@@ -29,12 +29,15 @@
 namespace kov::test {
 namespace {
 
-constexpr const char* main_screen = R"toml(
-title = "Main"
-border = true
-system_menu = true
-lines = 10
-columns = 40
+// The start of a framed screen's description with a system menu: its title and its size in lines and columns.
+std::string framed_head(std::string_view title, int lines, int columns) {
+    return "title = \"" + std::string(title) +
+           "\"\nborder = true\nsystem_menu = true\nlines = " + std::to_string(lines) +
+           "\ncolumns = " + std::to_string(columns) + "\n";
+}
+
+std::string main_screen() {
+    return framed_head("Main", 10, 40) + R"toml(
 bg_color_name = "10/200/30"
 kpl = '''
 proc ask
@@ -90,6 +93,7 @@ PF7 = "^run_long"
 PF8 = "^far"
 PF9 = "^run_missing"
 )toml";
+}
 
 // A screen titled "Large" taller than its window, 30 columns wide: a field "top" on its first line, then one field
 // for each of `below` (its name and line) with `functions` (TOML lines that name its functions); `kpl` holds the
@@ -172,7 +176,7 @@ protected:
     HWND open_over_main(const std::string& name, std::string_view source, int key, const char* title,
                         const std::string& options = "FrameTitle=test") {
         add_screen(name, source);
-        start(main_screen, options);
+        start(main_screen(), options);
         if (!screen("Main")) return nullptr;
         press_key(key);
         return screen(title);
@@ -183,7 +187,7 @@ protected:
     template <typename OnShow>
     ComingIntoView opened_into_view(const std::string& options, const char* title, std::size_t most_looks,
                                     OnShow on_show) {
-        start(main_screen, options);
+        start(main_screen(), options);
         if (!screen("Main")) return {};
         press_key(VK_F2);
         return looks_as_it_comes_into_view(frame(), title, most_looks, on_show);
@@ -218,7 +222,7 @@ protected:
 };
 
 TEST_F(Shell, FrameOpensAsTheIniFileSaysAndWritesItsPlacementBack) {
-    start(main_screen, "FrameTitle=Orders\nNormalSize=600 400\nNormalPosition=30 20\nSaveStateOnExit=Yes");
+    start(main_screen(), "FrameTitle=Orders\nNormalSize=600 400\nNormalPosition=30 20\nSaveStateOnExit=Yes");
     ASSERT_TRUE(screen("Main"));
     RECT rect;
     GetWindowRect(frame(), &rect);
@@ -292,7 +296,7 @@ TEST_F(Shell, AWindowOfItsOwnThatTheFirstScreenOpensComesUpInFront) {
 
 // Alt+F4 reaches the frame through Windows, and the dialogue asks before it ends the program.
 TEST_F(Shell, AltF4AsksBeforeClosing) {
-    start(main_screen);
+    start(main_screen());
     ASSERT_TRUE(screen("Main"));
     press_on_keyboard(VK_F4, {VK_MENU});
     HWND question = program().wait_for_window("#32770");
@@ -355,14 +359,14 @@ TEST_F(Shell, SecondKeysCutAndPaste) {
 }
 
 TEST_F(Shell, FrameStartsMaximized) {
-    start(main_screen, "StartupState=Maximized");
+    start(main_screen(), "StartupState=Maximized");
     ASSERT_TRUE(screen("Main"));
     EXPECT_TRUE(IsZoomed(frame()));
 }
 
 // Any other word that begins with m minimises, without taking the focus from another program.
 TEST_F(Shell, FrameStartsMinimizedForOtherMWords) {
-    start(main_screen, "StartupState=mini");
+    start(main_screen(), "StartupState=mini");
     ASSERT_TRUE(wait_until([&] { return IsIconic(frame()) != 0; }));
     EXPECT_NE(program().focus(), frame());
 }
@@ -378,7 +382,7 @@ TEST_F(Shell, AFrameStartedMinimisedShowsItselfInactiveUntilRestored) {
                                        nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(front);
     SetForegroundWindow(front);
-    start(main_screen, "StartupState=Minimized");
+    start(main_screen(), "StartupState=Minimized");
     ASSERT_TRUE(wait_until([&] { return IsIconic(frame()) != 0; }));
     const auto shows = [&](int colour, int other) {
         RECT caption{};
@@ -463,7 +467,7 @@ TEST_F(Shell, StatusLineTakesTheHeightOfTheIniFile) {
     constexpr UINT size_for = WM_USER + 102;
     for (const auto& [height, lowest, highest] :
          {std::tuple("40p", 40, 40), std::tuple("p", 0xFFFF, 0xFFFF), std::tuple("DEFAULT", 8, 39)}) {
-        start(main_screen, std::string("FrameTitle=test\n[Corvane StatusLine]\nHeight=") + height);
+        start(main_screen(), std::string("FrameTitle=test\n[Corvane StatusLine]\nHeight=") + height);
         ASSERT_TRUE(screen("Main"));
         HWND status = GetDlgItem(frame(), status_bar_id);
         ASSERT_NE(status, nullptr);
@@ -482,7 +486,7 @@ TEST_F(Shell, StatusLineTakesTheHeightOfTheIniFile) {
 }
 
 TEST_F(Shell, IniFileWithoutOptionsIsReportedInTheOutputWindow) {
-    start(main_screen, "");
+    start(main_screen(), "");
     HWND output = program().wait_for_window("Output Messages From ");
     ASSERT_TRUE(output);
     EXPECT_TRUE(window_text(GetTopWindow(output)).starts_with("Problem opening or reading"));
@@ -527,7 +531,7 @@ TEST_F(Shell, IntroPictureShowsUntilInputIsAwaited) {
 }
 
 TEST_F(Shell, ScreenIsAnMdiChildInItsOwnColour) {
-    start(main_screen);
+    start(main_screen());
     HWND main = screen("Main");
     ASSERT_TRUE(main);
     EXPECT_EQ(window_class(GetParent(main)), "MDIClient");
@@ -930,7 +934,7 @@ TEST_F(Shell, AMaximisedScreenReplacesTheMaximisedOneWhole) {
     for (const char* style : {"", "start_maximized = true\n"}) {
         add_screen("sibling", "title = 'Sibling'\nborder = true\n" + std::string(style) +
                                   "lines = 9\ncolumns = 30\nbg_color_name = '200/30/200'\nlabel = [" + labels + "]\n");
-        start("start_maximized = true\n" + std::string(main_screen), small_frame());
+        start("start_maximized = true\n" + main_screen(), small_frame());
         HWND main = screen("Main");
         ASSERT_TRUE(main) << style;
         const HWND client = GetParent(main);
@@ -963,7 +967,7 @@ TEST_F(Shell, AMaximisedScreenReplacesTheMaximisedOneWhole) {
 // frame's own title alone.
 TEST_F(Shell, TheFirstScreenStartedMaximisedComesIntoViewNamed) {
     constexpr std::size_t most_looks = 400;
-    start("start_maximized = true\n" + std::string(main_screen), small_frame());
+    start("start_maximized = true\n" + main_screen(), small_frame());
     const HWND client = FindWindowExA(frame(), nullptr, "MDIClient", nullptr);
     ASSERT_TRUE(client);
     HWND main = nullptr;
@@ -998,7 +1002,7 @@ TEST_F(Shell, AMaximisedScreenClosedGivesTheMaximisedOneBackWhole) {
         add_screen("sibling", "title = 'Sibling'\nborder = true\n" + std::string(style) +
                                   "lines = 9\ncolumns = 30\nbg_color_name = '200/30/200'\n"
                                   "label = [{line = 2, column = 2, text = 'Sibling'}]\n");
-        start("start_maximized = true\n" + std::string(main_screen), small_frame());
+        start("start_maximized = true\n" + main_screen(), small_frame());
         HWND main = screen("Main");
         ASSERT_TRUE(main) << style;
         const HWND client = GetParent(main);
@@ -1066,7 +1070,7 @@ TEST_F(Shell, AScreenSelectedOverTheMaximisedOneTakesItsPlaceWhole) {
         SystemParametersInfoA(SPI_SETGRADIENTCAPTIONS, 0, reinterpret_cast<void*>(INT_PTR{caption.gradient}), 0);
         const ScopeExit kept(
             [&] { SystemParametersInfoA(SPI_SETGRADIENTCAPTIONS, 0, reinterpret_cast<void*>(INT_PTR{gradient}), 0); });
-        start("start_maximized = true\n" + std::string(main_screen), small_frame(caption.title));
+        start("start_maximized = true\n" + main_screen(), small_frame(caption.title));
         HWND main = screen("Main");
         ASSERT_TRUE(main) << caption.name;
         const HWND client = GetParent(main);
@@ -1113,7 +1117,7 @@ TEST_F(Shell, AScreenShownAgainOverTheMaximisedOneTakesItsPlaceWhole) {
                "kpl = '''\nproc away\n    @screen(\"first\")->hidden = 1\n"
                "proc back\n    @screen(\"first\")->hidden = 0\n    call sm_n_wselect(\"first\")\n'''\n"
                "[keys]\nPF11 = \"^away\"\nPF12 = \"^back\"\n");
-    start(main_screen, small_frame() + "\nHideHiddenWindows=Yes");
+    start(main_screen(), small_frame() + "\nHideHiddenWindows=Yes");
     HWND main = screen("Main");
     ASSERT_TRUE(main);
     const HWND client = GetParent(main);
@@ -1317,7 +1321,7 @@ TEST_F(Shell, TheFramesEdgesAndCaptionTakeTheColoursOfItsState) {
     ASSERT_TRUE(SetSysColors(std::size(parts), parts, colours));
     const ScopeExit put_back([&] { SetSysColors(std::size(parts), parts, before); });
 
-    start(main_screen);
+    start(main_screen());
     ASSERT_TRUE(screen("Main"));
     const HWND frame = this->frame();
     const HWND away = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "away", WS_POPUP | WS_BORDER, 0,
@@ -1678,7 +1682,7 @@ keys = {PF6 = "^hold"}
 kpl = '''
 proc hold
 )" + pipe.read_in_kpl() + "'''\n");
-    start(main_screen);
+    start(main_screen());
     ASSERT_TRUE(screen("Main"));
     {
         const HeldThread held(frame());
@@ -1860,7 +1864,7 @@ TEST_F(Shell, TheClientScrollsToASplitScreenBeyondIt) {
 
 TEST_F(Shell, ClickSelectsASibling) {
     add_screen("sibling", sibling_screen);
-    start(main_screen);
+    start(main_screen());
     HWND main = screen("Main");
     press_key(VK_F3);
     ASSERT_TRUE(screen("Sibling"));
@@ -1875,7 +1879,7 @@ TEST_F(Shell, ClickSelectsASibling) {
 // maximised screen stays as it is: it was restored before, over a client that kept its maximised picture.
 TEST_F(Shell, NextWindowKeyOverAMaximisedScreen) {
     add_screen("sibling", sibling_screen);
-    start("start_maximized = true\n" + std::string(main_screen));
+    start("start_maximized = true\n" + main_screen());
     HWND main = screen("Main");
     ASSERT_TRUE(main);
     ASSERT_TRUE(wait_until([&] { return IsZoomed(main); }));
@@ -1897,12 +1901,8 @@ TEST_F(Shell, NextWindowKeyOverAMaximisedScreen) {
 
 // A screen that lays itself out for its window, whose window is maximised when the screen asks for its size. Its
 // resize function counts the changes in the frame's title, from when F2 is pressed.
-constexpr const char* sized_screen = R"toml(
-title = "Sized"
-border = true
-system_menu = true
-lines = 40
-columns = 120
+std::string sized_screen() {
+    return framed_head("Sized", 40, 120) + R"toml(
 resize_function = "note_size"
 kpl = '''
 proc note_size
@@ -1913,6 +1913,7 @@ proc start_counting
 [keys]
 PF2 = "^start_counting"
 )toml";
+}
 
 void resize_by(HWND window, int width, int height, UINT flags = 0) {
     RECT place{};
@@ -1926,8 +1927,8 @@ void resize_by(HWND window, int width, int height, UINT flags = 0) {
 // restoring it, dragging its frame, cascading, another window taking the maximised state and giving it back. A window
 // whose size stays tells nothing.
 TEST_F(Shell, TheResizeFunctionHearsEachChangeOfTheWindowsSizeOnce) {
-    add_screen("sized", sized_screen);
-    start("start_maximized = true\n" + std::string(main_screen) + "SPF7 = \"&&sized\"\n");
+    add_screen("sized", sized_screen());
+    start("start_maximized = true\n" + main_screen() + "SPF7 = \"&&sized\"\n");
     ASSERT_TRUE(screen("Main"));
     press_on_keyboard(VK_F7, {VK_SHIFT});
     HWND sized = screen("Sized");
@@ -2063,7 +2064,7 @@ TEST_F(Shell, AScreenScrolledTwiceAtOnceKeepsTheCursorWhereTheLastScrollPutIt) {
 }
 
 TEST_F(Shell, MessageAnswersThePressedButton) {
-    start(main_screen);
+    start(main_screen());
     ASSERT_TRUE(screen("Main"));
     press_key(VK_F5);
     const std::vector<HWND> buttons = child_windows(screen("Question"), "Button");
@@ -2073,7 +2074,7 @@ TEST_F(Shell, MessageAnswersThePressedButton) {
 }
 
 TEST_F(Shell, EscapeAnswersAMessageAsExitDoes) {
-    start(main_screen);
+    start(main_screen());
     ASSERT_TRUE(screen("Main"));
     for (const auto& [key, title, answer] : {std::tuple{VK_F2, "All", "answer 1"}, {VK_F3, "Help", "answer 7"}}) {
         press_on_keyboard(key, {VK_SHIFT});
@@ -2096,7 +2097,7 @@ TEST_F(Shell, EscapeAnswersAMessageAsExitDoes) {
 }
 
 TEST_F(Shell, TheModuleHandleThatKplReceivesWorksWhenPassedBack) {
-    start(main_screen);
+    start(main_screen());
     ASSERT_TRUE(screen("Main"));
     press_on_keyboard(VK_F5, {VK_SHIFT});
     ASSERT_TRUE(wait_until([&] { return window_text(frame()).starts_with("named "); })) << window_text(frame());
@@ -2122,28 +2123,28 @@ bool has_module(HANDLE process, std::string_view name) {
 
 // The driver manager comes with the first data source: a program that opens none never loads it.
 TEST_F(Shell, TheOdbcDriverManagerIsNotLoadedAtStart) {
-    start(main_screen);
+    start(main_screen());
     ASSERT_TRUE(screen("Main"));
     ASSERT_TRUE(has_module(program().process(), "kovrun.exe"));
     EXPECT_FALSE(has_module(program().process(), "odbc32.dll"));
 }
 
 TEST_F(Shell, HelpFileOfTheIniFileServesFromTheStart) {
-    start(main_screen, "FrameTitle=test\n[Corvane Help]\nHelpFile=orders.hlp");
+    start(main_screen(), "FrameTitle=test\n[Corvane Help]\nHelpFile=orders.hlp");
     ASSERT_TRUE(screen("Main"));
     press_key(VK_F4);
     EXPECT_TRUE(frame_title_becomes("help orders.hlp"));
 }
 
 TEST_F(Shell, StartedProgramReturnsItsExitCode) {
-    start(main_screen);
+    start(main_screen());
     ASSERT_TRUE(screen("Main"));
     press_on_keyboard(VK_F6, {VK_SHIFT});
     EXPECT_TRUE(frame_title_becomes("code 7"));
 }
 
 TEST_F(Shell, ProgramThatCannotStartAnswersMinusOne) {
-    start(main_screen);
+    start(main_screen());
     ASSERT_TRUE(screen("Main"));
     press_key(VK_F9);
     EXPECT_TRUE(frame_title_becomes("code -1"));
@@ -2152,7 +2153,7 @@ TEST_F(Shell, ProgramThatCannotStartAnswersMinusOne) {
 
 // While it waits, the frame takes no input but its messages are still handled.
 TEST_F(Shell, WindowsKeepWorkingWhileAStartedProgramRuns) {
-    start(main_screen);
+    start(main_screen());
     ASSERT_TRUE(screen("Main"));
     press_key(VK_F7);
     ASSERT_TRUE(wait_until([&] { return !IsWindowEnabled(frame()); }));
@@ -2164,7 +2165,7 @@ TEST_F(Shell, WindowsKeepWorkingWhileAStartedProgramRuns) {
 
 // The main screen, renamed by Shift+F9, and its Window menu's drop-downs written by Shift+F7.
 std::string renamed_main_screen(bool maximised) {
-    return std::string(maximised ? "start_maximized = true\n" : "") + main_screen +
+    return std::string(maximised ? "start_maximized = true\n" : "") + main_screen() +
            "SPF9 = \"^rename_me\"\nSPF7 = \"^list_menus\"\n";
 }
 
@@ -2198,13 +2199,9 @@ TEST_F(Shell, AMaximisedScreenRenamedIsNamedWholeInTheCaptionAndInTheWindowList)
 
 // A screen, started maximised, whose lists fit themselves to its window's height: laid out for the maximised size, it
 // is higher than its window restored.
-constexpr const char* fitted_screen = R"toml(
-title = "Listed"
-border = true
-system_menu = true
+std::string fitted_screen() {
+    return framed_head("Listed", 16, 40) + R"toml(
 start_maximized = true
-lines = 16
-columns = 40
 bg_color_name = "10/200/30"
 label = [{line = 15, column = 2, text = "Below the lists"}]
 
@@ -2248,13 +2245,14 @@ vert_scroll_bar = true
 auto_vert_resize = true
 vertical_anchor = "0"
 )toml";
+}
 
 // A screen whose lists fit themselves to its window, restored from maximised, comes into view fitted to its restored
 // size, never with scroll bars of its own, which its contents laid out for the maximised size would need until its
 // lists have shrunk: each look taken while its program is held, as a loaded machine would hold it, and each picture
 // that the program drew, shows the places of its scroll bars as before the restore or as after it.
 TEST_F(Shell, AScreenWhoseListsFitItsWindowComesBackRestoredWithoutScrollBars) {
-    const HWND listed = started_maximised(fitted_screen, "Listed");
+    const HWND listed = started_maximised(fitted_screen(), "Listed");
     ASSERT_TRUE(listed) << window_text(frame());
     const HWND client = GetParent(listed);
     const auto maximised = [&] { return IsZoomed(listed) && drawn_whole(listed); };
@@ -2293,7 +2291,7 @@ TEST_F(Shell, AScreenWhoseListsFitItsWindowComesBackRestoredWithoutScrollBars) {
 // taken while its program is held, as a loaded machine would hold it, and each picture that the program drew, shows
 // the client as before or as after.
 TEST_F(Shell, AScreenDrawnWholeShowsItsListsScrollBarsInItsPicture) {
-    const HWND listed = started_maximised(fitted_screen, "Listed");
+    const HWND listed = started_maximised(fitted_screen(), "Listed");
     ASSERT_TRUE(listed) << window_text(frame());
     const HWND client = GetParent(listed);
     const auto maximised = [&] { return IsZoomed(listed) && drawn_whole(listed); };
@@ -2321,7 +2319,7 @@ TEST_F(Shell, AScreenDrawnWholeShowsItsListsScrollBarsInItsPicture) {
 // its scroll bars in steps, a look of a loaded machine catching them so. Maximised or restored, the screen comes into
 // view drawn whole, and its lists paint no more until the program rests.
 TEST_F(Shell, AScreenDrawnWholeLeavesItsListsNothingToPaint) {
-    const HWND listed = started_maximised(fitted_screen, "Listed");
+    const HWND listed = started_maximised(fitted_screen(), "Listed");
     ASSERT_TRUE(listed) << window_text(frame());
     const std::vector<HWND> lists = child_windows(listed, KG_CLASS_NAME);
     ASSERT_EQ(lists.size(), 2U);
@@ -2390,7 +2388,7 @@ TEST_F(Shell, AScreenRestoredBesideAMinimisedOneComesIntoViewWhole) {
 // drawn again whole by the window system. Before, the display showed the frame's old picture moved into its new place,
 // and then the frame's parts as they painted one by one, the screen's lists blank and then filled.
 TEST_F(Shell, TheFrameMaximisedOrRestoredComesIntoViewInOnePicture) {
-    const HWND listed = started_maximised(fitted_screen, "Listed");
+    const HWND listed = started_maximised(fitted_screen(), "Listed");
     ASSERT_TRUE(listed) << window_text(frame());
     for (const bool maximising : {true, false, true, false}) {
         const std::string context = maximising ? "maximised: " : "restored: ";
@@ -2406,7 +2404,7 @@ TEST_F(Shell, TheFrameMaximisedOrRestoredComesIntoViewInOnePicture) {
 // The frame restored from an icon comes into view in one picture, as it was left: restored, or maximised with its
 // maximised screen laid out for that size. Before, its parts showed one by one over the desktop.
 TEST_F(Shell, TheFrameRestoredFromAnIconComesIntoViewInOnePicture) {
-    const HWND listed = started_maximised(fitted_screen, "Listed");
+    const HWND listed = started_maximised(fitted_screen(), "Listed");
     ASSERT_TRUE(listed) << window_text(frame());
     for (const bool maximised : {false, true, false, true}) {
         const std::string context = maximised ? "maximised: " : "restored: ";
@@ -2426,12 +2424,8 @@ TEST_F(Shell, TheFrameRestoredFromAnIconComesIntoViewInOnePicture) {
 
 // A screen whose menu bar's button is on a tool bar, which floats in a window of its own in front of the frame once F2
 // is pressed; F3 opens a screen in a window of its own beside the frame.
-constexpr const char* floating_bar_screen = R"toml(
-title = "Floating"
-border = true
-system_menu = true
-lines = 5
-columns = 30
+std::string floating_bar_screen() {
+    return framed_head("Floating", 5, 30) + R"toml(
 menu_script_file = "bar"
 menu_name = "main"
 kpl = '''
@@ -2443,6 +2437,7 @@ proc float_bar
 PF2 = "^float_bar"
 PF3 = "&&sibling"
 )toml";
+}
 
 // Beside windows of the program's own, the frame maximised or restored by its system command comes into view in one
 // picture: a tool bar floating in front of it shows in that picture, and a screen's window of its own lies hidden
@@ -2451,7 +2446,7 @@ TEST_F(Shell, TheFrameBesideWindowsOfItsOwnComesIntoViewInOnePicture) {
     add_file("bar",
              pack::compile_menus({"bar.toml", menu_bar_dropping("&Window", "{label = 'One', display_on = 'both'}")}));
     add_screen("sibling", std::string(sibling_screen) + "\ntop_level = true");
-    start(floating_bar_screen, small_frame());
+    start(floating_bar_screen(), small_frame());
     ASSERT_TRUE(screen("Floating"));
     press_key(VK_F2);
     ASSERT_TRUE(frame_title_becomes("floating"));
@@ -2490,7 +2485,7 @@ TEST_F(Shell, TheFrameBesideWindowsOfItsOwnComesIntoViewInOnePicture) {
 // here its resize function adds to the frame's title. Before, the frame showed in its new size with the title as it
 // was, and then the title grew.
 TEST_F(Shell, TheFrameMaximisedOrRestoredComesIntoViewWithWhatItsScreenShowsForTheNewSize) {
-    start("start_maximized = true\n" + std::string(sized_screen), small_frame());
+    start("start_maximized = true\n" + sized_screen(), small_frame());
     const HWND sized = screen("Sized");
     ASSERT_TRUE(sized);
     ASSERT_TRUE(wait_until([&] { return IsZoomed(sized) && drawn_whole(sized); }));
@@ -2675,7 +2670,7 @@ TEST_F(Shell, AScreenRenamedIsListedByItsNewNameInTheWindowMenu) {
 // screen showed over the maximised picture until the client painted around it, its caption blank before it was named.
 TEST_F(Shell, AScreenMaximisedAndRestoredChangesTheFrameWhole) {
     constexpr COLORREF main_background = RGB(10, 200, 30);
-    start(std::string(main_screen) + "PF11 = \"^maximise_me\"\nPF12 = \"^restore_me\"\n", small_frame());
+    start(main_screen() + "PF11 = \"^maximise_me\"\nPF12 = \"^restore_me\"\n", small_frame());
     HWND main = screen("Main");
     ASSERT_TRUE(main);
     const HWND client = GetParent(main);
