@@ -312,6 +312,15 @@ void OrderDesk::click_save_and_quit(HWND form, CalledFrom) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+std::string OrderDesk::saved_and_asked(HWND form, std::string_view question, CalledFrom) {
+    bool saved = false;
+    [&] {
+        ASSERT_NO_FATAL_FAILURE(click_save_and_quit(form));
+        saved = true;
+    }();
+    return saved ? ask_database(question) : std::string();
+}
+
 void OrderDesk::credit_limit_saved(HWND form, int number, std::string_view limit, CalledFrom) {
     ASSERT_TRUE(retyped(limit));
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));

@@ -63,6 +63,8 @@ protected:
     void save_and_quit(HWND form, CalledFrom = {});
     // The same with a click on the form's Save button.
     void click_save_and_quit(HWND form, CalledFrom = {});
+    // Saves and quits so, and answers what the database then says to `question` (nothing where the save failed).
+    std::string saved_and_asked(HWND form, std::string_view question, CalledFrom = {});
     // Types `limit` over the credit limit that has the keyboard on the customer `form`, saves and quits as above, and
     // checks that the database keeps customer `number` with that limit.
     void credit_limit_saved(HWND form, int number, std::string_view limit, CalledFrom = {});

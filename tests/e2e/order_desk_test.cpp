@@ -735,9 +735,7 @@ TEST_P(Order, IsKeptWholeOrNotAtAll) {
     ASSERT_TRUE(shows(saved, "$907.20"));
     // The total stands under the net amount, ending where it does.
     EXPECT_EQ(right_edge(saved, "$907.20"), right_edge(saved, "$840.00"));
-    ASSERT_NO_FATAL_FAILURE(click_save_and_quit(saved));
-
-    EXPECT_EQ(ask_database(R"(
+    EXPECT_EQ(saved_and_asked(saved, R"(
 proc check()
     vars orders, abandoned, reference, customer, total, lines
     dbms alias orders
@@ -799,9 +797,7 @@ TEST_P(Order, OverTheCreditLimitIsRefusedUntilMadeSmaller) {
     ASSERT_TRUE(status_says("How many"));
     press_on_keyboard(VK_TAB, {VK_SHIFT});
     ASSERT_TRUE(line_taken_away(saved, "CH100", "$74,718.99"));
-    ASSERT_NO_FATAL_FAILURE(click_save_and_quit(saved));
-
-    EXPECT_EQ(ask_database(R"(
+    EXPECT_EQ(saved_and_asked(saved, R"(
 proc check()
     vars orders, total, lines, renamed, kept
     dbms alias orders
@@ -952,8 +948,7 @@ protected:
         ASSERT_TRUE(form);
         for (int field = 0; field < fields; ++field) press_on_keyboard(VK_TAB);
         ASSERT_TRUE(line_taken_away(form, code, total));
-        ASSERT_NO_FATAL_FAILURE(click_save_and_quit(form));
-        EXPECT_EQ(ask_database(order_40_lines), std::string(kept) + "\r\n");
+        EXPECT_EQ(saved_and_asked(form, order_40_lines), std::string(kept) + "\r\n");
     }
 };
 
@@ -1002,9 +997,7 @@ TEST_P(OrderChange, ChangesItsLinesInOneSave) {
     type_on_keyboard("wb100");
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(status_says("How many"));
-    ASSERT_NO_FATAL_FAILURE(click_save_and_quit(form));
-
-    EXPECT_EQ(ask_database(order_40_lines), "1 DK200 5, 2 WB100 1,   ; PO-4620 339903\r\n");
+    EXPECT_EQ(saved_and_asked(form, order_40_lines), "1 DK200 5, 2 WB100 1,   ; PO-4620 339903\r\n");
 }
 
 // A saved order keeps the prices that its lines were taken at when it is saved again for another change: here its
@@ -1043,8 +1036,7 @@ TEST_P(OrderChange, LosesTheLineThatShiftCtrlDelTakesOut) {
     press_on_keyboard(VK_DELETE, {VK_SHIFT, VK_CONTROL});
     ASSERT_TRUE(focus_shows("SH100"));
     EXPECT_TRUE(shows(form, "$643.68")) << "the totals still count the line taken out";
-    ASSERT_NO_FATAL_FAILURE(click_save_and_quit(form));
-    EXPECT_EQ(ask_database(order_40_lines), "2 SH100 4,   ,   ; PO-4620 64368\r\n");
+    EXPECT_EQ(saved_and_asked(form, order_40_lines), "2 SH100 4,   ,   ; PO-4620 64368\r\n");
 }
 
 // An order without lines is not saved, and the refusal says what to do: a new one takes a product, and a saved one
@@ -1081,8 +1073,7 @@ TEST_P(OrderChange, KeepsALinePutInBetweenWhereItWasPut) {
     HWND form = nullptr;
     ASSERT_NO_FATAL_FAILURE(order_40_with_a_line_put_in_between(form));
     ASSERT_TRUE(shows(form, "$2,891.16"));
-    ASSERT_NO_FATAL_FAILURE(click_save_and_quit(form));
-    EXPECT_EQ(ask_database(order_40_lines), "1 DK200 3, 2 FC100 1, 3 SH100 4; PO-4620 289116\r\n");
+    EXPECT_EQ(saved_and_asked(form, order_40_lines), "1 DK200 3, 2 FC100 1, 3 SH100 4; PO-4620 289116\r\n");
 }
 
 // A quantity typed with noughts before it shows as the number that it is once it is left, and counts so. Before, "005"
@@ -1112,8 +1103,7 @@ TEST_P(OrderChange, ALinePutInFromAQuantityTakesTheCodeTypedNext) {
     ASSERT_NO_FATAL_FAILURE(order_40_with_a_line_put_in_between(form, true));
     keep_picture("line-put-in-from-a-quantity");
     ASSERT_TRUE(shows(form, "$2,891.16"));
-    ASSERT_NO_FATAL_FAILURE(click_save_and_quit(form));
-    EXPECT_EQ(ask_database(order_40_lines), "1 DK200 3, 2 FC100 1, 3 SH100 4; PO-4620 289116\r\n");
+    EXPECT_EQ(saved_and_asked(form, order_40_lines), "1 DK200 3, 2 FC100 1, 3 SH100 4; PO-4620 289116\r\n");
 }
 
 // An order saved without a reference, opened again, takes another date and quantity: the date that the desk wrote and
@@ -1132,8 +1122,7 @@ TEST_P(OrderChange, AnOrderWithoutAReferenceIsChangedAgain) {
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(retyped("11/02/2026"));
     ASSERT_TRUE(quantity_changed(form, 2, "1", "2", "$408.24"));
-    ASSERT_NO_FATAL_FAILURE(click_save_and_quit(form));
-    EXPECT_EQ(ask_database(R"(
+    EXPECT_EQ(saved_and_asked(form, R"(
 proc check()
     vars reference, day, total
     dbms alias reference, day, total
@@ -1420,8 +1409,7 @@ TEST_F(OrderDesk, AnOrderWhoseSaveFailsHalfwayIsSavedAgain) {
     sql drop trigger no_whiteboards
 )")),
               "taking\r\n");
-    ASSERT_NO_FATAL_FAILURE(click_save_and_quit(form));
-    EXPECT_EQ(ask_database(order_40_lines), "1 DK200 5, 2 SH100 4, 3 WB100 1; PO-4141 404271\r\n");
+    EXPECT_EQ(saved_and_asked(form, order_40_lines), "1 DK200 5, 2 SH100 4, 3 WB100 1; PO-4141 404271\r\n");
 }
 
 class EarlierDatabase : public OnStore {
@@ -5443,10 +5431,10 @@ TEST_F(FullDisk, SaveThatFailsKeepsTheOrderForAnotherTry) {
     EXPECT_TRUE(shows(refused, reference));
 
     emptied();
-    ASSERT_NO_FATAL_FAILURE(click_save_and_quit(refused));
-    EXPECT_EQ(ask_database("proc check()\n    vars orders\n    dbms alias orders\n"
-                           "    sql select count(*) from orders where reference = '" +
-                           reference + "'\n    dbms alias\n    call report(orders)\n"),
+    EXPECT_EQ(saved_and_asked(refused,
+                              "proc check()\n    vars orders\n    dbms alias orders\n"
+                              "    sql select count(*) from orders where reference = '" +
+                                  reference + "'\n    dbms alias\n    call report(orders)\n"),
               "1\r\n");
 }
 
@@ -6726,8 +6714,7 @@ TEST_P(DatabaseRule, ALinePutInBetweenKeepsItsPlaceOnceARefusedSaveIsSavedAgain)
     ASSERT_TRUE(message_box_says("The order was not saved: ", "&OK"));
     ASSERT_TRUE(focus_shows("12")) << "the keyboard is in \"" << shown_text(program().focus()) << '"';
     ASSERT_TRUE(retyped("1"));
-    ASSERT_NO_FATAL_FAILURE(click_save_and_quit(form));
-    EXPECT_EQ(ask_database(order_40_lines), "1 DK200 3, 2 FC100 1, 3 SH100 4; PO-4620 289116\r\n");
+    EXPECT_EQ(saved_and_asked(form, order_40_lines), "1 DK200 3, 2 FC100 1, 3 SH100 4; PO-4620 289116\r\n");
 }
 INSTANTIATE_TEST_SUITE_P(OnServers, DatabaseRule, ::testing::Values("Postgres"), store_name);
 

@@ -508,8 +508,7 @@ TEST_P(SharedStore, AProductWithoutAPriceIsNotSavedInAnOrder) {
         type_on_keyboard(other);
         ASSERT_TRUE(shows(order, total));
     }
-    ASSERT_NO_FATAL_FAILURE(click_save_and_quit(order));
-    EXPECT_EQ(ask_database(lines_of_order_41), "0 WB100 CH100\r\n");
+    EXPECT_EQ(saved_and_asked(order, lines_of_order_41), "0 WB100 CH100\r\n");
 }
 
 // An order of lines that come to nothing, of a product that another program prices at nothing, is kept as any other.
@@ -519,8 +518,7 @@ TEST_P(SharedStore, AnOrderOfFreeLinesIsSaved) {
     ASSERT_EQ(ask_database(add_easel("0")), "added\r\n");
     const HWND order = take("PO-88", "ea100", "$0.00");
     ASSERT_TRUE(order);
-    ASSERT_NO_FATAL_FAILURE(click_save_and_quit(order));
-    EXPECT_EQ(ask_database(lines_of_order_41), "0 EA100 \r\n");
+    EXPECT_EQ(saved_and_asked(order, lines_of_order_41), "0 EA100 \r\n");
 }
 
 // File > Print Invoice prints no invoice of the selected order once another program has deleted it, and says why.
@@ -1223,11 +1221,10 @@ TEST_P(SharedStore, ANoteLongerThanANoteTakesIsShownWholeAndKeptAsItIs) {
     ASSERT_TRUE(shown_ends_with("3031!")) << shown_text(program().focus());
     press_on_keyboard(VK_BACK);
     ASSERT_TRUE(shown_ends_with("3031")) << shown_text(program().focus());
-    ASSERT_NO_FATAL_FAILURE(click_save_and_quit(customer));
-    EXPECT_EQ(ask_database(reports_the_value("kept",
-                                             "select count(*) from customers where customer_no = 14 and "
-                                             "contact = 'Ann Field' and note = " +
-                                                 theirs)),
+    EXPECT_EQ(saved_and_asked(customer, reports_the_value("kept",
+                                                          "select count(*) from customers where customer_no = 14 and "
+                                                          "contact = 'Ann Field' and note = " +
+                                                              theirs)),
               "1\r\n");
 }
 
@@ -1937,8 +1934,7 @@ proc check()
 )"),
               "taken\r\n");
     ASSERT_TRUE(brought_forward(order));
-    ASSERT_NO_FATAL_FAILURE(click_save_and_quit(order));
-    EXPECT_EQ(ask_database(R"(
+    EXPECT_EQ(saved_and_asked(order, R"(
 proc check()
     vars number
     dbms alias number
@@ -2218,8 +2214,7 @@ proc check()
     EXPECT_TRUE(shows(order, "$189.00"));
     ASSERT_TRUE(answers(*holder_, rows_held, "&OK"));
     EXPECT_TRUE(holder_->wait_for_exit());
-    ASSERT_NO_FATAL_FAILURE(click_save_and_quit(order));
-    EXPECT_EQ(ask_database(rows_and_numbers("orders", "order_no", "reference = 'PO-92' and order_no = 41")),
+    EXPECT_EQ(saved_and_asked(order, rows_and_numbers("orders", "order_no", "reference = 'PO-92' and order_no = 41")),
               "1 41\r\n");
 }
 

@@ -96,7 +96,7 @@ bool peek_besides_keys(MSG& message, UINT removal) {
     }
     // Behind a key with no input after it: painting and timers; what was posted behind a key posted. Input is left
     // out of the look: the window system would examine each mouse message that waits, hit testing it again, only to
-    // find what the look above found, that none is for now.
+    // find what the look above found: that no input waiting there may be handled before the held keys.
     constexpr UINT besides_input = PM_QS_POSTMESSAGE | PM_QS_PAINT | PM_QS_SENDMESSAGE;
     return PeekMessageA(&message, nullptr, 0, WM_KEYFIRST - 1, removal | besides_input) ||
            PeekMessageA(&message, nullptr, WM_KEYLAST + 1, last_message, removal | besides_input);
