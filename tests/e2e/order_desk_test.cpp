@@ -1016,6 +1016,30 @@ TEST_P(OrderChange, KeepsItsLinesPricesWhenSavedAgain) {
               "615\r\n");
 }
 
+// A quantity at which the line's amount is more than a line holds, here 999 of a price that another program kept, is
+// refused in the desk's words; meanwhile the totals count the line for nothing, and they follow the quantity typed
+// over it. Before, the desk's own code stopped with an error box, and the totals stayed at the quantity before.
+TEST_P(OrderChange, RefusesAQuantityWhoseAmountIsMoreThanALineHolds) {
+    const HWND form = order_40_opened_after("\n    sql update products set price = 9999999.99 where code = 'DK200'\n");
+    ASSERT_TRUE(form);
+    for (int field = 0; field < 6; ++field) press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("A product code"));
+    type_on_keyboard("dk200");
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(shows(form, "$10,802,636.27"));
+    type_on_keyboard("999");
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(
+        message_box_says("At a quantity of 999 the line's amount is more than a line holds, $999,999,999.99.", "&OK"));
+    EXPECT_TRUE(focus_shows("999")) << "the keyboard is in \"" << shown_text(program().focus()) << '"';
+    EXPECT_TRUE(shows(form, "$2,636.28")) << "the totals count the refused line";
+    type_on_keyboard("9");
+    press_on_keyboard(VK_TAB);
+    EXPECT_TRUE(shows(form, "$97,202,636.18"));
+    ASSERT_TRUE(abandoned(form, "Abandon the changes to this order?"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // The last line, its product taken away, leaves the order: it was kept as a line of no product and no quantity, which
 // the sales by product then counted as one more product.
 TEST_P(OrderChange, LosesItsLastLineTakenAway) {
