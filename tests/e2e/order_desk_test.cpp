@@ -2937,6 +2937,27 @@ template <typename Take>
     return ::testing::AssertionSuccess();
 }
 
+// Each title of the menu bar, highlighted from the keyboard, says on the status line what its menu holds, as it does
+// under the mouse; and once the menu is left, the field's text is back. Before, File, View and Help said nothing of
+// their own, and the status line kept the text of the field below.
+TEST_F(OrderDesk, EachTitleOfTheMenuBarSaysWhatItsMenuHolds) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(status_says("Type part of a name"));
+    // Alt highlights the first title: the system menu of the maximised Customers, which Right passes.
+    press_on_keyboard(VK_MENU);
+    if (IsZoomed(customers())) press_on_keyboard(VK_RIGHT);
+    for (const std::string_view title :
+         {"Customers, orders and their invoices", "Cut, copy and paste the text of a field",
+          "Go to the customers, or show the sales", "Arrange the windows, or bring one to the front",
+          "How to work with the order desk"}) {
+        EXPECT_TRUE(status_says(title));
+        press_on_keyboard(VK_RIGHT);
+    }
+    press_on_keyboard(VK_ESCAPE);
+    EXPECT_TRUE(status_says("Type part of a name"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // The report viewer closed over the maximised sales leaves the frame's bars drawn all along, its own until the client
 // shows the sales: no look shows the tool bar row or the menu bar blank, nor the frame's caption, menu bar or tool bar
 // of the sales over the viewer. (The bars are drawn as the client has come to show the sales: a look may catch the
