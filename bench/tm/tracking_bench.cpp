@@ -128,13 +128,14 @@ int open_cursors() {
     return count;
 }
 
-// The table of the cycles below, on KDB: whether it could be made.
+// The table of the cycles below, on KDB: whether it could be made. A statement without a prefix runs on the engine's
+// default connection, its first unless named so: another case may have declared that one.
 bool cycle_database() {
     static const bool made = [] {
         for (const char* statement :
-             {"engine kdb", "declare s connection with database='@system'", "sql create database bench",
-              "close connection s", "declare bench connection with database='bench'",
-              "sql create table t (a int, b char(12), c char(12), d char(12), e char(12))"}) {
+             {"engine kdb", "declare s connection with database='@system'", "with connection s",
+              "sql create database bench", "close connection s", "declare bench connection with database='bench'",
+              "with connection bench", "sql create table t (a int, b char(12), c char(12), d char(12), e char(12))"}) {
             dm_dbms(statement);
         }
         for (int row = 1; row <= 20; ++row) {

@@ -599,6 +599,36 @@ else
     EXPECT_TRUE(probe_reports("Array", "windows ok"));
 }
 
+// A screen that comes up over a maximised one has the frame held from the display while it is built. A frame held so
+// counts as hidden wherever the window system looks for the window under the mouse: a press on it went to the desktop
+// behind it, which took the front from the program for good. It leaves the program in front.
+TEST_F(Shell, APressOnTheFrameWhileItIsHeldLeavesTheProgramInFront) {
+    add_screen("over", framed_head("Over", 5, 20));
+    start("start_maximized = true\n" + framed_head("Main", 10, 40) + "[keys]\nPF2 = '&&over'\n");
+    ASSERT_TRUE(screen("Main"));
+    ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == frame() && IsZoomed(screen("Main")); }));
+    const auto held = [&] { return (GetWindowLongA(frame(), GWL_STYLE) & WS_VISIBLE) == 0; };
+    press_key(VK_F2);
+    // The hold lasts a moment: the program is held in it, as a loaded machine could hold it.
+    bool pressed = false;
+    for (const DWORD start = GetTickCount(); !pressed && GetTickCount() - start < patience_ms;) {
+        if (!held()) continue;
+        const HeldThread in_the_hold(frame());
+        if (!held()) continue;
+        RECT client{};
+        GetClientRect(frame(), &client);
+        click(frame(), middle_of(client));
+        pressed = true;
+    }
+    ASSERT_TRUE(pressed) << "the frame was never held";
+    const HWND over = screen("Over");
+    ASSERT_TRUE(over);
+    ASSERT_TRUE(program().comes_to_rest());
+    EXPECT_EQ(GetForegroundWindow(), frame())
+        << window_class(GetForegroundWindow()) << " \"" << window_text(GetForegroundWindow()) << "\" is in front";
+    EXPECT_TRUE(wait_until([&] { return program().focus() == over; }));
+}
+
 TEST_F(Shell, DialogBlocksTheFrameUntilItIsClosed) {
     HWND dialog = open_over_main(
         "dialog", std::string(dialog_screen) + "\ndialog = true\nbg_color_name = '250/240/120'", VK_F2, "Dialog");
