@@ -629,6 +629,57 @@ TEST_F(Shell, APressOnTheFrameWhileItIsHeldLeavesTheProgramInFront) {
     EXPECT_TRUE(wait_until([&] { return program().focus() == over; }));
 }
 
+// A question that comes while another program is in front has this program's window that takes the input for its
+// owner, as one that comes while this program is in front has: answered, it gives the front back to that window, the
+// screen's own or the frame. Without an owner it gave the front to whatever window came next, another program's,
+// since every window of this program is disabled while it asks.
+TEST_F(Shell, AQuestionThatComesWhileAnotherProgramIsInFrontGivesTheFrontBackOnceAnswered) {
+    const std::string asking = R"toml(
+kpl = '''
+proc ask_later
+    while !sm_file_exists("go")
+        flush
+    @app()->title = "answer " ## sm_message_box("Keep?", "Question", SM_MB_YESNO, "")
+'''
+[keys]
+PF2 = "&dialog"
+PF5 = "^ask_later"
+)toml";
+    for (const bool over_a_dialog : {false, true}) {
+        SCOPED_TRACE(over_a_dialog ? "over a dialog" : "over the frame");
+        add_screen("dialog", std::string(dialog_screen) + "\ndialog = true" + asking);
+        start(framed_head("Main", 10, 40) + asking);
+        ASSERT_TRUE(screen("Main"));
+        HWND asker = frame();
+        if (over_a_dialog) {
+            press_key(VK_F2);
+            ASSERT_TRUE(asker = screen("Dialog"));
+        }
+        ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == asker; }));
+        press_key(VK_F5);
+        const HWND other = CreateWindowExA(0, "STATIC", "Another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100,
+                                           300, 200, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(other);
+        const ScopeExit destroy_other([&] { DestroyWindow(other); });
+        const auto active_in_program = [&] {
+            GUITHREADINFO info{.cbSize = sizeof info};
+            return GetGUIThreadInfo(GetWindowThreadProcessId(frame(), nullptr), &info) ? info.hwndActive : nullptr;
+        };
+        ASSERT_TRUE(wait_until([&] { return SetForegroundWindow(other) && active_in_program() == nullptr; }));
+        add_file("go", "");
+        HWND box = nullptr;
+        ASSERT_TRUE(wait_until([&] { return (box = program().window("#32770")) != nullptr; }));
+        // The user clicks the box to answer it.
+        ASSERT_TRUE(wait_until([&] { return SetForegroundWindow(box) && GetForegroundWindow() == box; }));
+        press_key(VK_RETURN);
+        ASSERT_TRUE(frame_title_becomes("answer 6"));
+        ASSERT_TRUE(program().comes_to_rest());
+        EXPECT_TRUE(wait_until([&] { return GetForegroundWindow() == asker; }))
+            << window_class(GetForegroundWindow()) << " \"" << window_text(GetForegroundWindow()) << "\" is in front";
+        DeleteFileA("go");
+    }
+}
+
 TEST_F(Shell, DialogBlocksTheFrameUntilItIsClosed) {
     HWND dialog = open_over_main(
         "dialog", std::string(dialog_screen) + "\ndialog = true\nbg_color_name = '250/240/120'", VK_F2, "Dialog");
