@@ -17,7 +17,6 @@
 #include "kovpack/compilers.h"
 #include "mswin/window_records.h"
 #include "runtime/files.h"
-#include "runtime/non_copyable.h"
 #include "runtime/scope_guard.h"
 #include "shell/two_fields.h"
 #include "support/windows/drawn_pictures.h"
@@ -25,6 +24,7 @@
 #include "support/windows/host_keyboard.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
+#include "support/windows/plain_window.h"
 #include "widgets/text/text_control.h"
 
 namespace kov::test {
@@ -2432,42 +2432,6 @@ TEST_F(Shell, TheFrameMaximisedOrRestoredComesIntoViewInOnePicture) {
     }
 }
 
-// A window of the test's own, of another program than the one under test, that fills itself with one colour; it shows
-// at once, and is never made active.
-class PlainWindow : NonCopyable {
-public:
-    PlainWindow(COLORREF colour, RECT place, DWORD extended_style) : colour(colour) {
-        const WNDCLASSA description{
-            .lpfnWndProc = procedure, .hInstance = GetModuleHandleA(nullptr), .lpszClassName = class_name};
-        RegisterClassA(&description);
-        window = CreateWindowExA(extended_style, class_name, "", WS_POPUP, place.left, place.top, place.right,
-                                 place.bottom, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-        if (!window) return;
-        SetWindowLongPtrA(window, GWLP_USERDATA, static_cast<LONG_PTR>(colour));
-        ShowWindow(window, SW_SHOWNOACTIVATE);
-        UpdateWindow(window);
-    }
-    ~PlainWindow() {
-        if (window) DestroyWindow(window);
-    }
-    const COLORREF colour;
-    HWND window = nullptr;
-
-private:
-    static constexpr const char* class_name = "plain test window";
-    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-        if (message == WM_ERASEBKGND) return 1;
-        if (message != WM_PAINT) return DefWindowProcA(window, message, wparam, lparam);
-        PAINTSTRUCT paint;
-        BeginPaint(window, &paint);
-        const HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(GetWindowLongPtrA(window, GWLP_USERDATA)));
-        FillRect(paint.hdc, &paint.rcPaint, brush);
-        DeleteObject(brush);
-        EndPaint(window, &paint);
-        return 0;
-    }
-};
-
 // Another program's window kept in front of every other stays in front of the frame on the display while the frame is
 // maximised or restored: each look at the display, at each message that the program handles, shows it whole.
 TEST_F(Shell, AWindowKeptOnTopStaysInFrontOfTheFrameAsItChangesItsSize) {
@@ -2475,8 +2439,9 @@ TEST_F(Shell, AWindowKeptOnTopStaysInFrontOfTheFrameAsItChangesItsSize) {
     ASSERT_TRUE(listed) << window_text(frame());
     RECT frame_place{};
     GetWindowRect(frame(), &frame_place);
-    PlainWindow on_top(RGB(250, 120, 0), {frame_place.left + 60, frame_place.top + 60, 160, 90},
-                       WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW);
+    // Of another program than the one under test: the test's own.
+    const PlainWindow on_top(RGB(250, 120, 0), {frame_place.left + 60, frame_place.top + 60}, {160, 90},
+                             WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW);
     ASSERT_TRUE(on_top.window);
     ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == frame(); }));
     RECT place{};
@@ -2489,9 +2454,9 @@ TEST_F(Shell, AWindowKeptOnTopStaysInFrontOfTheFrameAsItChangesItsSize) {
             [&](RECT) { return place; });
         ASSERT_TRUE(change) << context;
         const int whole = (place.right - place.left) * (place.bottom - place.top);
-        EXPECT_EQ(change->after.count(on_top.colour), whole) << context;
+        EXPECT_EQ(change->after.count(on_top.colour()), whole) << context;
         for (std::size_t look = 0; look < change->seen.size(); ++look) {
-            EXPECT_EQ(change->seen[look].count(on_top.colour), whole)
+            EXPECT_EQ(change->seen[look].count(on_top.colour()), whole)
                 << context << "look " << look << " of " << change->seen.size() << " shows the frame over it";
         }
     }
