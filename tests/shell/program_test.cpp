@@ -24,6 +24,7 @@
 #include "support/windows/host_keyboard.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
+#include "support/windows/plain_window.h"
 #include "widgets/text/text_control.h"
 
 namespace kov::test {
@@ -2479,6 +2480,36 @@ TEST_F(Shell, TheFrameMaximisedOrRestoredComesIntoViewInOnePicture) {
         RedrawWindow(frame(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
         const auto drawn_again = look_once_still(frame(), [&] { return Picture::of_screen().part(change->place); });
         EXPECT_TRUE(drawn_again == change->after) << context << "drawn again, the frame shows otherwise";
+    }
+}
+
+// Another program's window kept in front of every other stays in front of the frame on the display while the frame is
+// maximised or restored: each look at the display, at each message that the program handles, shows it whole.
+TEST_F(Shell, AWindowKeptOnTopStaysInFrontOfTheFrameAsItChangesItsSize) {
+    const HWND listed = started_maximised(fitted_screen(), "Listed");
+    ASSERT_TRUE(listed) << window_text(frame());
+    RECT frame_place{};
+    GetWindowRect(frame(), &frame_place);
+    // Of another program than the one under test: the test's own.
+    const PlainWindow on_top(RGB(250, 120, 0), {frame_place.left + 60, frame_place.top + 60}, {160, 90},
+                             WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW);
+    ASSERT_TRUE(on_top.window);
+    ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == frame(); }));
+    RECT place{};
+    GetWindowRect(on_top.window, &place);
+    for (const bool maximising : {true, false, true, false}) {
+        const std::string context = maximising ? "maximised: " : "restored: ";
+        const std::optional<DisplayChange> change = display_change_of(
+            frame(), [&] { PostMessageA(frame(), WM_SYSCOMMAND, maximising ? SC_MAXIMIZE : SC_RESTORE, 0); },
+            [&] { return (IsZoomed(frame()) != FALSE) == maximising && drawn_whole(listed); },
+            [&](RECT) { return place; });
+        ASSERT_TRUE(change) << context;
+        const int whole = (place.right - place.left) * (place.bottom - place.top);
+        EXPECT_EQ(change->after.count(on_top.colour()), whole) << context;
+        for (std::size_t look = 0; look < change->seen.size(); ++look) {
+            EXPECT_EQ(change->seen[look].count(on_top.colour()), whole)
+                << context << "look " << look << " of " << change->seen.size() << " shows the frame over it";
+        }
     }
 }
 
