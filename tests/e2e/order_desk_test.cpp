@@ -2320,6 +2320,48 @@ TEST_P(TakenNameOnServer, NamesAlikeFromBeforeGetTheKeyOnceOneOfThemIsDeleted) {
     EXPECT_EQ(key_and_mark(), "1 0\r\n");
 }
 
+// Down held in a list moves the cursor a row for every repeat of the key, and stops on the last row that holds
+// something. Before, it went on past the last customer, order or product into the empty rows, scrolling the list, and
+// then on to the fields below and round again: held, the key seemed to move it by a few of its repeats.
+TEST_F(OrderDesk, AKeyHeldInAListMovesARowForEachRepeatAndStopsOnTheLastRow) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says(in_customers));
+    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    // From the first of the sixteen customers, thirty repeats.
+    hold_key(VK_DOWN, 30);
+    ASSERT_TRUE(went_idle(program(), "after Down held in the customers"));
+    ASSERT_TRUE(status_says(in_customers));
+    ASSERT_TRUE(shows(customers(), "Orders of Pinecrest Veterinary"));
+    ASSERT_TRUE(lists_rows(customer_grid(), 1)) << "the last customer does not show selected";
+    // The press and five repeats of Up: six rows, to Juniper Health Clinic, whose orders are 32, 19 and 6.
+    hold_key(VK_UP, 5);
+    ASSERT_TRUE(shows(customers(), "Orders of Juniper Health Clinic"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says(in_orders));
+    hold_key(VK_DOWN, 10);
+    ASSERT_TRUE(went_idle(program(), "after Down held in the orders"));
+    ASSERT_TRUE(status_says(in_orders));
+    const HWND order = opened_by(VK_RETURN, "Order 6");
+    ASSERT_TRUE(order);
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(order));
+
+    // The eight products, of which the list shows seven: the last, WB100, is taken.
+    const HWND form = new_order();
+    ASSERT_TRUE(form);
+    const HWND products = opened_by(VK_F7, "Products");
+    ASSERT_TRUE(products);
+    hold_key(VK_DOWN, 20);
+    ASSERT_TRUE(went_idle(program(), "after Down held in the products"));
+    ASSERT_TRUE(status_says("Double-click a product"));
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(closes(products));
+    ASSERT_TRUE(shows(form, "$78.03"));
+    ASSERT_TRUE(abandoned(form, "Abandon this order?"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // A clerk without a mouse: Tab goes from the search to the customers, on to the selected customer's orders, to Find
 // and back to the search, and Shift+Tab the other way, each list taking the cursor at its selected row; Enter opens
 // that row.
@@ -3338,9 +3380,8 @@ TEST_F(OrderDesk, AnEmptyRowOpensNothingAndSaysWhy) {
     ASSERT_TRUE(takes_new_order_for("Northfield Farms"));
 
     // The customer list's second row is empty, and so, below it, is the orders list.
-    press_on_keyboard(VK_TAB, {VK_SHIFT});
+    ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::customers, 1));
     ASSERT_TRUE(status_says(in_customers));
-    press_on_keyboard(VK_DOWN);
     ASSERT_TRUE(shows(customers(), "Orders"));
     press_on_keyboard(VK_RETURN);
     ASSERT_TRUE(message_box_says("Select a customer first.", "&OK"));
