@@ -2321,8 +2321,9 @@ TEST_P(TakenNameOnServer, NamesAlikeFromBeforeGetTheKeyOnceOneOfThemIsDeleted) {
 }
 
 // Down held in a list moves the cursor a row for every repeat of the key, and stops on the last row that holds
-// something. Before, it went on past the last customer, order or product into the empty rows, scrolling the list, and
-// then on to the fields below and round again: held, the key seemed to move it by a few of its repeats.
+// something, or in an order's lines on the line where the next product is typed. Before, it went on past the last
+// customer, order, product or line into the empty rows, scrolling the list, and then on to the fields below and round
+// again: held, the key seemed to move it by a few of its repeats.
 TEST_F(OrderDesk, AKeyHeldInAListMovesARowForEachRepeatAndStopsOnTheLastRow) {
     ASSERT_NO_FATAL_FAILURE(start());
     press_on_keyboard(VK_TAB);
@@ -2350,6 +2351,8 @@ TEST_F(OrderDesk, AKeyHeldInAListMovesARowForEachRepeatAndStopsOnTheLastRow) {
     // The eight products, of which the list shows seven: the last, WB100, is taken.
     const HWND form = new_order();
     ASSERT_TRUE(form);
+    type_on_keyboard("PO-9");
+    ASSERT_TRUE(focus_shows("PO-9"));
     const HWND products = opened_by(VK_F7, "Products");
     ASSERT_TRUE(products);
     hold_key(VK_DOWN, 20);
@@ -2358,8 +2361,23 @@ TEST_F(OrderDesk, AKeyHeldInAListMovesARowForEachRepeatAndStopsOnTheLastRow) {
     press_on_keyboard(VK_RETURN);
     ASSERT_TRUE(closes(products));
     ASSERT_TRUE(shows(form, "$78.03"));
-    ASSERT_TRUE(abandoned(form, "Abandon this order?"));
-    ASSERT_NO_FATAL_FAILURE(quit());
+    // In the order's lines it stops on the line below the last, where the next product is typed.
+    hold_key(VK_DOWN, 3);
+    ASSERT_TRUE(went_idle(program(), "after Down held in the lines"));
+    ASSERT_TRUE(status_says("A product code"));
+    type_on_keyboard("ch100\t");
+    ASSERT_TRUE(shows(form, "$282.15"));
+    EXPECT_EQ(saved_and_asked(form, R"(
+proc check()
+    vars first, second
+    dbms alias first
+    sql select code from order_lines where order_no = 41 and line_no = 1
+    dbms alias second
+    sql select code from order_lines where order_no = 41 and line_no = 2
+    dbms alias
+    call report(first ## " " ## second)
+)"),
+              "WB100 CH100\r\n");
 }
 
 // A clerk without a mouse: Tab goes from the search to the customers, on to the selected customer's orders, to Find
