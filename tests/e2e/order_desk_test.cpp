@@ -1016,6 +1016,30 @@ TEST_P(OrderChange, KeepsItsLinesPricesWhenSavedAgain) {
               "615\r\n");
 }
 
+// A quantity at which the line's amount is more than a line holds, here 999 of a price that another program kept, is
+// refused in the desk's words; meanwhile the totals count the line for nothing, and they follow the quantity typed
+// over it. Before, the desk's own code stopped with an error box, and the totals stayed at the quantity before.
+TEST_P(OrderChange, RefusesAQuantityWhoseAmountIsMoreThanALineHolds) {
+    const HWND form = order_40_opened_after("\n    sql update products set price = 9999999.99 where code = 'DK200'\n");
+    ASSERT_TRUE(form);
+    for (int field = 0; field < 6; ++field) press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("A product code"));
+    type_on_keyboard("dk200");
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(shows(form, "$10,802,636.27"));
+    type_on_keyboard("999");
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(
+        message_box_says("At a quantity of 999 the line's amount is more than a line holds, $999,999,999.99.", "&OK"));
+    EXPECT_TRUE(focus_shows("999")) << "the keyboard is in \"" << shown_text(program().focus()) << '"';
+    EXPECT_TRUE(shows(form, "$2,636.28")) << "the totals count the refused line";
+    type_on_keyboard("9");
+    press_on_keyboard(VK_TAB);
+    EXPECT_TRUE(shows(form, "$97,202,636.18"));
+    ASSERT_TRUE(abandoned(form, "Abandon the changes to this order?"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // The last line, its product taken away, leaves the order: it was kept as a line of no product and no quantity, which
 // the sales by product then counted as one more product.
 TEST_P(OrderChange, LosesItsLastLineTakenAway) {
@@ -2971,6 +2995,27 @@ template <typename Take>
     if (!still) return ::testing::AssertionFailure() << "the frame does not hold still";
     look = std::move(*still);
     return ::testing::AssertionSuccess();
+}
+
+// Each title of the menu bar, highlighted from the keyboard, says on the status line what its menu holds, as it does
+// under the mouse; and once the menu is left, the field's text is back. Before, File, View and Help said nothing of
+// their own, and the status line kept the text of the field below.
+TEST_F(OrderDesk, EachTitleOfTheMenuBarSaysWhatItsMenuHolds) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(status_says("Type part of a name"));
+    // Alt highlights the first title: the system menu of the maximised Customers, which Right passes.
+    press_on_keyboard(VK_MENU);
+    if (IsZoomed(customers())) press_on_keyboard(VK_RIGHT);
+    for (const std::string_view title :
+         {"Customers, orders and their invoices", "Cut, copy and paste the text of a field",
+          "Go to the customers, or show the sales", "Arrange the windows, or bring one to the front",
+          "How to work with the order desk"}) {
+        EXPECT_TRUE(status_says(title));
+        press_on_keyboard(VK_RIGHT);
+    }
+    press_on_keyboard(VK_ESCAPE);
+    EXPECT_TRUE(status_says("Type part of a name"));
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 // The report viewer closed over the maximised sales leaves the frame's bars drawn all along, its own until the client

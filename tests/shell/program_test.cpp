@@ -17,6 +17,7 @@
 #include "kovpack/compilers.h"
 #include "mswin/window_records.h"
 #include "runtime/files.h"
+#include "runtime/non_copyable.h"
 #include "runtime/scope_guard.h"
 #include "shell/two_fields.h"
 #include "support/windows/drawn_pictures.h"
@@ -597,6 +598,36 @@ else
     @app()->title = "windows " ## first ## " " ## one ## " " ## beyond ## " " ## named
 )"));
     EXPECT_TRUE(probe_reports("Array", "windows ok"));
+}
+
+// A screen that comes up over a maximised one has the frame held from the display while it is built. A frame held so
+// counts as hidden wherever the window system looks for the window under the mouse: a press on it went to the desktop
+// behind it, which took the front from the program for good. It leaves the program in front.
+TEST_F(Shell, APressOnTheFrameWhileItIsHeldLeavesTheProgramInFront) {
+    add_screen("over", framed_head("Over", 5, 20));
+    start("start_maximized = true\n" + framed_head("Main", 10, 40) + "[keys]\nPF2 = '&&over'\n");
+    ASSERT_TRUE(screen("Main"));
+    ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == frame() && IsZoomed(screen("Main")); }));
+    const auto held = [&] { return (GetWindowLongA(frame(), GWL_STYLE) & WS_VISIBLE) == 0; };
+    press_key(VK_F2);
+    // The hold lasts a moment: the program is held in it, as a loaded machine could hold it.
+    bool pressed = false;
+    for (const DWORD start = GetTickCount(); !pressed && GetTickCount() - start < patience_ms;) {
+        if (!held()) continue;
+        const HeldThread in_the_hold(frame());
+        if (!held()) continue;
+        RECT client{};
+        GetClientRect(frame(), &client);
+        click(frame(), middle_of(client));
+        pressed = true;
+    }
+    ASSERT_TRUE(pressed) << "the frame was never held";
+    const HWND over = screen("Over");
+    ASSERT_TRUE(over);
+    ASSERT_TRUE(program().comes_to_rest());
+    EXPECT_EQ(GetForegroundWindow(), frame())
+        << window_class(GetForegroundWindow()) << " \"" << window_text(GetForegroundWindow()) << "\" is in front";
+    EXPECT_TRUE(wait_until([&] { return program().focus() == over; }));
 }
 
 TEST_F(Shell, DialogBlocksTheFrameUntilItIsClosed) {
@@ -2398,6 +2429,71 @@ TEST_F(Shell, TheFrameMaximisedOrRestoredComesIntoViewInOnePicture) {
         RedrawWindow(frame(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
         const auto drawn_again = look_once_still(frame(), [&] { return Picture::of_screen().part(change->place); });
         EXPECT_TRUE(drawn_again == change->after) << context << "drawn again, the frame shows otherwise";
+    }
+}
+
+// A window of the test's own, of another program than the one under test, that fills itself with one colour; it shows
+// at once, and is never made active.
+class PlainWindow : NonCopyable {
+public:
+    PlainWindow(COLORREF colour, RECT place, DWORD extended_style) : colour(colour) {
+        const WNDCLASSA description{
+            .lpfnWndProc = procedure, .hInstance = GetModuleHandleA(nullptr), .lpszClassName = class_name};
+        RegisterClassA(&description);
+        window = CreateWindowExA(extended_style, class_name, "", WS_POPUP, place.left, place.top, place.right,
+                                 place.bottom, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        if (!window) return;
+        SetWindowLongPtrA(window, GWLP_USERDATA, static_cast<LONG_PTR>(colour));
+        ShowWindow(window, SW_SHOWNOACTIVATE);
+        UpdateWindow(window);
+    }
+    ~PlainWindow() {
+        if (window) DestroyWindow(window);
+    }
+    const COLORREF colour;
+    HWND window = nullptr;
+
+private:
+    static constexpr const char* class_name = "plain test window";
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+        if (message == WM_ERASEBKGND) return 1;
+        if (message != WM_PAINT) return DefWindowProcA(window, message, wparam, lparam);
+        PAINTSTRUCT paint;
+        BeginPaint(window, &paint);
+        const HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(GetWindowLongPtrA(window, GWLP_USERDATA)));
+        FillRect(paint.hdc, &paint.rcPaint, brush);
+        DeleteObject(brush);
+        EndPaint(window, &paint);
+        return 0;
+    }
+};
+
+// Another program's window kept in front of every other stays in front of the frame on the display while the frame is
+// maximised or restored: each look at the display, at each message that the program handles, shows it whole.
+TEST_F(Shell, AWindowKeptOnTopStaysInFrontOfTheFrameAsItChangesItsSize) {
+    const HWND listed = started_maximised(fitted_screen(), "Listed");
+    ASSERT_TRUE(listed) << window_text(frame());
+    RECT frame_place{};
+    GetWindowRect(frame(), &frame_place);
+    PlainWindow on_top(RGB(250, 120, 0), {frame_place.left + 60, frame_place.top + 60, 160, 90},
+                       WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW);
+    ASSERT_TRUE(on_top.window);
+    ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == frame(); }));
+    RECT place{};
+    GetWindowRect(on_top.window, &place);
+    for (const bool maximising : {true, false, true, false}) {
+        const std::string context = maximising ? "maximised: " : "restored: ";
+        const std::optional<DisplayChange> change = display_change_of(
+            frame(), [&] { PostMessageA(frame(), WM_SYSCOMMAND, maximising ? SC_MAXIMIZE : SC_RESTORE, 0); },
+            [&] { return (IsZoomed(frame()) != FALSE) == maximising && drawn_whole(listed); },
+            [&](RECT) { return place; });
+        ASSERT_TRUE(change) << context;
+        const int whole = (place.right - place.left) * (place.bottom - place.top);
+        EXPECT_EQ(change->after.count(on_top.colour), whole) << context;
+        for (std::size_t look = 0; look < change->seen.size(); ++look) {
+            EXPECT_EQ(change->seen[look].count(on_top.colour), whole)
+                << context << "look " << look << " of " << change->seen.size() << " shows the frame over it";
+        }
     }
 }
 
