@@ -221,10 +221,11 @@ std::optional<std::pair<LONG, LONG>> ink_between(HWND grid, LONG y, LONG from, L
     return ::testing::AssertionFailure() << "the grid painted anew differs from what it showed";
 }
 
-// Whether the grid's row above the one that its cell editor stands on shows no text: down each column of its pixels,
-// all are dark where a line runs between cells, or none. Rows are told by the lines between them, which are dark for a
-// stretch that no text is.
-bool row_above_the_editor_is_empty(HWND grid) {
+// Whether the grid's row above (or below) the one that its cell editor stands on shows no text: down each column of
+// its pixels, all are dark where a line runs between cells, or none. Rows are told by the lines between them, which are
+// dark for a stretch that no text is.
+enum class Beside { above, below };
+bool row_beside_the_editor_is_empty(HWND grid, Beside beside = Beside::above) {
     constexpr LONG line_stretch = 30;
     const std::vector<HWND> editors = child_windows(grid);
     if (editors.empty()) return false;
@@ -244,12 +245,15 @@ bool row_above_the_editor_is_empty(HWND grid) {
         }
         return true;
     };
+    const LONG step = beside == Beside::above ? -1 : 1;
     const auto line_from = [&](LONG y) {
-        while (y >= cells.top && !is_line(y)) --y;
+        while (y >= cells.top && y < cells.bottom && !is_line(y)) y += step;
         return y;
     };
-    const LONG bottom = line_from(editor.top - 1), top = line_from(bottom - 2);
-    if (top < cells.top) return false;
+    const LONG edge = line_from(beside == Beside::above ? editor.top - 1 : editor.bottom);
+    const LONG other_edge = line_from(edge + 2 * step);
+    const LONG top = std::min(edge, other_edge), bottom = std::max(edge, other_edge);
+    if (top < cells.top || bottom >= cells.bottom) return false;
     for (LONG x = cells.left; x < cells.right; ++x) {
         LONG dark = 0;
         for (LONG y = top + 1; y < bottom; ++y) dark += is_dark(shown.at({x, y}));
@@ -3846,7 +3850,7 @@ TEST_F(OrderDesk, LinesTypedEarlierShowTheirChanges) {
 
     press_on_keyboard(VK_UP);
     ASSERT_TRUE(line_taken_away(form, "CH100", "$2,079.00"));
-    EXPECT_TRUE(wait_until([&] { return row_above_the_editor_is_empty(grids.front()); }));
+    EXPECT_TRUE(wait_until([&] { return row_beside_the_editor_is_empty(grids.front()); }));
     ASSERT_TRUE(abandoned(form, "Abandon this order?"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
@@ -3867,8 +3871,8 @@ TEST_F(OrderDesk, ALineTakenOutOfANewOrderTakesItsDescriptionAlong) {
     press_on_keyboard(VK_DELETE, {VK_SHIFT, VK_CONTROL});
     ASSERT_TRUE(focus_shows("DK100"));
     EXPECT_TRUE(shows(form, "$657.72"));
-    // A click two rows below the product that moved up goes to the row that it left, the first empty one, and Down
-    // past it: on the way, that row's empty product would empty the row.
+    // A click two rows below the product that moved up goes to the row that it left, the first empty one, and Up
+    // from it: on the way, that row's empty product would empty the row.
     const std::vector<HWND> grids = grids_down(form);
     ASSERT_FALSE(grids.empty());
     RECT editor{};
@@ -3877,8 +3881,9 @@ TEST_F(OrderDesk, ALineTakenOutOfANewOrderTakesItsDescriptionAlong) {
     const LONG row = editor.bottom - editor.top + 1;
     click(grids.front(), {editor.left + 10, (editor.top + editor.bottom) / 2 + 2 * row});
     ASSERT_TRUE(focus_shows(""));
-    press_on_keyboard(VK_DOWN);
-    EXPECT_TRUE(wait_until([&] { return row_above_the_editor_is_empty(grids.front()); }))
+    press_on_keyboard(VK_UP);
+    ASSERT_TRUE(focus_shows("DK100"));
+    EXPECT_TRUE(wait_until([&] { return row_beside_the_editor_is_empty(grids.front(), Beside::below); }))
         << "the row that the last line left shows a description";
     ASSERT_TRUE(abandoned(form, "Abandon this order?"));
     ASSERT_NO_FATAL_FAILURE(quit());
