@@ -2952,6 +2952,35 @@ TEST_F(OrderDesk, TheViewerClosedOverTheMaximisedSalesGivesThemBackMaximised) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// A click in the frame as the customer list comes into the viewer, while the frame is held from the display, leaves
+// the desk in front: the viewer's File, Close then closes it. Before, the click went to the desktop behind the frame,
+// which kept the front, and the keys of File, Close went there too.
+TEST_F(OrderDesk, AClickAsTheViewerComesLeavesTheDeskInFront) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == frame(); }));
+    const auto held = [&] { return (GetWindowLongA(frame(), GWL_STYLE) & WS_VISIBLE) == 0; };
+    choose_on_keyboard('F', 'L');
+    // The hold lasts a moment: the desk is held in it, as a loaded machine could hold it.
+    bool clicked = false;
+    for (const DWORD start = GetTickCount(); !clicked && GetTickCount() - start < patience_ms;) {
+        if (!held()) continue;
+        const HeldThread in_the_hold(frame());
+        if (!held()) continue;
+        RECT client{};
+        GetClientRect(frame(), &client);
+        click(frame(), middle_of(client));
+        clicked = true;
+    }
+    ASSERT_TRUE(clicked) << "the frame was never held";
+    ASSERT_TRUE(status_says("Page 1 of 1"));
+    ASSERT_TRUE(went_idle(program(), "once the viewer shows"));
+    EXPECT_TRUE(wait_until([&] { return GetForegroundWindow() == frame(); }))
+        << window_class(GetForegroundWindow()) << " \"" << window_text(GetForegroundWindow()) << "\" is in front";
+    choose_on_keyboard('F', 'C');
+    EXPECT_TRUE(status_says("Type part of a name"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // Which columns of a picture differ from those of another of its size; all of them when the sizes differ.
 std::vector<bool> differing_columns(const Picture& picture, const Picture& other) {
     const bool alike_in_size = picture.width() == other.width() && picture.height() == other.height();
