@@ -2958,20 +2958,8 @@ TEST_F(OrderDesk, TheViewerClosedOverTheMaximisedSalesGivesThemBackMaximised) {
 TEST_F(OrderDesk, AClickAsTheViewerComesLeavesTheDeskInFront) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == frame(); }));
-    const auto held = [&] { return (GetWindowLongA(frame(), GWL_STYLE) & WS_VISIBLE) == 0; };
     choose_on_keyboard('F', 'L');
-    // The hold lasts a moment: the desk is held in it, as a loaded machine could hold it.
-    bool clicked = false;
-    for (const DWORD start = GetTickCount(); !clicked && GetTickCount() - start < patience_ms;) {
-        if (!held()) continue;
-        const HeldThread in_the_hold(frame());
-        if (!held()) continue;
-        RECT client{};
-        GetClientRect(frame(), &client);
-        click(frame(), middle_of(client));
-        clicked = true;
-    }
-    ASSERT_TRUE(clicked) << "the frame was never held";
+    ASSERT_TRUE(clicked_while_held_from_display(frame())) << "the frame was never held";
     ASSERT_TRUE(status_says("Page 1 of 1"));
     ASSERT_TRUE(went_idle(program(), "once the viewer shows"));
     EXPECT_TRUE(wait_until([&] { return GetForegroundWindow() == frame(); }))

@@ -608,20 +608,8 @@ TEST_F(Shell, APressOnTheFrameWhileItIsHeldLeavesTheProgramInFront) {
     start("start_maximized = true\n" + framed_head("Main", 10, 40) + "[keys]\nPF2 = '&&over'\n");
     ASSERT_TRUE(screen("Main"));
     ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == frame() && IsZoomed(screen("Main")); }));
-    const auto held = [&] { return (GetWindowLongA(frame(), GWL_STYLE) & WS_VISIBLE) == 0; };
     press_key(VK_F2);
-    // The hold lasts a moment: the program is held in it, as a loaded machine could hold it.
-    bool pressed = false;
-    for (const DWORD start = GetTickCount(); !pressed && GetTickCount() - start < patience_ms;) {
-        if (!held()) continue;
-        const HeldThread in_the_hold(frame());
-        if (!held()) continue;
-        RECT client{};
-        GetClientRect(frame(), &client);
-        click(frame(), middle_of(client));
-        pressed = true;
-    }
-    ASSERT_TRUE(pressed) << "the frame was never held";
+    ASSERT_TRUE(clicked_while_held_from_display(frame())) << "the frame was never held";
     const HWND over = screen("Over");
     ASSERT_TRUE(over);
     ASSERT_TRUE(program().comes_to_rest());
