@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <kov/dm.h>
 #include <kov/fields.h>
@@ -99,18 +100,13 @@ bool open_source() {
 }
 
 // The customers and a table of orders with neither key nor index on KDB, which takes a key only of a column that is
-// NOT NULL. Other cases of the program may have declared the engine's first connection, which stays its default
-// until this one is named so.
+// NOT NULL.
 bool open_kdb_source() {
     static const bool made = [] {
-        bench::tm_bench_session();
-        for (const char* statement :
-             {"engine kdb", "declare s connection with database='@system'", "with connection s",
-              "sql create database deletes", "close connection s",
-              "declare kdb_deletes connection with database='deletes'", "with connection kdb_deletes",
-              "sql create table customer (cust_id int not null primary key, name char(20))",
-              "sql create table bare_orders (order_no int, cust_id int)", "sql insert into bare_orders values (1, 0)",
-              "commit"}) {
+        if (!bench::kdb_database_made("deletes", "kdb_deletes")) return false;
+        for (const char* statement : {"sql create table customer (cust_id int not null primary key, name char(20))",
+                                      "sql create table bare_orders (order_no int, cust_id int)",
+                                      "sql insert into bare_orders values (1, 0)", "commit"}) {
             if (dm_dbms(statement) != 0) return false;
         }
         return true;
@@ -288,54 +284,21 @@ void saving_rows_numbered_by_database(benchmark::State& state) {
 void deleting_above_free_rows(benchmark::State& state) { deleting_above(state, "free_orders"); }
 void deleting_above_a_cascade(benchmark::State& state) { deleting_above(state, "keyed_orders"); }
 
-BENCHMARK(deleting_above_free_rows)
-    ->Name("save_deleted_free")
-    ->Arg(100)
-    ->Arg(1000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(deleting_above_a_cascade)
-    ->Name("save_deleted_keyed")
-    ->Arg(100)
-    ->Arg(1000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(saving_above_held_rows)
-    ->Name("save_new_above_held")
-    ->Arg(100)
-    ->Arg(1000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(saving_above_unindexed_rows)
-    ->Name("save_new_above_held_unindexed")
-    ->Arg(100)
-    ->Arg(1000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(saving_above_unindexed_rows_on_kdb)
-    ->Name("save_new_above_held_unindexed_on_kdb")
-    ->Arg(100)
-    ->Arg(1000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(saving_above_rows_held_twice)
-    ->Name("save_new_above_held_twice")
-    ->Arg(100)
-    ->Arg(1000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(saving_rows_numbered_by_database)
-    ->Name("save_new_numbered_by_database")
-    ->Arg(100)
-    ->Arg(1000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(deleting_beside_a_list)
-    ->Name("save_deleted_beside")
-    ->Arg(100)
-    ->Arg(1000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+// Each case at both sizes, in this order.
+const bool declared = [] {
+    for (const auto& [name, work] : std::initializer_list<std::pair<const char*, bench::Case>>{
+             {"save_deleted_free", deleting_above_free_rows},
+             {"save_deleted_keyed", deleting_above_a_cascade},
+             {"save_new_above_held", saving_above_held_rows},
+             {"save_new_above_held_unindexed", saving_above_unindexed_rows},
+             {"save_new_above_held_unindexed_on_kdb", saving_above_unindexed_rows_on_kdb},
+             {"save_new_above_held_twice", saving_above_rows_held_twice},
+             {"save_new_numbered_by_database", saving_rows_numbered_by_database},
+             {"save_deleted_beside", deleting_beside_a_list},
+         })
+        bench::timed_at_sizes(name, work, {100, 1000});
+    return true;
+}();
 
 }  // namespace
 }  // namespace kov

@@ -128,16 +128,12 @@ int open_cursors() {
     return count;
 }
 
-// The table of the cycles below, on KDB: whether it could be made. A statement without a prefix runs on the engine's
-// default connection, its first unless named so: another case may have declared that one.
+// The table of the cycles below, on KDB: whether it could be made.
 bool cycle_database() {
     static const bool made = [] {
-        for (const char* statement :
-             {"engine kdb", "declare s connection with database='@system'", "with connection s",
-              "sql create database bench", "close connection s", "declare bench connection with database='bench'",
-              "with connection bench", "sql create table t (a int, b char(12), c char(12), d char(12), e char(12))"}) {
-            dm_dbms(statement);
-        }
+        if (!bench::kdb_database_made("bench", "bench") ||
+            dm_dbms("sql create table t (a int, b char(12), c char(12), d char(12), e char(12))") != 0)
+            return false;
         for (int row = 1; row <= 20; ++row) {
             dm_dbms(format_text("sql insert into t values (%d, 'b%d', 'c', 'd', 'e')", row, row).c_str());
         }

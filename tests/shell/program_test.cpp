@@ -17,7 +17,6 @@
 #include "kovpack/compilers.h"
 #include "mswin/window_records.h"
 #include "runtime/files.h"
-#include "runtime/non_copyable.h"
 #include "runtime/scope_guard.h"
 #include "shell/two_fields.h"
 #include "support/windows/drawn_pictures.h"
@@ -25,6 +24,7 @@
 #include "support/windows/host_keyboard.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
+#include "support/windows/plain_window.h"
 #include "widgets/text/text_control.h"
 
 namespace kov::test {
@@ -628,6 +628,57 @@ TEST_F(Shell, APressOnTheFrameWhileItIsHeldLeavesTheProgramInFront) {
     EXPECT_EQ(GetForegroundWindow(), frame())
         << window_class(GetForegroundWindow()) << " \"" << window_text(GetForegroundWindow()) << "\" is in front";
     EXPECT_TRUE(wait_until([&] { return program().focus() == over; }));
+}
+
+// A question that comes while another program is in front has this program's window that takes the input for its
+// owner, as one that comes while this program is in front has: answered, it gives the front back to that window, the
+// screen's own or the frame. Without an owner it gave the front to whatever window came next, another program's,
+// since every window of this program is disabled while it asks.
+TEST_F(Shell, AQuestionThatComesWhileAnotherProgramIsInFrontGivesTheFrontBackOnceAnswered) {
+    const std::string asking = R"toml(
+kpl = '''
+proc ask_later
+    while !sm_file_exists("go")
+        flush
+    @app()->title = "answer " ## sm_message_box("Keep?", "Question", SM_MB_YESNO, "")
+'''
+[keys]
+PF2 = "&dialog"
+PF5 = "^ask_later"
+)toml";
+    for (const bool over_a_dialog : {false, true}) {
+        SCOPED_TRACE(over_a_dialog ? "over a dialog" : "over the frame");
+        add_screen("dialog", std::string(dialog_screen) + "\ndialog = true" + asking);
+        start(framed_head("Main", 10, 40) + asking);
+        ASSERT_TRUE(screen("Main"));
+        HWND asker = frame();
+        if (over_a_dialog) {
+            press_key(VK_F2);
+            ASSERT_TRUE(asker = screen("Dialog"));
+        }
+        ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == asker; }));
+        press_key(VK_F5);
+        const HWND other = CreateWindowExA(0, "STATIC", "Another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100,
+                                           300, 200, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(other);
+        const ScopeExit destroy_other([&] { DestroyWindow(other); });
+        const auto active_in_program = [&] {
+            GUITHREADINFO info{.cbSize = sizeof info};
+            return GetGUIThreadInfo(GetWindowThreadProcessId(frame(), nullptr), &info) ? info.hwndActive : nullptr;
+        };
+        ASSERT_TRUE(wait_until([&] { return SetForegroundWindow(other) && active_in_program() == nullptr; }));
+        add_file("go", "");
+        HWND box = nullptr;
+        ASSERT_TRUE(wait_until([&] { return (box = program().window("#32770")) != nullptr; }));
+        // The user clicks the box to answer it.
+        ASSERT_TRUE(wait_until([&] { return SetForegroundWindow(box) && GetForegroundWindow() == box; }));
+        press_key(VK_RETURN);
+        ASSERT_TRUE(frame_title_becomes("answer 6"));
+        ASSERT_TRUE(program().comes_to_rest());
+        EXPECT_TRUE(wait_until([&] { return GetForegroundWindow() == asker; }))
+            << window_class(GetForegroundWindow()) << " \"" << window_text(GetForegroundWindow()) << "\" is in front";
+        DeleteFileA("go");
+    }
 }
 
 TEST_F(Shell, DialogBlocksTheFrameUntilItIsClosed) {
@@ -2432,42 +2483,6 @@ TEST_F(Shell, TheFrameMaximisedOrRestoredComesIntoViewInOnePicture) {
     }
 }
 
-// A window of the test's own, of another program than the one under test, that fills itself with one colour; it shows
-// at once, and is never made active.
-class PlainWindow : NonCopyable {
-public:
-    PlainWindow(COLORREF colour, RECT place, DWORD extended_style) : colour(colour) {
-        const WNDCLASSA description{
-            .lpfnWndProc = procedure, .hInstance = GetModuleHandleA(nullptr), .lpszClassName = class_name};
-        RegisterClassA(&description);
-        window = CreateWindowExA(extended_style, class_name, "", WS_POPUP, place.left, place.top, place.right,
-                                 place.bottom, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-        if (!window) return;
-        SetWindowLongPtrA(window, GWLP_USERDATA, static_cast<LONG_PTR>(colour));
-        ShowWindow(window, SW_SHOWNOACTIVATE);
-        UpdateWindow(window);
-    }
-    ~PlainWindow() {
-        if (window) DestroyWindow(window);
-    }
-    const COLORREF colour;
-    HWND window = nullptr;
-
-private:
-    static constexpr const char* class_name = "plain test window";
-    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-        if (message == WM_ERASEBKGND) return 1;
-        if (message != WM_PAINT) return DefWindowProcA(window, message, wparam, lparam);
-        PAINTSTRUCT paint;
-        BeginPaint(window, &paint);
-        const HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(GetWindowLongPtrA(window, GWLP_USERDATA)));
-        FillRect(paint.hdc, &paint.rcPaint, brush);
-        DeleteObject(brush);
-        EndPaint(window, &paint);
-        return 0;
-    }
-};
-
 // Another program's window kept in front of every other stays in front of the frame on the display while the frame is
 // maximised or restored: each look at the display, at each message that the program handles, shows it whole.
 TEST_F(Shell, AWindowKeptOnTopStaysInFrontOfTheFrameAsItChangesItsSize) {
@@ -2475,8 +2490,9 @@ TEST_F(Shell, AWindowKeptOnTopStaysInFrontOfTheFrameAsItChangesItsSize) {
     ASSERT_TRUE(listed) << window_text(frame());
     RECT frame_place{};
     GetWindowRect(frame(), &frame_place);
-    PlainWindow on_top(RGB(250, 120, 0), {frame_place.left + 60, frame_place.top + 60, 160, 90},
-                       WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW);
+    // Of another program than the one under test: the test's own.
+    const PlainWindow on_top(RGB(250, 120, 0), {frame_place.left + 60, frame_place.top + 60}, {160, 90},
+                             WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW);
     ASSERT_TRUE(on_top.window);
     ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == frame(); }));
     RECT place{};
@@ -2489,9 +2505,9 @@ TEST_F(Shell, AWindowKeptOnTopStaysInFrontOfTheFrameAsItChangesItsSize) {
             [&](RECT) { return place; });
         ASSERT_TRUE(change) << context;
         const int whole = (place.right - place.left) * (place.bottom - place.top);
-        EXPECT_EQ(change->after.count(on_top.colour), whole) << context;
+        EXPECT_EQ(change->after.count(on_top.colour()), whole) << context;
         for (std::size_t look = 0; look < change->seen.size(); ++look) {
-            EXPECT_EQ(change->seen[look].count(on_top.colour), whole)
+            EXPECT_EQ(change->seen[look].count(on_top.colour()), whole)
                 << context << "look " << look << " of " << change->seen.size() << " shows the frame over it";
         }
     }
