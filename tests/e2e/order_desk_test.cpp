@@ -890,6 +890,14 @@ TEST_F(OrderDesk, PagesOfALongOrderListShowEveryOrder) {
         press_on_keyboard(VK_ESCAPE);
         ASSERT_TRUE(closes(form));
     }
+    // Down held goes on to the last, order 1, and stops there, though no row below it shows.
+    hold_key(VK_DOWN, 30);
+    ASSERT_TRUE(went_idle(program(), "after Down held in the orders"));
+    ASSERT_TRUE(status_says(in_orders));
+    const HWND last = opened_by(VK_RETURN, "Order 1");
+    ASSERT_TRUE(last) << boxes_and_front(program());
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(last));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

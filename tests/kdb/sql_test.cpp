@@ -151,6 +151,11 @@ TEST_F(KdbSql, ListsAnswerAsTheComparisonWithEachValue) {
         {"select x from one where x in (select a from t where a in (1, 3))", "1"},
         {"select b from t where a in ('2', 'x') order by b", "AB;ab"},
     });
+    // The values are taken anew at each run of the statement.
+    KdbStatement listed(db.handle, "select b from t where a in (:p, 5) order by b");
+    EXPECT_EQ(listed.run({"1"}), "a%b");
+    EXPECT_EQ(listed.run({"2"}), "AB;ab");
+    EXPECT_EQ(listed.run({nullptr}), "");
 }
 
 TEST_F(KdbSql, MatchesPatterns) {
