@@ -2937,6 +2937,21 @@ template <typename Take>
     return ::testing::AssertionSuccess();
 }
 
+// Once started, the desk waits for its user under the usual cursor, the one that it shows after a key. Before, the
+// wait cursor of its start stayed over its windows until the first key or click.
+TEST_F(OrderDesk, WaitsForItsUserUnderTheUsualCursor) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    RECT screen{};
+    GetClientRect(customers(), &screen);
+    rest_mouse_on(customers(), {screen.right - 10, screen.bottom - 10});
+    ASSERT_TRUE(went_idle(program(), "with the mouse over the customers' screen"));
+    const HCURSOR started = shown_cursor();
+    press_on_keyboard(VK_END);
+    ASSERT_TRUE(went_idle(program(), "after End"));
+    EXPECT_EQ(shown_cursor(), started);
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // Each title of the menu bar, highlighted from the keyboard, says on the status line what its menu holds, as it does
 // under the mouse; and once the menu is left, the field's text is back. Before, File, View and Help said nothing of
 // their own, and the status line kept the text of the field below.

@@ -57,12 +57,6 @@ bool stopped_answering(HWND window) {
     return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, patience_ms, &result) == 0;
 }
 
-// The cursor that the desk's windows show, as the mouse sees it.
-HCURSOR shown_cursor() {
-    CURSORINFO info{.cbSize = sizeof(CURSORINFO)};
-    return GetCursorInfo(&info) ? info.hCursor : nullptr;
-}
-
 // For `ask_database` on the server: how many of the desks' statements wait for a lock that another transaction holds.
 // The server's own workers are left out: one that waited on a held table would count as a desk.
 constexpr const char* waits = R"(
