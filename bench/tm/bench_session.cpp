@@ -1,5 +1,7 @@
 #include "bench_session.h"
 
+#include <algorithm>
+
 #include <kov/dm.h>
 #include <kov/tm.h>
 
@@ -22,6 +24,18 @@ test::Session& tm_bench_session() {
         return made;
     }();
     return *started;
+}
+
+bool kdb_database_made(const std::string& database, const std::string& connection) {
+    tm_bench_session();
+    const std::string steps[] = {"engine kdb",
+                                 "declare s connection with database='@system'",
+                                 "with connection s",
+                                 "sql create database " + database,
+                                 "close connection s",
+                                 "declare " + connection + " connection with database='" + database + "'",
+                                 "with connection " + connection};
+    return std::ranges::all_of(steps, [](const std::string& step) { return dm_dbms(step.c_str()) == 0; });
 }
 
 }  // namespace kov::bench

@@ -4,10 +4,17 @@
 // before it starts, since the case before it may have left others current.
 #pragma once
 
+#include <string>
+
 #include "support/session.h"
 
 namespace kov::bench {
 
 test::Session& tm_bench_session();
+
+// Makes the KDB database `database` in the session's folder and declares the connection `connection` on it, which the
+// engine's statements without a prefix then run on: until a connection is named so, they run on the engine's first,
+// which another case may have declared. Whether every step succeeded; the steps after a failed one are not taken.
+bool kdb_database_made(const std::string& database, const std::string& connection);
 
 }  // namespace kov::bench

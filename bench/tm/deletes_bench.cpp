@@ -5,14 +5,15 @@
 // a long list of the orders of the first customer, which stays, while the others are deleted: each question leaves out
 // the rows that the form holds. Beside them, the save of a new customer whose n orders a save of their table view
 // wrote before: the table is asked whether it holds them under her number, fifty at a time, also where the table has
-// neither key nor index; and the same where the table holds each of them twice, so that every fifty count as a hundred
-// and each row is asked alone. And the save of n new customers whose numbers the database gives: each row's image
-// says so from then on, and a change to one of them is refused.
+// neither key nor index, on SQLite and on KDB; and the same where the table holds each of them twice, so that every
+// fifty count as a hundred and each row is asked alone. And the save of n new customers whose numbers the database
+// gives: each row's image says so from then on, and a change to one of them is refused.
 #include <benchmark/benchmark.h>
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <kov/dm.h>
 #include <kov/fields.h>
@@ -29,6 +30,11 @@ namespace {
 constexpr int most_rows = 2000;
 constexpr int orders_listed = 500;
 constexpr const char* connection_string = "Driver=SQLite3;Database=deletes.db";
+
+// The connection of the running case: the cases' statements and commands run on it, as the default connection.
+std::string source_connection = "deletes";
+
+void use_source() { dm_dbms(("with connection " + source_connection).c_str()); }
 
 // The orders show their customer's number too (`owner`) where `owner_shown`.
 std::string customers_screen(const char* orders_table, int orders_shown = 10, bool owner_shown = true) {
@@ -60,7 +66,7 @@ std::string customers_screen(const char* orders_table, int orders_shown = 10, bo
                         std::string(members).c_str(), std::string(members).c_str(), orders_table);
 }
 
-void open_source() {
+bool open_source() {
     static const bool made = [] {
         bench::tm_bench_session();
         dm_dbms(format_text("with engine odbc declare deletes connection with conn_string='%s'", connection_string)
@@ -88,12 +94,36 @@ void open_source() {
                    .c_str());
         return dm_dbms("commit") == 0;
     }();
-    if (made) dm_dbms("with connection deletes");
+    source_connection = "deletes";
+    use_source();
+    return made;
 }
 
-// The screen, on the source, with its transaction begun; false, the case told so, where that fails.
-bool opened(benchmark::State& state, const std::string& screen, const char* name) {
-    open_source();
+// The customers and a table of orders with neither key nor index on KDB, which takes a key only of a column that is
+// NOT NULL.
+bool open_kdb_source() {
+    static const bool made = [] {
+        if (!bench::kdb_database_made("deletes", "kdb_deletes")) return false;
+        for (const char* statement : {"sql create table customer (cust_id int not null primary key, name char(20))",
+                                      "sql create table bare_orders (order_no int, cust_id int)",
+                                      "sql insert into bare_orders values (1, 0)", "commit"}) {
+            if (dm_dbms(statement) != 0) return false;
+        }
+        return true;
+    }();
+    source_connection = "kdb_deletes";
+    use_source();
+    return made;
+}
+
+enum class Store : bool { sqlite, kdb };
+
+// The screen, on the store's source, with its transaction begun; false, the case told so, where that fails.
+bool opened(benchmark::State& state, const std::string& screen, const char* name, Store store = Store::sqlite) {
+    if (!(store == Store::kdb ? open_kdb_source() : open_source())) {
+        state.SkipWithError("no database");
+        return false;
+    }
     test::open_screen(screen, name);
     if (sm_tm_command("start deleting cust") == 0) return true;
     state.SkipWithError("no transaction");
@@ -103,7 +133,7 @@ bool opened(benchmark::State& state, const std::string& screen, const char* name
 // The source's tables emptied by `deletes`, committed, and the form in the new mode; false, the case told so, where
 // that fails.
 bool emptied_for_new_rows(benchmark::State& state, std::initializer_list<const char*> deletes) {
-    dm_dbms("with connection deletes");
+    use_source();
     for (const char* sql : deletes) dm_sql(sql);
     dm_dbms("commit");
     if (sm_tm_command("new") == 0) return true;
@@ -119,7 +149,7 @@ void deleting(benchmark::State& state, const std::string& screen, const char* na
     const int customers = kept + rows;
     if (!opened(state, screen, name)) return;
     for (auto _ : state) {
-        dm_dbms("with connection deletes");
+        use_source();
         dm_sql("delete from customer");
         dm_sql(format_text("insert into customer with recursive n(i) as (select 1 union all select i + 1 from n "
                            "where i < %d) select i, 'customer ' || i from n",
@@ -171,7 +201,7 @@ bool typed_above_saved_rows(benchmark::State& state, const char* orders_table, i
 // Her orders would be rows below a customer whom the cases that delete customers delete.
 void forget_held_rows(const char* orders_table) {
     sm_tm_command("finish");
-    dm_dbms("with connection deletes");
+    use_source();
     dm_sql(format_text("delete from %s where cust_id = 7", orders_table).c_str());
     dm_sql("delete from customer");
     dm_dbms("commit");
@@ -179,9 +209,10 @@ void forget_held_rows(const char* orders_table) {
 
 // The customer and her orders, `then` run after those were saved; then the save of the whole form, which inserts her,
 // timed.
-void saving_above(benchmark::State& state, const char* orders_table, const char* then = nullptr) {
+void saving_above(benchmark::State& state, const char* orders_table, const char* then = nullptr,
+                  Store store = Store::sqlite) {
     const int rows = static_cast<int>(state.range());
-    if (!opened(state, customers_screen(orders_table, rows, false), "held_orders")) return;
+    if (!opened(state, customers_screen(orders_table, rows, false), "held_orders", store)) return;
     for (auto _ : state) {
         if (!typed_above_saved_rows(state, orders_table, rows, then)) break;
         int status = 0;
@@ -197,6 +228,9 @@ void saving_above(benchmark::State& state, const char* orders_table, const char*
 void saving_above_held_rows(benchmark::State& state) { saving_above(state, "free_orders"); }
 // Her orders in a table with neither key nor index: every question of the rows reads the table.
 void saving_above_unindexed_rows(benchmark::State& state) { saving_above(state, "bare_orders"); }
+void saving_above_unindexed_rows_on_kdb(benchmark::State& state) {
+    saving_above(state, "bare_orders", nullptr, Store::kdb);
+}
 
 // Each of her orders the table holds twice; and, after the timed rounds, where it lacks one of them besides, the save
 // is refused, the rows asked alone finding the one missing.
@@ -250,48 +284,21 @@ void saving_rows_numbered_by_database(benchmark::State& state) {
 void deleting_above_free_rows(benchmark::State& state) { deleting_above(state, "free_orders"); }
 void deleting_above_a_cascade(benchmark::State& state) { deleting_above(state, "keyed_orders"); }
 
-BENCHMARK(deleting_above_free_rows)
-    ->Name("save_deleted_free")
-    ->Arg(100)
-    ->Arg(1000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(deleting_above_a_cascade)
-    ->Name("save_deleted_keyed")
-    ->Arg(100)
-    ->Arg(1000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(saving_above_held_rows)
-    ->Name("save_new_above_held")
-    ->Arg(100)
-    ->Arg(1000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(saving_above_unindexed_rows)
-    ->Name("save_new_above_held_unindexed")
-    ->Arg(100)
-    ->Arg(1000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(saving_above_rows_held_twice)
-    ->Name("save_new_above_held_twice")
-    ->Arg(100)
-    ->Arg(1000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(saving_rows_numbered_by_database)
-    ->Name("save_new_numbered_by_database")
-    ->Arg(100)
-    ->Arg(1000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(deleting_beside_a_list)
-    ->Name("save_deleted_beside")
-    ->Arg(100)
-    ->Arg(1000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+// Each case at both sizes, in this order.
+const bool declared = [] {
+    for (const auto& [name, work] : std::initializer_list<std::pair<const char*, bench::Case>>{
+             {"save_deleted_free", deleting_above_free_rows},
+             {"save_deleted_keyed", deleting_above_a_cascade},
+             {"save_new_above_held", saving_above_held_rows},
+             {"save_new_above_held_unindexed", saving_above_unindexed_rows},
+             {"save_new_above_held_unindexed_on_kdb", saving_above_unindexed_rows_on_kdb},
+             {"save_new_above_held_twice", saving_above_rows_held_twice},
+             {"save_new_numbered_by_database", saving_rows_numbered_by_database},
+             {"save_deleted_beside", deleting_beside_a_list},
+         })
+        bench::timed_at_sizes(name, work, {100, 1000});
+    return true;
+}();
 
 }  // namespace
 }  // namespace kov

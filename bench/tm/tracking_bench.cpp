@@ -131,12 +131,9 @@ int open_cursors() {
 // The table of the cycles below, on KDB: whether it could be made.
 bool cycle_database() {
     static const bool made = [] {
-        for (const char* statement :
-             {"engine kdb", "declare s connection with database='@system'", "sql create database bench",
-              "close connection s", "declare bench connection with database='bench'",
-              "sql create table t (a int, b char(12), c char(12), d char(12), e char(12))"}) {
-            dm_dbms(statement);
-        }
+        if (!bench::kdb_database_made("bench", "bench") ||
+            dm_dbms("sql create table t (a int, b char(12), c char(12), d char(12), e char(12))") != 0)
+            return false;
         for (int row = 1; row <= 20; ++row) {
             dm_dbms(format_text("sql insert into t values (%d, 'b%d', 'c', 'd', 'e')", row, row).c_str());
         }

@@ -47,7 +47,9 @@ KOV_API int dm_disable_styles(void);
 
 /* Export and import of transaction data. A write function answers the bytes it wrote, a read function the bytes it
    read (0 at the end). Each answers 0, or -1 when there is no transaction or function, or the stream is short or
-   damaged; an import does not undo what it applied before a failure. The _fp forms use "export.dat" in the current
+   damaged; an import does not undo what it applied before a failure. An import into the current transaction (not a
+   screen's) also answers -1, changing nothing, where the stream gives before images of a table view that the
+   transaction has not built since it started (no mode's command yet). The _fp forms use "export.dat" in the current
    directory, and answer -1 when it cannot be opened or closed. */
 typedef int (*sm_tm_write_function)(void* stream, const char* bytes, int count);
 typedef int (*sm_tm_read_function)(void* stream, char* buffer, int count);

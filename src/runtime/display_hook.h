@@ -292,6 +292,10 @@ inline constexpr Notice<const CaretCell> PX_EV_CARET_MOVE{0x802};  // the data m
 // Answers of PX_EV_EDIT_DELETE; 0 means that nothing was selected.
 inline constexpr int selection_deleted = 1;
 inline constexpr int selection_took_key = 2;
+// The key typed, which the field refuses where it would replace the selection: the selection stays, and the field's
+// check has said why, or has not.
+inline constexpr int selection_kept_refusing_key = 3;
+inline constexpr int selection_kept_explaining_key = 4;
 
 inline constexpr Notice<element_rec> PX_EV_EDIT_DELETE{0xA00};    // argument: the key that was typed
 inline constexpr Notice<int> PX_EV_EDIT_SELECTION_LENGTH{0xA01};  // argument: field number; data receives the start

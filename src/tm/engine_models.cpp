@@ -259,6 +259,27 @@ bool sees_changes_of(std::string_view cursor) {
     return found && found->connection == connection;
 }
 
+// The one column of several rows of the same columns, none of them empty, whose values differ; nothing where the
+// rows differ in more or none.
+std::optional<std::size_t> only_column_varying(std::span<const std::vector<BoundColumn>> rows) {
+    if (rows.size() < 2) return std::nullopt;
+    const std::vector<BoundColumn>& first = rows.front();
+    std::optional<std::size_t> varying;
+    for (std::size_t n = 0; n < first.size(); ++n) {
+        for (const std::vector<BoundColumn>& row : rows) {
+            if (row.size() != first.size() || row[n].empty != BoundColumn::Empty::no ||
+                !equals_caseless(row[n].column, first[n].column))
+                return std::nullopt;
+        }
+        const bool differs = std::ranges::any_of(
+            rows, [&](const std::vector<BoundColumn>& row) { return row[n].value != first[n].value; });
+        if (!differs) continue;
+        if (varying) return std::nullopt;
+        varying = n;
+    }
+    return varying;
+}
+
 // A question whether the last of several tables holds a row joined, table by table, to a row of the first whose
 // columns equal bound values, or how many such joined rows it holds: its SQL and its USING list, as they are put
 // together.
@@ -308,8 +329,25 @@ public:
             }
         }
     }
-    // Only the rows of the table at `at` whose columns equal the values of one of `rows`.
+    // Only the rows of the table at `at` whose columns equal the values of one of `rows`. Rows that differ in one
+    // column alone, as the rows below one row mostly do, are asked for by the others' values and a list of that
+    // column's: a database looks a value up in a list, and may compare it with each of the alternatives of a condition.
     void only(std::size_t at, std::span<const std::vector<BoundColumn>> rows) {
+        if (const std::optional<std::size_t> varying = only_column_varying(rows)) {
+            const std::vector<BoundColumn>& first = rows.front();
+            std::string listed;
+            for (std::size_t n = 0; n < first.size(); ++n) {
+                if (n == *varying) continue;
+                add(in(at, first[n].column) + " = " +
+                    bind("u_" + std::to_string(at) + "_" + std::to_string(n), first[n].value));
+            }
+            for (std::size_t row = 0; row < rows.size(); ++row) {
+                listed += (row == 0 ? "" : ", ") +
+                          bind("u_" + std::to_string(row) + "_" + std::to_string(*varying), rows[row][*varying].value);
+            }
+            add(in(at, first[*varying].column) + " in (" + listed + ")");
+            return;
+        }
         std::string any;
         for (std::size_t row = 0; row < rows.size(); ++row) {
             const std::string same = same_as(at, rows[row], std::to_string(row));

@@ -390,8 +390,12 @@ std::vector<std::string> assemble(const ColumnList& list, const NamedColumns& na
 
 const auto every_view = [](const tm_table_view_rec&) { return true; };
 
-// Reads a table view block. A dry run only checks the bytes; applying puts them into the record and its members.
-int read_block(LineReader& in, tm_table_view_rec& record, bool apply) {
+// Until a mode's command builds them, a table view's lists name no table.
+bool lists_unbuilt(const tm_table_view_rec& record) { return record.table.empty(); }
+
+// Reads a table view block. A dry run only checks the bytes, and that `target`, the record that the block is for where
+// there is one, can take them; applying puts them into the record and its members.
+int read_block(LineReader& in, tm_table_view_rec& record, bool apply, const tm_table_view_rec* target = nullptr) {
     tm_context_rec* const transaction = record.transaction;
     screen_rec* const screen = apply && transaction ? tm_screen_of(*transaction) : nullptr;
     if (apply && (!screen || !record.object)) return -1;
@@ -446,6 +450,9 @@ int read_block(LineReader& in, tm_table_view_rec& record, bool apply) {
     if (!read_named('Q', record.key_list, keys) || !read_named('q', record.select_list, selects)) return -1;
 
     BeforeImages images;
+    // A table view whose transaction has not yet built its columns, as one only started, has no place for the values
+    // of the images, nor for those of the members that equal them: all would be lost, the members emptied.
+    if (in.peek() == 'D' && target && lists_unbuilt(*target)) return -1;
     while (in.peek() == 'D') {
         in.byte();
         const std::optional<std::int32_t> status = in.integer();
@@ -564,7 +571,13 @@ int read_block(LineReader& in, tm_table_view_rec& record, bool apply) {
 
 using Wanted = std::function<bool(const tm_table_view_rec&)>;
 
-int read_transaction(LineReader& in, const Wanted& wanted, bool apply) {
+// How a dry run of a transaction's table views takes the records they are for.
+enum class Targets : bool {
+    as_they_come,  // a screen's import makes each transaction's mode before its table views are read
+    as_they_stand,
+};
+
+int read_transaction(LineReader& in, const Wanted& wanted, bool apply, Targets targets = Targets::as_they_come) {
     tm_context_rec* const transaction = tm_current();
     if (apply && !transaction) return -1;
     screen_rec* const saved_screen = current_screen;
@@ -581,7 +594,8 @@ int read_transaction(LineReader& in, const Wanted& wanted, bool apply) {
         }
         if (!apply) {
             tm_table_view_rec scratch;
-            result = read_block(in, scratch, false);
+            const bool checked = transaction && targets == Targets::as_they_stand;
+            result = read_block(in, scratch, false, checked ? find_tv(*name) : nullptr);
             continue;
         }
         tm_table_view_rec* const record = find_tv(*name);
@@ -614,7 +628,7 @@ std::optional<std::string> slurp(const TmRead& read) {
 // A transaction export read first without effect, so that damaged bytes change nothing.
 int import_transaction(std::string_view bytes, const Wanted& wanted) {
     LineReader check(bytes);
-    if (read_transaction(check, wanted, false) != 0 || check.peek()) return -1;
+    if (read_transaction(check, wanted, false, Targets::as_they_stand) != 0 || check.peek()) return -1;
     LineReader in(bytes);
     return read_transaction(in, wanted, true);
 }

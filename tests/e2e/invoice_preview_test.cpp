@@ -14,6 +14,7 @@
 #include "order_desk.h"
 #include "runtime/files.h"
 #include "support/windows/desktop.h"
+#include "support/windows/heap_blocks.h"
 #include "support/windows/picture.h"
 #include "support/windows/program.h"
 #include "support/windows/read_elsewhere.h"
@@ -545,6 +546,32 @@ TEST_F(InvoicePreview, F8OnTheListShowsTheSelectedOrdersInvoice) {
         ASSERT_NO_FATAL_FAILURE(close_viewer());
         ASSERT_TRUE(status_says("Type part of a name"));
     }
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// The invoice shown and closed again and again holds no more memory. Each showing writes its logo to a file of a new
+// name, which names the picture's label; before, the label measured that name as a caption and kept its width, two
+// blocks more each time.
+TEST_F(InvoicePreview, ShownAgainAndAgainHoldsNoMoreMemory) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const auto shown_and_closed = [&](int times) {
+        for (int time = 0; time < times; ++time) {
+            press_on_keyboard(VK_F8);
+            ASSERT_TRUE(status_says("Page 1 of 1"));
+            ASSERT_NO_FATAL_FAILURE(close_viewer());
+            ASSERT_TRUE(status_says("Type part of a name"));
+        }
+        ASSERT_TRUE(went_idle(program(), "once the viewer had closed"));
+    };
+    // The first showings fill what the viewer keeps from one showing to the next.
+    ASSERT_NO_FATAL_FAILURE(shown_and_closed(3));
+    uint64_t before = 0, after = 0;
+    ASSERT_TRUE(heap_blocks_held(frame(), before));
+    constexpr int times = 20;
+    ASSERT_NO_FATAL_FAILURE(shown_and_closed(times));
+    ASSERT_TRUE(heap_blocks_held(frame(), after));
+    EXPECT_LT(after, before + times) << "held " << before << " blocks, and " << after << " after " << times
+                                     << " showings more";
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

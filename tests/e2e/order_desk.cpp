@@ -639,6 +639,15 @@ bool OrderDesk::closes(HWND window) const {
     return wait_until([&] { return !IsWindow(window) || !IsWindowVisible(window); });
 }
 
+::testing::AssertionResult OrderDesk::opened_and_closed_by_escape(int key, std::string_view title) const {
+    const HWND window = opened_by(key, title);
+    if (!window) return ::testing::AssertionFailure() << '"' << title << "\" does not open: " << desk_state(*program_);
+    press_on_keyboard(VK_ESCAPE);
+    if (!closes(window))
+        return ::testing::AssertionFailure() << '"' << title << "\" stays after Esc: " << boxes_and_front(*program_);
+    return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult OrderDesk::abandoned(HWND form, std::string_view question) const {
     press_on_keyboard(VK_ESCAPE);
     if (auto answered = message_box_says(question, "&Yes"); !answered) return answered;

@@ -221,10 +221,11 @@ std::optional<std::pair<LONG, LONG>> ink_between(HWND grid, LONG y, LONG from, L
     return ::testing::AssertionFailure() << "the grid painted anew differs from what it showed";
 }
 
-// Whether the grid's row above the one that its cell editor stands on shows no text: down each column of its pixels,
-// all are dark where a line runs between cells, or none. Rows are told by the lines between them, which are dark for a
-// stretch that no text is.
-bool row_above_the_editor_is_empty(HWND grid) {
+// Whether the grid's row above (or below) the one that its cell editor stands on shows no text: down each column of
+// its pixels, all are dark where a line runs between cells, or none. Rows are told by the lines between them, which are
+// dark for a stretch that no text is.
+enum class Beside { above, below };
+bool row_beside_the_editor_is_empty(HWND grid, Beside beside = Beside::above) {
     constexpr LONG line_stretch = 30;
     const std::vector<HWND> editors = child_windows(grid);
     if (editors.empty()) return false;
@@ -244,12 +245,15 @@ bool row_above_the_editor_is_empty(HWND grid) {
         }
         return true;
     };
+    const LONG step = beside == Beside::above ? -1 : 1;
     const auto line_from = [&](LONG y) {
-        while (y >= cells.top && !is_line(y)) --y;
+        while (y >= cells.top && y < cells.bottom && !is_line(y)) y += step;
         return y;
     };
-    const LONG bottom = line_from(editor.top - 1), top = line_from(bottom - 2);
-    if (top < cells.top) return false;
+    const LONG edge = line_from(beside == Beside::above ? editor.top - 1 : editor.bottom);
+    const LONG other_edge = line_from(edge + 2 * step);
+    const LONG top = std::min(edge, other_edge), bottom = std::max(edge, other_edge);
+    if (top < cells.top || bottom >= cells.bottom) return false;
     for (LONG x = cells.left; x < cells.right; ++x) {
         LONG dark = 0;
         for (LONG y = top + 1; y < bottom; ++y) dark += is_dark(shown.at({x, y}));
@@ -880,12 +884,13 @@ TEST_F(OrderDesk, PagesOfALongOrderListShowEveryOrder) {
     // Orders 120 down to 101, then 40, 27, 14 and 1: a page down shows 114 at the top, and a second 108.
     for (const std::string_view title : {"Order 114", "Order 108"}) {
         press_on_keyboard(VK_NEXT);
-        press_on_keyboard(VK_RETURN);
-        const HWND form = window_titled(title);
-        ASSERT_TRUE(form) << boxes_and_front(program());
-        press_on_keyboard(VK_ESCAPE);
-        ASSERT_TRUE(closes(form));
+        ASSERT_TRUE(opened_and_closed_by_escape(VK_RETURN, title));
     }
+    // Down held goes on to the last, order 1, and stops there, though no row below it shows.
+    hold_key(VK_DOWN, 30);
+    ASSERT_TRUE(went_idle(program(), "after Down held in the orders"));
+    ASSERT_TRUE(status_says(in_orders));
+    ASSERT_TRUE(opened_and_closed_by_escape(VK_RETURN, "Order 1"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -2344,6 +2349,63 @@ TEST_P(TakenNameOnServer, NamesAlikeFromBeforeGetTheKeyOnceOneOfThemIsDeleted) {
     EXPECT_EQ(key_and_mark(), "1 0\r\n");
 }
 
+// Down held in a list moves the cursor a row for every repeat of the key, and stops on the last row that holds
+// something, or in an order's lines on the line where the next product is typed. Before, it went on past the last
+// customer, order, product or line into the empty rows, scrolling the list, and then on to the fields below and round
+// again: held, the key seemed to move it by a few of its repeats.
+TEST_F(OrderDesk, AKeyHeldInAListMovesARowForEachRepeatAndStopsOnTheLastRow) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says(in_customers));
+    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    // From the first of the sixteen customers, thirty repeats.
+    hold_key(VK_DOWN, 30);
+    ASSERT_TRUE(went_idle(program(), "after Down held in the customers"));
+    ASSERT_TRUE(status_says(in_customers));
+    ASSERT_TRUE(shows(customers(), "Orders of Pinecrest Veterinary"));
+    ASSERT_TRUE(lists_rows(customer_grid(), 1)) << "the last customer does not show selected";
+    // The press and five repeats of Up: six rows, to Juniper Health Clinic, whose orders are 32, 19 and 6.
+    hold_key(VK_UP, 5);
+    ASSERT_TRUE(shows(customers(), "Orders of Juniper Health Clinic"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says(in_orders));
+    hold_key(VK_DOWN, 10);
+    ASSERT_TRUE(went_idle(program(), "after Down held in the orders"));
+    ASSERT_TRUE(status_says(in_orders));
+    ASSERT_TRUE(opened_and_closed_by_escape(VK_RETURN, "Order 6"));
+
+    // The eight products, of which the list shows seven: the last, WB100, is taken.
+    const HWND form = new_order();
+    ASSERT_TRUE(form);
+    type_on_keyboard("PO-9");
+    ASSERT_TRUE(focus_shows("PO-9"));
+    const HWND products = opened_by(VK_F7, "Products");
+    ASSERT_TRUE(products);
+    hold_key(VK_DOWN, 20);
+    ASSERT_TRUE(went_idle(program(), "after Down held in the products"));
+    ASSERT_TRUE(status_says("Double-click a product"));
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(closes(products));
+    ASSERT_TRUE(shows(form, "$78.03"));
+    // In the order's lines it stops on the line below the last, where the next product is typed.
+    hold_key(VK_DOWN, 3);
+    ASSERT_TRUE(went_idle(program(), "after Down held in the lines"));
+    ASSERT_TRUE(status_says("A product code"));
+    type_on_keyboard("ch100\t");
+    ASSERT_TRUE(shows(form, "$282.15"));
+    EXPECT_EQ(saved_and_asked(form, R"(
+proc check()
+    vars first, second
+    dbms alias first
+    sql select code from order_lines where order_no = 41 and line_no = 1
+    dbms alias second
+    sql select code from order_lines where order_no = 41 and line_no = 2
+    dbms alias
+    call report(first ## " " ## second)
+)"),
+              "WB100 CH100\r\n");
+}
+
 // A clerk without a mouse: Tab goes from the search to the customers, on to the selected customer's orders, to Find
 // and back to the search, and Shift+Tab the other way, each list taking the cursor at its selected row; Enter opens
 // that row.
@@ -2381,16 +2443,10 @@ TEST_F(OrderDesk, TheListsAreReachedAndOpenedByKeyboard) {
     ASSERT_TRUE(status_says("Finds the customers"));
     press_on_keyboard(VK_TAB, {VK_SHIFT});
     ASSERT_TRUE(status_says(in_orders));
-    const HWND again = opened_by(VK_RETURN, "Order 16");
-    ASSERT_TRUE(again);
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(closes(again));
+    ASSERT_TRUE(opened_and_closed_by_escape(VK_RETURN, "Order 16"));
     press_on_keyboard(VK_TAB, {VK_SHIFT});
     ASSERT_TRUE(status_says(in_customers));
-    const HWND customer = opened_by(VK_RETURN, "Customer 2");
-    ASSERT_TRUE(customer);
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(closes(customer));
+    ASSERT_TRUE(opened_and_closed_by_escape(VK_RETURN, "Customer 2"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -2885,6 +2941,23 @@ TEST_F(OrderDesk, TheViewerClosedOverTheMaximisedSalesGivesThemBackMaximised) {
     }
     ASSERT_TRUE(wait_until(back)) << desk_state(program());
     EXPECT_EQ(seen, "") << "the display showed that on the way";
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// A click in the frame as the customer list comes into the viewer, while the frame is held from the display, leaves
+// the desk in front: the viewer's File, Close then closes it. Before, the click went to the desktop behind the frame,
+// which kept the front, and the keys of File, Close went there too.
+TEST_F(OrderDesk, AClickAsTheViewerComesLeavesTheDeskInFront) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == frame(); }));
+    choose_on_keyboard('F', 'L');
+    ASSERT_TRUE(clicked_while_held_from_display(frame())) << "the frame was never held";
+    ASSERT_TRUE(status_says("Page 1 of 1"));
+    ASSERT_TRUE(went_idle(program(), "once the viewer shows"));
+    EXPECT_TRUE(wait_until([&] { return GetForegroundWindow() == frame(); }))
+        << window_class(GetForegroundWindow()) << " \"" << window_text(GetForegroundWindow()) << "\" is in front";
+    choose_on_keyboard('F', 'C');
+    EXPECT_TRUE(status_says("Type part of a name"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -3398,9 +3471,8 @@ TEST_F(OrderDesk, AnEmptyRowOpensNothingAndSaysWhy) {
     ASSERT_TRUE(takes_new_order_for("Northfield Farms"));
 
     // The customer list's second row is empty, and so, below it, is the orders list.
-    press_on_keyboard(VK_TAB, {VK_SHIFT});
+    ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::customers, 1));
     ASSERT_TRUE(status_says(in_customers));
-    press_on_keyboard(VK_DOWN);
     ASSERT_TRUE(shows(customers(), "Orders"));
     press_on_keyboard(VK_RETURN);
     ASSERT_TRUE(message_box_says("Select a customer first.", "&OK"));
@@ -3802,7 +3874,7 @@ TEST_F(OrderDesk, LinesTypedEarlierShowTheirChanges) {
 
     press_on_keyboard(VK_UP);
     ASSERT_TRUE(line_taken_away(form, "CH100", "$2,079.00"));
-    EXPECT_TRUE(wait_until([&] { return row_above_the_editor_is_empty(grids.front()); }));
+    EXPECT_TRUE(wait_until([&] { return row_beside_the_editor_is_empty(grids.front()); }));
     ASSERT_TRUE(abandoned(form, "Abandon this order?"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
@@ -3823,8 +3895,8 @@ TEST_F(OrderDesk, ALineTakenOutOfANewOrderTakesItsDescriptionAlong) {
     press_on_keyboard(VK_DELETE, {VK_SHIFT, VK_CONTROL});
     ASSERT_TRUE(focus_shows("DK100"));
     EXPECT_TRUE(shows(form, "$657.72"));
-    // A click two rows below the product that moved up goes to the row that it left, the first empty one, and Down
-    // past it: on the way, that row's empty product would empty the row.
+    // A click two rows below the product that moved up goes to the row that it left, the first empty one, and Up
+    // from it: on the way, that row's empty product would empty the row.
     const std::vector<HWND> grids = grids_down(form);
     ASSERT_FALSE(grids.empty());
     RECT editor{};
@@ -3833,8 +3905,9 @@ TEST_F(OrderDesk, ALineTakenOutOfANewOrderTakesItsDescriptionAlong) {
     const LONG row = editor.bottom - editor.top + 1;
     click(grids.front(), {editor.left + 10, (editor.top + editor.bottom) / 2 + 2 * row});
     ASSERT_TRUE(focus_shows(""));
-    press_on_keyboard(VK_DOWN);
-    EXPECT_TRUE(wait_until([&] { return row_above_the_editor_is_empty(grids.front()); }))
+    press_on_keyboard(VK_UP);
+    ASSERT_TRUE(focus_shows("DK100"));
+    EXPECT_TRUE(wait_until([&] { return row_beside_the_editor_is_empty(grids.front(), Beside::below); }))
         << "the row that the last line left shows a description";
     ASSERT_TRUE(abandoned(form, "Abandon this order?"));
     ASSERT_NO_FATAL_FAILURE(quit());
@@ -5073,10 +5146,7 @@ TEST_F(OrderDesk, F1AfterTheFramesMenuWasClosedShowsTheGuide) {
         const std::vector<HWND> menus = child_windows(nullptr, "#32768");
         return std::ranges::none_of(menus, [](HWND menu) { return IsWindowVisible(menu); });
     }));
-    const HWND guide = opened_by(VK_F1, "Using the Order Desk");
-    ASSERT_TRUE(guide) << desk_state(program());
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(closes(guide));
+    ASSERT_TRUE(opened_and_closed_by_escape(VK_F1, "Using the Order Desk"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -6367,10 +6437,7 @@ TEST_F(OrderDesk, TheHelpMenuNamesTheKeyThatOpensTheGuideAsTheGuideNamesKeys) {
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(closes(guide));
     press_on_keyboard('H', {VK_MENU});
-    guide = opened_by(VK_RETURN, "Using the Order Desk");
-    ASSERT_TRUE(guide) << desk_state(program());
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(closes(guide));
+    ASSERT_TRUE(opened_and_closed_by_escape(VK_RETURN, "Using the Order Desk"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

@@ -8,6 +8,7 @@
 
 #include "kdb/fixture.h"
 #include "runtime/messages.h"
+#include "support/allocation/failing_allocator.h"
 
 namespace kov::test {
 namespace {
@@ -97,6 +98,30 @@ TEST_F(KdbKilled, ATransactionLeftOpenOverMoreBlocksThanAreKeptIsUndone) {
         db.run("insert into n select a, 'more' from n");
     });
     EXPECT_EQ(in_the_file("select count(*), sum(a), min(b), max(b) from n"), "60000,1800030000,old,old");
+}
+
+// The changes are read back and undone a few at a time: beyond the blocks that any reading of the table keeps, the
+// opening holds those it changed, which it writes once they are many, never the journal's records. Before, it held
+// every change of the transaction at once, twice what the journal tells of.
+TEST_F(KdbKilled, ALongTransactionLeftOpenIsUndoneInLittleMemory) {
+    given({"create table w (a int not null, b char(200))"});
+    KdbStatement insert(db.handle, "insert into w values (:a, 'old')");
+    for (int a = 1; a <= 30'000; ++a) ASSERT_EQ(insert.execute({std::to_string(a).c_str()}), kdb_ok);
+    ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+    killed_after([&] {
+        db.run("update w set b = 'new'");
+        db.run("delete from w where a > 15000");
+    });
+    const std::uintmax_t journal = std::filesystem::file_size("j1d.db");
+    ASSERT_GT(journal, 15'000'000u);
+    const auto held_reading = [] {
+        most_bytes_held_since_last_asked();
+        EXPECT_EQ(in_the_file("select count(*), min(b), max(b) from w"), "30000,old,old");
+        return most_bytes_held_since_last_asked();
+    };
+    const std::size_t undoing = held_reading();
+    const std::size_t reading = held_reading();
+    EXPECT_LT(undoing, reading + journal / 2) << reading << " " << journal;
 }
 
 TEST_F(KdbKilled, AJournalCutShortByTheKillIsUndoneUpToItsCut) {

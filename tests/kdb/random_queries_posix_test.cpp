@@ -82,7 +82,9 @@ private:
             case 2: return text_column() + comparison() + (below(2) ? text() : text_column());
             case 3: return column() + " is" + maybe_not + "null";
             case 4: return value(1) + maybe_not + "between " + number() + " and " + number();
-            case 5: return value(1) + maybe_not + "in (" + number() + ", " + number() + ")";
+            case 5:
+                if (below(2)) return text_column() + maybe_not + "in (" + text() + ", " + text() + ")";
+                return value(1) + maybe_not + "in (" + number() + ", " + number() + ", " + number() + ")";
             case 6: return text_column() + maybe_not + "like " + pick({"'a%'", "'%b%'", "'_'", "'%a'", "'_b_'"});
             case 7: return maybe_not + "exists " + subquery("%.a", depth);
             case 8: return value(1) + maybe_not + "in " + subquery(pick({"%.a", "distinct %.b"}), depth);

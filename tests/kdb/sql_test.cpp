@@ -137,6 +137,27 @@ TEST_F(KdbSql, ConditionsHaveThreeValues) {
     });
 }
 
+// A list of values of one kind is looked up among them, as the comparison with each would answer: numbers by their
+// value however given, texts exactly, a NULL among them unknown where none equals.
+TEST_F(KdbSql, ListsAnswerAsTheComparisonWithEachValue) {
+    expect({
+        {"select b from t where a in ('1', 2.0, 5) order by b", "AB;a%b;ab"},
+        {"select b from t where a in (' 1', 7) order by b", "a%b"},
+        {"select count(*) from t where a not in (2, 5)", "1"},
+        {"select count(*) from t where a not in (2, :p)", "0", {nullptr}},
+        {"select count(*) from t where a in (2, :p)", "2", {nullptr}},
+        {"select b from t where b in ('AB', 'ab ', :p) order by b", "AB", {"a%b "}},
+        {"select b from t where b in ('a%b', 'x') or a in (2)", "ab;a%b;AB"},
+        {"select x from one where x in (select a from t where a in (1, 3))", "1"},
+        {"select b from t where a in ('2', 'x') order by b", "AB;ab"},
+    });
+    // The values are taken anew at each run of the statement.
+    KdbStatement listed(db.handle, "select b from t where a in (:p, 5) order by b");
+    EXPECT_EQ(listed.run({"1"}), "a%b");
+    EXPECT_EQ(listed.run({"2"}), "AB;ab");
+    EXPECT_EQ(listed.run({nullptr}), "");
+}
+
 TEST_F(KdbSql, MatchesPatterns) {
     expect({
         {"select b from t where b like 'a_'", "ab"},

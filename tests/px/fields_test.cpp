@@ -532,6 +532,49 @@ TEST_F(Fields, APasteThatTheFieldTakesNothingOfLeavesItAsItWas) {
     sm_option(CHAR_VAL_OPT, 0);
 }
 
+// A key typed over a selection that runs from the middle of one line of a list of numbers into the next is judged
+// where the selection begins: a letter leaves every line as it was, with the selection, and the check says why, or the
+// bell rings. Before, the selection was deleted and the letter then refused. A digit replaces the selection.
+TEST_F(Fields, AKeyRefusedOverASelectionOfSeveralLinesLeavesThemAsTheyWere) {
+    open_form(
+        R"(field = [{name = "numbers", type = "multiline_text", length = 6, elements = 3, keystroke_filter = "PV_DIGITS_ONLY"}])");
+    const struct {
+        const char* typed;
+        std::vector<std::string> lines;
+        bool refused;
+    } cases[] = {
+        {"a", {"1234", "5678", "9012"}, true},
+        {"7", {"127", "78", "9012"}, false},
+    };
+    for (const bool explained : {false, true}) {
+        sm_option(CHAR_VAL_OPT, explained ? 1 : 0);
+        for (const auto& one : cases) {
+            SCOPED_TRACE(testing::Message() << one.typed << (explained ? " explained" : ""));
+            for (int occurrence = 1; const char* text : {"1234", "5678", "9012"})
+                sm_i_putfield("numbers", occurrence++, text);
+            sm_i_gofield("numbers", 2);
+            px_sync();
+            SelectionRequest selection;
+            selection.field = &record("numbers");
+            selection.start = {0, 2};
+            selection.end = {1, 2};
+            window("numbers").selection = selection;
+            sent.clear();
+            messages.clear();
+            type(one.typed);
+            work();
+            for (int occurrence = 1; occurrence <= 3; ++occurrence) {
+                EXPECT_EQ(text_of("numbers", occurrence), one.lines[occurrence - 1]) << occurrence;
+            }
+            EXPECT_EQ(window("numbers").selection.has_value(), one.refused);
+            EXPECT_EQ(times_sent(PX_OP_BEEP), one.refused && !explained ? 1 : 0);
+            EXPECT_EQ(messages, one.refused && explained ? std::vector<std::string>{"Enter digits only."}
+                                                         : std::vector<std::string>{});
+        }
+    }
+    sm_option(CHAR_VAL_OPT, 0);
+}
+
 TEST_F(Fields, ExtendingASelectionStartsAtTheCaretAsShown) {
     open_form(R"(field = [{name = "left", type = "single_line_text", length = 10, text = "abcd"},
                           {name = "right", type = "single_line_text", line = 2, length = 10, justification = "PV_RIGHT", text = "abcd"}])");

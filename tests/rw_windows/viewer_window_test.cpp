@@ -219,6 +219,27 @@ protected:
         return wait_until([&] { return GetTickCount() - shown > type_ahead_settling_time; }) ? cancel : nullptr;
     }
 
+    // Whether Esc is free for a hot key: kovrun has not taken it, as it does once the progress window has settled and
+    // while it is in front.
+    static bool escape_is_free() {
+        constexpr int probe = 1;
+        if (!RegisterHotKey(nullptr, probe, 0, VK_ESCAPE)) return false;
+        UnregisterHotKey(nullptr, probe);
+        return true;
+    }
+
+    // Runs `meanwhile` while kovrun's thread, that of `window`, is held, at a moment when Esc is its hot key.
+    static void while_kovrun_holds_escape(HWND window, const std::function<void()>& meanwhile) {
+        std::optional<HeldThread> held;
+        ASSERT_TRUE(wait_until([&] {
+            held.emplace(window);
+            if (*held && !escape_is_free()) return true;
+            held.reset();
+            return false;
+        })) << "kovrun never took Esc for its Cancel";
+        meanwhile();
+    }
+
     // From "Ready" opens "Runs" (added by the test), connects `commands` to it and starts its long run with F4: the
     // progress window's Cancel, or null.
     HWND open_runs_and_start_long_run(DdeCommands& commands);
@@ -3341,14 +3362,6 @@ protected:
         ASSERT_TRUE(wait_until([&] { return GetTickCount() != typed; }));
     }
 
-    // Whether Esc is free for a hot key: kovrun has not taken it, as it does once the progress window has settled.
-    static bool escape_is_free() {
-        constexpr int probe = 1;
-        if (!RegisterHotKey(nullptr, probe, 0, VK_ESCAPE)) return false;
-        UnregisterHotKey(nullptr, probe);
-        return true;
-    }
-
     bool run_has_ended() const {
         return wait_until([&] { return window_text(frame()).starts_with("played "); });
     }
@@ -3641,39 +3654,89 @@ TEST_F(ViewerWindow, AMenuOpenedByKeysSetAsideGetsTheRest) {
     keep_picture("menu_got_the_keys_set_aside");
 }
 
-// A window of another program that the user turns to while a long run is busy gets its own Esc, which cancels
-// nothing here; back at the progress window, Esc stops the run.
-TEST_F(ViewerWindow, EscInAnotherProgramIsItsOwnAndBackHereCancels) {
+// A window of the test's own, standing for another program's, hidden until it comes in front of kovrun: it counts the
+// presses of Esc that reach it.
+class OtherProgram {
+public:
+    OtherProgram() {
+        WNDCLASSA kind{};
+        kind.lpfnWndProc = [](HWND window, UINT message, WPARAM wparam, LPARAM lparam) -> LRESULT {
+            if (message == WM_KEYDOWN && wparam == VK_ESCAPE)
+                ++*reinterpret_cast<int*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+            return DefWindowProcA(window, message, wparam, lparam);
+        };
+        kind.hInstance = GetModuleHandleA(nullptr);
+        kind.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
+        kind.lpszClassName = "other_program";
+        RegisterClassA(&kind);
+        window_ = CreateWindowA("other_program", "Other", WS_OVERLAPPEDWINDOW, 10, 10, 200, 100, nullptr, nullptr,
+                                kind.hInstance, nullptr);
+        SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&escapes_));
+    }
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+    ~OtherProgram() { DestroyWindow(window_); }
+
+    HWND window() const { return window_; }
+    int escapes() const { return escapes_; }
+    bool comes_in_front() const {
+        ShowWindow(window_, SW_SHOW);
+        SetForegroundWindow(window_);
+        return wait_until([&] { return GetForegroundWindow() == window_; });
+    }
+
+private:
+    HWND window_ = nullptr;
+    int escapes_ = 0;
+};
+
+// When the user presses Esc in the other program: once kovrun has seen that it is no longer in front, or before.
+enum class EscPressed { after_kovrun_looked, before_kovrun_looks };
+
+class EscInAnotherProgram : public ViewerWindow, public ::testing::WithParamInterface<EscPressed> {};
+
+// A window of another program that the user turns to while a long run is busy gets its own Esc, once, which cancels
+// nothing here; back at the progress window, Esc stops the run. The run takes Esc from every program while it is in
+// front, and sees that it is not only when it next looks at its messages: an Esc pressed before that is the other
+// program's all the same.
+TEST_P(EscInAnotherProgram, IsItsOwnAndBackHereCancels) {
     constexpr int pages = 2000;
     const HWND cancel = start_long_run(pages);
     ASSERT_TRUE(cancel);
     const HWND progress = GetAncestor(cancel, GA_ROOT);
     const DWORD shown = GetTickCount();
     ASSERT_TRUE(wait_until([&] { return GetTickCount() - shown > type_ahead_settling_time; }));
-    static int escapes = 0;
-    WNDCLASSA kind{};
-    kind.lpfnWndProc = [](HWND window, UINT message, WPARAM wparam, LPARAM lparam) -> LRESULT {
-        if (message == WM_KEYDOWN && wparam == VK_ESCAPE) ++escapes;
-        return DefWindowProcA(window, message, wparam, lparam);
-    };
-    kind.hInstance = GetModuleHandleA(nullptr);
-    kind.lpszClassName = "other_program";
-    RegisterClassA(&kind);
-    const HWND other = CreateWindowA("other_program", "Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100,
-                                     nullptr, nullptr, kind.hInstance, nullptr);
-    ASSERT_TRUE(other);
-    SetForegroundWindow(other);
-    ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == other; }));
-    press_key(VK_ESCAPE);
-    EXPECT_TRUE(wait_until([&] { return escapes == 1; })) << escapes;
-    ASSERT_TRUE(IsWindow(cancel)) << "the run went on";
+    const OtherProgram other;
+    ASSERT_TRUE(other.window());
+    if (GetParam() == EscPressed::after_kovrun_looked) {
+        ASSERT_TRUE(other.comes_in_front());
+        ASSERT_TRUE(wait_until(escape_is_free)) << "kovrun keeps Esc from the program in front";
+        press_key(VK_ESCAPE);
+    } else {
+        ASSERT_NO_FATAL_FAILURE(while_kovrun_holds_escape(progress, [&] {
+            ASSERT_TRUE(other.comes_in_front());
+            press_key(VK_ESCAPE);
+            EXPECT_EQ(other.escapes(), 0) << "kovrun has taken it";
+        }));
+    }
+    EXPECT_TRUE(wait_until([&] { return other.escapes() == 1; })) << other.escapes();
+    ASSERT_TRUE(answers(progress) && IsWindow(cancel)) << "the run went on";
+    EXPECT_EQ(other.escapes(), 1);
+    keep_picture("esc_in_another_program");
     SetForegroundWindow(progress);
     ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == progress; }));
     press_key(VK_ESCAPE);
     ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
     EXPECT_EQ(read_file("played.txt").value_or("").find(text_at(pages, 0, 0)), std::string::npos);
-    DestroyWindow(other);
+    EXPECT_EQ(other.escapes(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Order, EscInAnotherProgram,
+                         ::testing::Values(EscPressed::after_kovrun_looked, EscPressed::before_kovrun_looks),
+                         [](const auto& info) {
+                             return info.param == EscPressed::after_kovrun_looked ? "AfterKovrunLooked"
+                                                                                  : "BeforeKovrunLooks";
+                         });
 
 // A page's graph is a chart file in the temporary folder while the page shows, and goes when the page turns or the
 // viewer closes.

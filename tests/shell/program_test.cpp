@@ -24,6 +24,7 @@
 #include "support/windows/host_keyboard.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
+#include "support/windows/plain_window.h"
 #include "widgets/text/text_control.h"
 
 namespace kov::test {
@@ -597,6 +598,75 @@ else
     @app()->title = "windows " ## first ## " " ## one ## " " ## beyond ## " " ## named
 )"));
     EXPECT_TRUE(probe_reports("Array", "windows ok"));
+}
+
+// A screen that comes up over a maximised one has the frame held from the display while it is built. A frame held so
+// counts as hidden wherever the window system looks for the window under the mouse: a press on it went to the desktop
+// behind it, which took the front from the program for good. It leaves the program in front.
+TEST_F(Shell, APressOnTheFrameWhileItIsHeldLeavesTheProgramInFront) {
+    add_screen("over", framed_head("Over", 5, 20));
+    start("start_maximized = true\n" + framed_head("Main", 10, 40) + "[keys]\nPF2 = '&&over'\n");
+    ASSERT_TRUE(screen("Main"));
+    ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == frame() && IsZoomed(screen("Main")); }));
+    press_key(VK_F2);
+    ASSERT_TRUE(clicked_while_held_from_display(frame())) << "the frame was never held";
+    const HWND over = screen("Over");
+    ASSERT_TRUE(over);
+    ASSERT_TRUE(program().comes_to_rest());
+    EXPECT_EQ(GetForegroundWindow(), frame())
+        << window_class(GetForegroundWindow()) << " \"" << window_text(GetForegroundWindow()) << "\" is in front";
+    EXPECT_TRUE(wait_until([&] { return program().focus() == over; }));
+}
+
+// A question that comes while another program is in front has this program's window that takes the input for its
+// owner, as one that comes while this program is in front has: answered, it gives the front back to that window, the
+// screen's own or the frame. Without an owner it gave the front to whatever window came next, another program's,
+// since every window of this program is disabled while it asks.
+TEST_F(Shell, AQuestionThatComesWhileAnotherProgramIsInFrontGivesTheFrontBackOnceAnswered) {
+    const std::string asking = R"toml(
+kpl = '''
+proc ask_later
+    while !sm_file_exists("go")
+        flush
+    @app()->title = "answer " ## sm_message_box("Keep?", "Question", SM_MB_YESNO, "")
+'''
+[keys]
+PF2 = "&dialog"
+PF5 = "^ask_later"
+)toml";
+    for (const bool over_a_dialog : {false, true}) {
+        SCOPED_TRACE(over_a_dialog ? "over a dialog" : "over the frame");
+        add_screen("dialog", std::string(dialog_screen) + "\ndialog = true" + asking);
+        start(framed_head("Main", 10, 40) + asking);
+        ASSERT_TRUE(screen("Main"));
+        HWND asker = frame();
+        if (over_a_dialog) {
+            press_key(VK_F2);
+            ASSERT_TRUE(asker = screen("Dialog"));
+        }
+        ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == asker; }));
+        press_key(VK_F5);
+        const HWND other = CreateWindowExA(0, "STATIC", "Another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100,
+                                           300, 200, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(other);
+        const ScopeExit destroy_other([&] { DestroyWindow(other); });
+        const auto active_in_program = [&] {
+            GUITHREADINFO info{.cbSize = sizeof info};
+            return GetGUIThreadInfo(GetWindowThreadProcessId(frame(), nullptr), &info) ? info.hwndActive : nullptr;
+        };
+        ASSERT_TRUE(wait_until([&] { return SetForegroundWindow(other) && active_in_program() == nullptr; }));
+        add_file("go", "");
+        HWND box = nullptr;
+        ASSERT_TRUE(wait_until([&] { return (box = program().window("#32770")) != nullptr; }));
+        // The user clicks the box to answer it.
+        ASSERT_TRUE(wait_until([&] { return SetForegroundWindow(box) && GetForegroundWindow() == box; }));
+        press_key(VK_RETURN);
+        ASSERT_TRUE(frame_title_becomes("answer 6"));
+        ASSERT_TRUE(program().comes_to_rest());
+        EXPECT_TRUE(wait_until([&] { return GetForegroundWindow() == asker; }))
+            << window_class(GetForegroundWindow()) << " \"" << window_text(GetForegroundWindow()) << "\" is in front";
+        DeleteFileA("go");
+    }
 }
 
 TEST_F(Shell, DialogBlocksTheFrameUntilItIsClosed) {
@@ -2398,6 +2468,36 @@ TEST_F(Shell, TheFrameMaximisedOrRestoredComesIntoViewInOnePicture) {
         RedrawWindow(frame(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
         const auto drawn_again = look_once_still(frame(), [&] { return Picture::of_screen().part(change->place); });
         EXPECT_TRUE(drawn_again == change->after) << context << "drawn again, the frame shows otherwise";
+    }
+}
+
+// Another program's window kept in front of every other stays in front of the frame on the display while the frame is
+// maximised or restored: each look at the display, at each message that the program handles, shows it whole.
+TEST_F(Shell, AWindowKeptOnTopStaysInFrontOfTheFrameAsItChangesItsSize) {
+    const HWND listed = started_maximised(fitted_screen(), "Listed");
+    ASSERT_TRUE(listed) << window_text(frame());
+    RECT frame_place{};
+    GetWindowRect(frame(), &frame_place);
+    // Of another program than the one under test: the test's own.
+    const PlainWindow on_top(RGB(250, 120, 0), {frame_place.left + 60, frame_place.top + 60}, {160, 90},
+                             WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW);
+    ASSERT_TRUE(on_top.window);
+    ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == frame(); }));
+    RECT place{};
+    GetWindowRect(on_top.window, &place);
+    for (const bool maximising : {true, false, true, false}) {
+        const std::string context = maximising ? "maximised: " : "restored: ";
+        const std::optional<DisplayChange> change = display_change_of(
+            frame(), [&] { PostMessageA(frame(), WM_SYSCOMMAND, maximising ? SC_MAXIMIZE : SC_RESTORE, 0); },
+            [&] { return (IsZoomed(frame()) != FALSE) == maximising && drawn_whole(listed); },
+            [&](RECT) { return place; });
+        ASSERT_TRUE(change) << context;
+        const int whole = (place.right - place.left) * (place.bottom - place.top);
+        EXPECT_EQ(change->after.count(on_top.colour()), whole) << context;
+        for (std::size_t look = 0; look < change->seen.size(); ++look) {
+            EXPECT_EQ(change->seen[look].count(on_top.colour()), whole)
+                << context << "look " << look << " of " << change->seen.size() << " shows the frame over it";
+        }
     }
 }
 

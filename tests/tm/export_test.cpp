@@ -90,12 +90,14 @@ TEST_F(ExportTest, ImportPutsTheDataBackAndRefusesDamagedStreamsWholly) {
     EXPECT_EQ(sm_tm_import_tv_data_fp("cust"), -1);
 }
 
+// A customer whose key the database gave: her image, and her members' values that equal it.
+constexpr std::string_view given =
+    "T04cust\nO0100\nQ07cust_no\nq07cust_no\nq09cust_name\nD8101\nk0217\nn0217\nn03Ann\ng07cust_no\n"
+    "N07cust_no\nN09cust_name\ni\ni\nE\nt\n";
+
 // A row whose key the database gave, the form not knowing it, carries the column in a line of its image: read back,
 // the row is still refused a change by the key shown. Files written without such lines read as before.
 TEST_F(ExportTest, ARowWhoseKeyTheDatabaseGaveIsMarkedSoInItsImage) {
-    constexpr std::string_view given =
-        "T04cust\nO0100\nQ07cust_no\nq07cust_no\nq09cust_name\nD8101\nk0217\nn0217\nn03Ann\ng07cust_no\n"
-        "N07cust_no\nN09cust_name\ni\ni\nE\nt\n";
     write_bytes("export.dat", given);
     EXPECT_EQ(sm_tm_import_tv_data_fp("cust"), 0);
     EXPECT_EQ(bi_key_given_by_database(*find_tv("cust"), 1), "cust_no");
@@ -105,6 +107,25 @@ TEST_F(ExportTest, ARowWhoseKeyTheDatabaseGaveIsMarkedSoInItsImage) {
     write_bytes("export.dat", new_customer);
     EXPECT_EQ(sm_tm_import_tv_data_fp("cust"), 0);
     EXPECT_EQ(bi_key_given_by_database(*find_tv("cust"), 1), std::nullopt);
+}
+
+// A table view whose transaction has not built it yet, as one only started, has no place for the values of the images
+// nor for the members' values that equal them: the import is refused whole, the form left as it was. Once a mode's
+// command has built it, the same file is read. Before, the import emptied the members, put nothing back and answered 0.
+TEST_F(ExportTest, ImagesAreRefusedByATableViewNotYetBuilt) {
+    write_bytes("export.dat", given);
+    ASSERT_EQ(sm_tm_command("finish"), 0);
+    ASSERT_EQ(sm_tm_command("start t"), 0);
+    sm_n_putfield("cust_no", "5");
+    sm_n_putfield("cust_name", "Bo");
+    for (const bool single : {true, false}) {
+        EXPECT_EQ(single ? sm_tm_import_tv_data_fp("cust") : sm_tm_import_data_fp(), -1);
+        EXPECT_EQ(std::string(sm_n_fptr("cust_no")) + " " + sm_n_fptr("cust_name"), "5 Bo");
+    }
+
+    ASSERT_EQ(sm_tm_command("new"), 0);
+    EXPECT_EQ(sm_tm_import_tv_data_fp("cust"), 0);
+    EXPECT_EQ(std::string(sm_n_fptr("cust_no")) + " " + sm_n_fptr("cust_name"), "17 Ann");
 }
 
 }  // namespace

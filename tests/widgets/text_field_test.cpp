@@ -585,6 +585,64 @@ TEST_F(TextFieldTest, LinesEndedByACarriageReturnAndALineFeedCopyAsTheyStand) {
     }
 }
 
+// Three lines of numbers that do not wrap, which F5 shows in the frame's title.
+class TextLinesTest : public KovrunTest {
+protected:
+    void SetUp() override {
+        start(R"toml(
+title = "Lines"
+lines = 8
+columns = 30
+entry_function = "enter"
+kpl = '''
+proc enter(screen, flags)
+    numbers[1] = "1234"
+    numbers[2] = "5678"
+    numbers[3] = "9012"
+    return 0
+proc show
+    @app()->title = "<" ## numbers[1] ## "|" ## numbers[2] ## "|" ## numbers[3] ## ">"
+'''
+field = [
+    {name = "numbers", type = "multiline_text", line = 1, column = 2, length = 10, elements = 3, keystroke_filter = "PV_DIGITS_ONLY"},
+]
+[keys]
+PF5 = "^show"
+)toml");
+    }
+
+    // The selection's ends in the lines' window, as the window numbers its characters.
+    std::pair<DWORD, DWORD> selection() const {
+        const std::vector<HWND> lines = child_windows(screen("Lines"), text_window_class);
+        if (lines.size() != 1) return {};
+        const auto ends = static_cast<DWORD>(SendMessageA(lines.front(), EM_GETSEL, 0, 0));
+        return {LOWORD(ends), HIWORD(ends)};
+    }
+
+    testing::AssertionResult lines_show(std::string_view text) const {
+        press_key(VK_F5);
+        if (wait_until([&] { return window_text(frame()).ends_with(text); })) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << window_text(frame());
+    }
+};
+
+// A letter typed over a selection from the middle of the first line into the second leaves all three as they were,
+// with the selection, which a digit then replaces.
+TEST_F(TextLinesTest, ALetterTypedOverASelectionOfTwoLinesLeavesThemAsTheyWere) {
+    ASSERT_TRUE(lines_show("<1234|5678|9012>"));
+    press_on_keyboard(VK_HOME, {VK_CONTROL});
+    press_on_keyboard(VK_RIGHT);
+    press_on_keyboard(VK_RIGHT);
+    press_on_keyboard(VK_DOWN, {VK_SHIFT});
+    ASSERT_TRUE(wait_until([&] { return selection().second > selection().first; }));
+    const std::pair<DWORD, DWORD> selected = selection();
+    type_on_keyboard("a");
+    EXPECT_TRUE(lines_show("<1234|5678|9012>"));
+    EXPECT_EQ(selection(), selected);
+    type_on_keyboard("7");
+    EXPECT_TRUE(lines_show("<127|78|9012>"));
+}
+
 TEST_F(TextFieldTest, ADynamicLabelShowsWhatIsPutIntoIt) {
     press_key(VK_F6);
     EXPECT_TRUE(wait_until([&] { return child_with_text(window, "Saved") != nullptr; }));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kdb/engine/equality_key.h"
 #include "kdb/engine/query.h"
 #include "kdb/failure.h"
 
@@ -115,6 +116,13 @@ Truth like(const Node& node) {
 
 Truth in_list(const Node& node) {
     const Value left = kdb_eval_value(*node.operands.front());
+    if (const ListKeys* const list = node.list_keys.get(); list && !left.is_null()) {
+        std::string key;
+        if (append_key(key, left, list->as_numbers)) {
+            if (list->keys.contains(key)) return Truth::yes;
+            return list->has_null ? Truth::unknown : Truth::no;
+        }
+    }
     Verdict verdict(Truth::yes);
     for (size_t i = 1; i < node.operands.size(); ++i) {
         if (verdict.add(compare(Comparison::equal, left, node.operands[i]->value.get()))) break;

@@ -100,6 +100,43 @@ private:
     TextCheck reads_as_numbers_;
 };
 
+// The keys of an IN list whose first operand is a column and whose every comparison with that column's values would
+// compare two numbers, two texts or two dates, and could neither warn nor fail: a text compared with a number reads as
+// one. None for any other list, which compares value by value.
+std::shared_ptr<const ListKeys> keys_of_list(const Node& list) {
+    const Node& left = *list.operands.front();
+    if (left.kind != NodeKind::column) return nullptr;
+    const Type type = left.column.definition().type;
+    auto keys = std::make_shared<ListKeys>();
+    keys->as_numbers = is_integer(type) || is_real(type);
+    for (size_t i = 1; i < list.operands.size(); ++i) {
+        const Value value = list.operands[i]->value.get();
+        if (value.is_null()) {
+            keys->has_null = true;
+            continue;
+        }
+        const bool numbers = is_integer(value.type) || is_real(value.type);
+        const bool alike = keys->as_numbers ? numbers || value.type == Type::text
+                                            : value.type == type && (type == Type::text || type == Type::datetime);
+        std::string key;
+        if (!alike || !append_key(key, value, keys->as_numbers)) return nullptr;
+        keys->keys.insert(std::move(key));
+    }
+    return keys;
+}
+
+// Gives each IN list of the condition, outside its subqueries, the keys of its values as they stand for this run.
+void key_lists(Node* condition) {
+    if (!condition) return;
+    if (condition->kind == NodeKind::in_list) {
+        const bool constants = std::all_of(condition->operands.begin() + 1, condition->operands.end(),
+                                           [](const Node* item) { return item->kind == NodeKind::constant; });
+        condition->list_keys = constants ? keys_of_list(*condition) : nullptr;
+        return;
+    }
+    for (Node* const operand : condition->operands) key_lists(operand);
+}
+
 void gather_conjuncts(const Node* condition, std::vector<const Node*>& conjuncts) {
     if (condition->kind != NodeKind::all_of) return conjuncts.push_back(condition);
     for (const Node* const operand : condition->operands) gather_conjuncts(operand, conjuncts);
@@ -179,6 +216,7 @@ private:
 };
 
 Join::Join(QueryBlock& block, BlockStore& store, WorkFile& work_file) : block_(block) {
+    key_lists(block.where);
     for (kdb_table_ref& source : block.tables) {
         Spool& copy = copies_.emplace_back(work_file, static_cast<size_t>(source.table->row_length));
         bool all_qualify = true;

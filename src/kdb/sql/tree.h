@@ -4,6 +4,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "kdb/storage/catalog.h"
@@ -56,6 +57,14 @@ enum class NodeKind {
 };
 
 enum class Comparison { equal, unequal, less, greater, at_most, at_least };
+
+// The values of an IN list as keys (equality_key.h) that equal exactly where the values compare equal with those of its
+// first operand, a column: a value is looked up among them in place of a comparison with each.
+struct ListKeys {
+    bool as_numbers = false;
+    bool has_null = false;  // a value that equals nothing, so that a value not found is unknown
+    std::unordered_set<std::string> keys;
+};
 enum class Aggregate { count, sum, avg, min, max };
 
 struct kdb_value_node {
@@ -69,6 +78,8 @@ struct kdb_value_node {
     Comparison comparison = Comparison::equal;
     Aggregate aggregate = Aggregate::count;
     kdb_query_block* block = nullptr;
+    // Of an IN list in a WHERE, while its block runs, where every comparison with its values is of one kind and quiet.
+    std::shared_ptr<const ListKeys> list_keys;
 };
 
 using Node = kdb_value_node;

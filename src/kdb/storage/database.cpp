@@ -52,27 +52,29 @@ Database::Database(std::string_view path, bool for_writing) : full_path_(absolut
 // it is kept as the previous one. Where the journal cannot be read, or the undoing cannot be written, the database is
 // read-only, the journal stays as it is, and the next holder tries again.
 bool Database::undo_unfinished_transaction(std::string_view path) {
-    std::vector<RowChange> changes;
-    if (!attempt([&] { changes = Journal::rows_left_unfinished(path); })) {
+    const Position file_end = static_cast<Position>(store_->block_count()) * block_size;
+    bool written = true;
+    const auto undo_change = [&](const RowChange& change) {
+        // A change is undone only where the file holds what it left: its block may never have been written, the
+        // statement may have been undone already, and the file may not be the one the journal tells of, as when it was
+        // put back from a copy.
+        const auto size = static_cast<Position>(change.image.size());
+        if (change.position < 0 || change.position > file_end - size) return;
+        if (store_->read(change.position, size) != left_by(change)) return;
+        store_->write(change.position, change.image);
+        if (change.type != Record::blocks_freed)
+            store_->write(change.position, status_byte(change.type == Record::inserted ? row_deleted : row_live));
+        if (store_->changed_blocks() > most_changed_blocks) write_blocks();
+    };
+    const bool read = attempt([&] {
+        Journal::visit_rows_left_unfinished(
+            path, [&](const RowChange& change) { written = written && attempt([&] { undo_change(change); }); });
+    });
+    if (!read) {
         unread_journal_ = Journal::path(full_path_);
         return false;
     }
-    return attempt([&] {
-        const Position file_end = static_cast<Position>(store_->block_count()) * block_size;
-        for (const RowChange& change : changes) {
-            // A change is undone only where the file holds what it left: its block may never have been written, the
-            // statement may have been undone already, and the file may not be the one the journal tells of, as when it
-            // was put back from a copy.
-            const auto size = static_cast<Position>(change.image.size());
-            if (change.position < 0 || change.position > file_end - size) continue;
-            if (store_->read(change.position, size) != left_by(change)) continue;
-            store_->write(change.position, change.image);
-            if (change.type != Record::blocks_freed)
-                store_->write(change.position, status_byte(change.type == Record::inserted ? row_deleted : row_live));
-            if (store_->changed_blocks() > most_changed_blocks) write_blocks();
-        }
-        write_blocks();
-    });
+    return written && attempt([&] { write_blocks(); });
 }
 
 void Database::commit() { end_transaction(true); }

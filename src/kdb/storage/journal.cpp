@@ -1,6 +1,7 @@
 #include "kdb/storage/journal.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "kdb/failure.h"
 #include "kdb/storage/encoding.h"
@@ -85,6 +86,8 @@ public:
         taken_ = length;
         return rest.substr(0, length - long_size);
     }
+    // Where the record that `next` gave last ends, its link with it.
+    int64_t end_of_record() const { return at_ + static_cast<int64_t>(taken_); }
 
 private:
     // At least `count` bytes from the reader's place in the window, where the file has them. The window takes `count`
@@ -132,6 +135,8 @@ public:
     }
 
     bool at_header() const { return at_ == static_cast<int64_t>(header.size()); }
+    // Where the record that `previous` gave last begins.
+    int64_t place() const { return at_; }
 
 private:
     // The window holds the bytes from `from` to the reader's place. It takes twice the bytes it took before, up to a
@@ -155,67 +160,84 @@ bool is_transaction_mark(Record type) {
     return type == Record::transaction_begin || type == Record::commit || type == Record::rollback;
 }
 
-// What undoing the record writes back, where it writes any.
-void add_change(std::vector<RowChange>& changes, std::string_view record) {
+// What undoing the record writes back, where it writes any, handed to `undo`.
+void visit_change(std::string_view record, const Journal::ChangeVisitor& undo) {
     const auto type = static_cast<Record>(record.front());
     if (type == Record::blocks_freed) {
-        changes.push_back(
-            {type, decode_long(&record[1]), long_bytes(0), std::string(record.substr(1 + long_size, long_size))});
+        undo({type, decode_long(&record[1]), long_bytes(0), std::string(record.substr(1 + long_size, long_size))});
         return;
     }
     visit_row(record, [&](Record row_type, Position position, std::string_view image) {
         // An update's record ends with the row it made, as long as the row it changed.
         const std::string_view new_row = row_type == Record::updated ? record.substr(record.size() - image.size()) : "";
-        changes.push_back({row_type, position, std::string(image), std::string(new_row)});
+        undo({row_type, position, std::string(image), std::string(new_row)});
     });
 }
 
-// The changes of the last transaction that the records read from the start leave open, the newest first.
-std::vector<RowChange> changes_left_open_reading_forward(StorageFile& file, int64_t size) {
+// Where the records of a transaction that the journal leaves open lie: from just after its mark to the end of the last
+// whole record.
+struct OpenTransaction {
+    int64_t first_record;
+    int64_t end;
+};
+
+// The last transaction that the records read from the start leave open.
+std::optional<OpenTransaction> left_open_reading_forward(StorageFile& file, int64_t size) {
     ForwardReader reader(file, size);
-    std::vector<RowChange> changes;
-    bool open = false;
+    std::optional<OpenTransaction> open;
     for (std::string_view record = reader.next(); !record.empty(); record = reader.next()) {
         const auto type = static_cast<Record>(record.front());
         if (is_transaction_mark(type)) {
-            changes.clear();
-            open = type == Record::transaction_begin;
-        } else if (open) {
-            add_change(changes, record);
+            open.reset();
+            if (type == Record::transaction_begin) open = OpenTransaction{reader.end_of_record(), 0};
         }
+        if (open) open->end = reader.end_of_record();
     }
-    std::ranges::reverse(changes);
-    return changes;
+    return open;
+}
+
+// A journal that is whole from its start to its end gives the same answer read either way, and read back from its end
+// the answer is found at the last transaction's mark: after a session that ended its transaction, among the last
+// records. Only a journal whose records back to that mark are not all whole, as a kill during a write leaves it, is
+// read from its start.
+std::optional<OpenTransaction> left_open(StorageFile& file, int64_t size) {
+    BackwardReader reader(file, size);
+    for (std::string_view record = reader.previous(); !record.empty(); record = reader.previous()) {
+        const auto type = static_cast<Record>(record.front());
+        if (!is_transaction_mark(type)) continue;
+        if (type != Record::transaction_begin) return std::nullopt;
+        return OpenTransaction{reader.place() + static_cast<int64_t>(record.size() + long_size), size};
+    }
+    // Records without a transaction's mark, all whole, begin no transaction.
+    if (reader.at_header()) return std::nullopt;
+    return left_open_reading_forward(file, size);
 }
 
 }  // namespace
 
 std::string Journal::path(std::string_view database_path) { return path_with_prefix(database_path, "j1"); }
 
-// A journal that is whole from its start to its end gives the same answer read either way, and read back from its end
-// the answer is found at the last transaction's mark: after a session that ended its transaction, among the last
-// records. Only a journal whose records back to that mark are not all whole, as a kill during a write leaves it, is
-// read from its start.
-std::vector<RowChange> Journal::rows_left_unfinished(std::string_view database_path) {
+// The transaction's records are read back twice: once to find where it begins, and that its records are whole, and
+// once to hand them over, so that no more than a window of them is held at a time however long it was.
+void Journal::visit_rows_left_unfinished(std::string_view database_path, const ChangeVisitor& undo) {
     const std::string path = Journal::path(database_path);
-    if (!file_exists(path)) return {};
+    if (!file_exists(path)) return;
     StorageFile file(rt_fopen(path, OpenMode::read));
     const int64_t size = file.size();
-    if (size < std::ssize(header)) return {};
+    if (size < std::ssize(header)) return;
     std::string start(header.size(), '\0');
     file.read(0, start);
-    if (start != header) return {};
+    if (start != header) return;
 
-    BackwardReader reader(file, size);
-    std::vector<RowChange> changes;
-    for (std::string_view record = reader.previous(); !record.empty(); record = reader.previous()) {
-        const auto type = static_cast<Record>(record.front());
-        if (is_transaction_mark(type)) return type == Record::transaction_begin ? changes : std::vector<RowChange>{};
-        add_change(changes, record);
+    const std::optional<OpenTransaction> open = left_open(file, size);
+    if (!open) return;
+    BackwardReader reader(file, open->end);
+    while (reader.place() > open->first_record) {
+        const std::string_view record = reader.previous();
+        // The records were whole a moment ago: the journal changed under the opening that holds the file.
+        require(!record.empty(), kdb_file_error);
+        visit_change(record, undo);
     }
-    // Records without a transaction's mark, all whole, begin no transaction.
-    if (reader.at_header()) return {};
-    return changes_left_open_reading_forward(file, size);
 }
 
 std::unique_ptr<Journal> Journal::create(std::string_view database_path) {

@@ -42,12 +42,14 @@ public:
     static std::string path(std::string_view database_path);
     // Starts the journal of a database anew, keeping the previous one. Null when it cannot be made.
     static std::unique_ptr<Journal> create(std::string_view database_path);
-    // The rows changed, and the free list's ends moved, by the last transaction of the journal that `create` would
-    // keep, when the journal ends before that transaction did, the newest first; none when it ended. The journal's last
-    // records tell it. Where they are not whole back to the last transaction's mark, as a write that a kill interrupted
-    // leaves them, the journal ends before its first record that is not whole: blocks are written only after the
-    // records of their changes. Fails with kdb_file_error where the journal is there but cannot be read.
-    static std::vector<RowChange> rows_left_unfinished(std::string_view database_path);
+    // Hands `undo` the rows changed, and the free list's ends moved, by the last transaction of the journal that
+    // `create` would keep, when the journal ends before that transaction did, the newest first, one at a time as they
+    // are read back; none when it ended. The journal's last records tell it. Where they are not whole back to the last
+    // transaction's mark, as a write that a kill interrupted leaves them, the journal ends before its first record that
+    // is not whole: blocks are written only after the records of their changes. Fails with kdb_file_error where the
+    // journal is there but cannot be read; nothing is handed over unless every record of the transaction is whole.
+    using ChangeVisitor = std::function<void(const RowChange& change)>;
+    static void visit_rows_left_unfinished(std::string_view database_path, const ChangeVisitor& undo);
 
     // Where the next record begins.
     Position end() const { return written_ + static_cast<Position>(pending_.size()); }

@@ -5,8 +5,22 @@
 #include "mswin/input/mouse.h"
 #include "mswin/input/type_ahead.h"
 #include "mswin/menus/native_menus.h"
+#include "mswin/screens/screen_window.h"
 
 namespace kov {
+namespace {
+
+// The active window; while another program is in front, the window of this program that takes the input, the top
+// screen's own or the frame. Without an owner, the dialog would give the front to whatever window comes next as it
+// ends, another program's: every window of this program is disabled meanwhile.
+HWND dialog_owner() {
+    if (const HWND active = GetActiveWindow()) return active;
+    const HWND screen = mw_top_screen_window();
+    const HWND window = screen ? GetAncestor(screen, GA_ROOT) : mw_context().frame_wnd;
+    return IsWindowVisible(window) ? window : nullptr;
+}
+
+}  // namespace
 
 ModalGuard::ModalGuard()
     : busy_cursor_(mw_busy_cursor(0)),
@@ -15,7 +29,7 @@ ModalGuard::ModalGuard()
     // The dialog's own message loop would leave the bar as it was until the dialog ends, and take the keys typed for
     // the windows behind it. A dialog at start-up shows the frame, which then owns it.
     mw_frame_menu_redraw_pending();
-    owner_ = GetActiveWindow();
+    owner_ = dialog_owner();
     focus_ = GetFocus();
     mw_type_ahead_set_aside();
     mw_context().set(ShellFlag::activating);

@@ -16,7 +16,8 @@ public:
     ModalGuard& operator=(const ModalGuard&) = delete;
     ~ModalGuard();
 
-    // The window that was active, to own the dialog.
+    // The window that was active, or while another program is in front the one of this program that takes the input, to
+    // own the dialog: it takes the activation back as the dialog ends.
     HWND owner() const { return owner_; }
 
 private:

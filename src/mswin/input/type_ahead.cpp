@@ -70,6 +70,21 @@ void set_cancel_key(bool wanted) {
     }
 }
 
+// Esc is taken from every program while ours is in front, and let go only once our loop looks again: a press made
+// in the program that came in front meanwhile is handed back to the window system, with the key let go, so that it
+// reaches that program as pressed there.
+void hand_back_cancel_key() {
+    set_cancel_key(false);
+    std::array<INPUT, 2> press{};
+    for (INPUT& input : press) {
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = VK_ESCAPE;
+        input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(VK_ESCAPE, MAPVK_VK_TO_VSC));
+    }
+    press[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(static_cast<UINT>(press.size()), press.data(), sizeof(INPUT));
+}
+
 bool is_cancel_key(const MSG& message) {
     return message.message == WM_HOTKEY && !message.hwnd && message.wParam == cancel_hot_key;
 }
@@ -161,9 +176,10 @@ bool mw_type_ahead_take_cancel_key(const MSG& message) {
         return false;
     }
     if (!is_cancel_key(message)) return false;
-    // Pressed for a window that has gone since, it would close the one behind; pressed in another program before the
-    // key was let go, it was meant for that one.
-    if (!holds().windows.empty() && mw_program_in_front() && !cancel_waiting()) {
+    if (!mw_program_in_front()) {
+        hand_back_cancel_key();
+    } else if (!holds().windows.empty() && !cancel_waiting()) {
+        // Pressed for a window that has gone since, it would close the one behind.
         px_inq_put(VK_ESCAPE);
         holds().cancel_press_down = true;
     }
@@ -174,6 +190,10 @@ bool mw_type_ahead_in_modal_loop(const MSG& message) {
     set_cancel_key(false);
     if (is_repeat_of_cancel_press(message)) return true;
     if (!is_cancel_key(message)) return false;
+    if (!mw_program_in_front()) {
+        hand_back_cancel_key();
+        return true;
+    }
     // Given back, it ends a drag as well; for the drag of the progress window it is also the Cancel.
     if (holds().dragging_progress && !cancel_waiting()) {
         px_inq_put(VK_ESCAPE);

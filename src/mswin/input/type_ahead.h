@@ -25,12 +25,14 @@ inline constexpr DWORD type_ahead_settling_time = 500;  // milliseconds
 // Once the window has been up for the settling time, Esc is taken from the keyboard before it joins the keys that
 // wait, so that it works the window's Cancel even behind them. Called by the pump before it looks at the queue.
 void mw_type_ahead_watch_cancel_key();
-// True when the message was that Esc, which is then queued for the window (or dropped once it has gone), or an Esc
-// that came while the window's Cancel waited to be read, or a repeat of the Esc held down that went to the Cancel,
-// which are dropped.
+// True when the message was that Esc, which is then queued for the window (or dropped once it has gone), or handed
+// back to the window system for the program in front when another one is, having been pressed there; or an Esc that
+// came while the window's Cancel waited to be read, or a repeat of the Esc held down that went to the Cancel, which
+// are dropped.
 bool mw_type_ahead_take_cancel_key(const MSG& message);
 // A menu or dialog loop of the system's runs, which must get its own Esc: true when the message was taken from it
-// and given back as a plain Esc, or was a repeat of the Esc held down that went to the Cancel, which is dropped.
+// and given back as a plain Esc (to the program in front, as above, when that is another), or was a repeat of the
+// Esc held down that went to the Cancel, which is dropped.
 bool mw_type_ahead_in_modal_loop(const MSG& message);
 
 // A message posted to this thread in [first, last], taken as PeekMessage with PM_QS_POSTMESSAGE takes it. Such a look

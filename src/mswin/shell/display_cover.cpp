@@ -72,6 +72,29 @@ LRESULT CALLBACK cover_procedure(HWND cover, UINT message, WPARAM wparam, LPARAM
 }
 KOV_BOUNDARY(0)
 
+// The cover shows its picture only where no other program's window stands in front of it in the window order (one kept
+// on top). Such a window shows over the cover anyway; but a display may stack the cover, shown later, over it, and the
+// cover's picture would show there, with the frame put on it as the cover goes. (The program's own windows in front of
+// the frame are put on that picture too.)
+void leave_out_others_in_front(HWND cover) {
+    const RECT place = window_rect(cover);
+    const RECT whole = client_rect(cover);
+    GdiObject<HRGN> shown(CreateRectRgnIndirect(&whole));
+    bool cut = false;
+    for (HWND front = GetWindow(cover, GW_HWNDPREV); front && shown; front = GetWindow(front, GW_HWNDPREV)) {
+        RECT covered = window_rect(front);
+        OffsetRect(&covered, -place.left, -place.top);
+        DWORD program = 0;
+        GetWindowThreadProcessId(front, &program);
+        if (program == GetCurrentProcessId() || !IsWindowVisible(front) || !IntersectRect(&covered, &covered, &whole))
+            continue;
+        const GdiObject<HRGN> hole(CreateRectRgnIndirect(&covered));
+        cut = (hole && CombineRgn(shown.get(), shown.get(), hole.get(), RGN_DIFF) != ERROR) || cut;
+    }
+    // The window system owns the region from here on.
+    if (cut && SetWindowRgn(cover, shown.get(), TRUE)) (void)shown.release();
+}
+
 // A picture of what the display shows over the place; none where it cannot be taken.
 std::unique_ptr<CoverPicture> display_picture(const RECT& place) {
     const WindowDc display(nullptr);
@@ -108,6 +131,8 @@ HWND mw_display_cover(HWND owner, const RECT& place, std::chrono::milliseconds l
         shown_picture.reset();
         return nullptr;
     }
+    // Made, it stands in front of the windows of its band already.
+    leave_out_others_in_front(shown_cover);
     SetWindowPos(shown_cover, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     SetTimer(shown_cover, longest_timer, static_cast<UINT>(longest.count()), nullptr);
     return shown_cover;

@@ -34,6 +34,8 @@ HWND held_for = nullptr;
 bool client_held = false;
 // Whether the hold keeps the frame from drawing: only one that shows, which the release would show else.
 bool frame_held = false;
+// Whether the hold took the mouse for the frame.
+bool presses_held = false;
 
 // The extent of the client's windows and the client's whole area, bars included, when the client last showed or took
 // away a bar.
@@ -241,6 +243,20 @@ LRESULT CALLBACK client_procedure(HWND client, UINT message, WPARAM wparam, LPAR
 }
 KOV_BOUNDARY(0)
 
+// A frame that draws nothing counts as hidden wherever the window system looks for the window under the mouse: a press
+// on it would go to the window behind it, another program's or the desktop's, which would take the front from this
+// program. While the frame is in front and no window has the mouse, the frame takes the mouse until the hold ends, and
+// presses meanwhile do nothing. (A box or a menu of the window system's own that comes up takes the mouse from it.)
+void hold_presses(HWND frame) {
+    if (GetCapture() || GetForegroundWindow() != frame) return;
+    SetCapture(frame);
+    presses_held = true;
+}
+
+void release_presses(HWND frame) {
+    if (std::exchange(presses_held, false) && GetCapture() == frame) ReleaseCapture();
+}
+
 }  // namespace
 
 HWND mw_create_mdi_client(HWND frame) {
@@ -308,7 +324,9 @@ void mw_mdi_client_hold(HWND shown_next) {
     if (std::exchange(client_held, true)) return;
     HWND frame = mw_context().frame_wnd;
     frame_held = IsWindowVisible(frame) != 0;
-    if (frame_held) SendMessageA(frame, WM_SETREDRAW, FALSE, 0);
+    if (!frame_held) return;
+    hold_presses(frame);
+    SendMessageA(frame, WM_SETREDRAW, FALSE, 0);
 }
 
 HWND mw_mdi_client_held_for() { return client_held ? held_for : nullptr; }
@@ -321,7 +339,10 @@ void mw_mdi_client_release() {
     HWND frame = mw_context().frame_wnd;
     // Named while the frame draws nothing, the window that shows next is never seen under another's name.
     mw_frame_title_refresh();
-    if (std::exchange(frame_held, false)) SendMessageA(frame, WM_SETREDRAW, TRUE, 0);
+    if (std::exchange(frame_held, false)) {
+        SendMessageA(frame, WM_SETREDRAW, TRUE, 0);
+        release_presses(frame);
+    }
     // The frame's bars paint over what the display kept, unerased, so that they never show blank; the client's windows
     // have changed under them.
     RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);

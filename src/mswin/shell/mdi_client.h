@@ -16,7 +16,8 @@ bool mw_mdi_children_maximised();
 
 // While the client is held, the frame and every window in it draw nothing, and the display keeps what it showed, the
 // frame's caption and menu bar too; they count as hidden meanwhile. It is held for the window that is to show next;
-// let go, the frame is drawn again as it is then, its title naming the maximised window that then shows.
+// let go, the frame is drawn again as it is then, its title naming the maximised window that then shows. A press on
+// the frame in front does nothing meanwhile.
 void mw_mdi_client_hold(HWND shown_next);
 void mw_mdi_client_release();
 // Draws the frame's caption, menu bar, tool bars and status line now, if they are due, so that a window drawn whole

@@ -1,5 +1,7 @@
 #include "px/fields/editing.h"
 
+#include <limits>
+
 #include <kov/cursor.h>
 #include <kov/fields.h>
 #include <kov/keys.h>
@@ -7,6 +9,7 @@
 
 #include "fields/arrays.h"
 #include "fields/field_info.h"
+#include "menus/arrays/scroll_rec.h"
 #include "menus/wrap/wrap.h"
 #include "px/fields/caret.h"
 #include "px/fields/field.h"
@@ -168,11 +171,27 @@ std::optional<SelectionRequest> existing_selection(element_rec& element, int& re
     return result == px_ok ? std::optional(selection) : std::nullopt;
 }
 
+// A character typed over a selection that runs over several occurrences of a text that does not wrap replaces it from
+// where it begins: judged there first, a character that the field refuses leaves it as it was, with its selection, as
+// over a selection within one occurrence. Where the array's first element is scrolled away it goes in as it comes.
+std::optional<KeyResult> refusal_over_lines(element_rec& element, const SelectionRequest& selection, int key) {
+    const bool typed = key > 0 && key <= std::numeric_limits<unsigned char>::max();
+    if (!typed || !selection.flags.has(SelectionFlag::all_occurrences) ||
+        selection.flags.has(SelectionFlag::word_wrapped) || selection.start.line == selection.end.line) {
+        return std::nullopt;
+    }
+    element_rec* first = scrl_element_showing(*element.field, selection.start.line + 1);
+    return first ? inp_key_refusal_from(*first, selection.start.character, key) : std::nullopt;
+}
+
 // px_edit_delete, which also answers what it deleted of a word-wrapped text.
 int delete_selection(element_rec& element, int key, std::string* deleted_wrapped) {
     int result = px_ok;
     std::optional<SelectionRequest> selection = existing_selection(element, result);
     if (!selection) return 0;
+    if (const std::optional<KeyResult> refusal = refusal_over_lines(element, *selection, key)) {
+        return refusal == KeyResult::refused ? selection_kept_refusing_key : selection_kept_explaining_key;
+    }
 
     // What was typed after the key must stay after the keys that stand in for it.
     const QueueFront front;

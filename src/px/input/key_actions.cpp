@@ -214,7 +214,9 @@ int px_act_on_key(int key) {
     }
     if (key > 0 && moves_cursor_or_edits(key)) {
         px_show_area_arm();
-        px_caret_drop_selection();
+        // A character that the field takes in place of the selection ends it as it replaces it; one that the field
+        // refuses leaves the selection as it leaves the text.
+        if (!key_is_character(key)) px_caret_drop_selection();
         px_caret_request_update();
     }
     return key;

@@ -86,12 +86,10 @@ size_t remove_characters(const element_rec& element, std::string& text, size_t f
     return removed;
 }
 
-std::optional<SelectionCut> selection_cut(const element_rec& element) {
-    int start = 0;
-    const int length = send_notice(PX_EV_EDIT_SELECTION_LENGTH, element.field_number, &start);
+// The characters [start, start + length) of the element's text as the interface shows it, padding included, taken out;
+// only the data among them can be.
+std::optional<SelectionCut> cut_of(const element_rec& element, int start, int length) {
     if (length <= 0 || start < 0) return std::nullopt;
-
-    // The interface counts in the text as it shows it, padding included; only the data in it can be deleted.
     const bool right = is_right_justified(element);
     SelectionCut cut{element.data};
     const size_t shown = val_unjustify(cut.text, right).size();
@@ -104,6 +102,12 @@ std::optional<SelectionCut> selection_cut(const element_rec& element) {
     const int edge = static_cast<int>(right ? to - 1 : from);
     cut.cursor = input_position(element, edge, right ? -1 : 1).value_or(edge);
     return cut;
+}
+
+std::optional<SelectionCut> selection_cut(const element_rec& element) {
+    int start = 0;
+    const int length = send_notice(PX_EV_EDIT_SELECTION_LENGTH, element.field_number, &start);
+    return cut_of(element, start, length);
 }
 
 void make_cut(element_rec& element, const SelectionCut& cut) {
@@ -299,8 +303,14 @@ KeyResult inp_enter_character(int& key) {
         }
         make_cut(*watch.element(), *cut);
     }
-    if (watch.element() && send_notice(PX_EV_EDIT_DELETE, key, watch.element()) == selection_took_key) {
-        return KeyResult::handled;
+    // A selection over several occurrences is judged so by the interface, which deletes it.
+    if (watch.element()) {
+        switch (send_notice(PX_EV_EDIT_DELETE, key, watch.element())) {
+            case selection_took_key: return KeyResult::handled;
+            case selection_kept_refusing_key: return KeyResult::refused;
+            case selection_kept_explaining_key: return KeyResult::handled;
+            default: break;
+        }
     }
     if (!watch.element()) return KeyResult::consumed;
     return Typing(*watch.element(), inp_insert_mode() || (cut && cut->removes)).type(key);
@@ -323,6 +333,12 @@ std::optional<KeyResult> inp_paste_refusal(element_rec& element, std::string_vie
     }
     // One refusal is explained, once.
     return refusal_of(judged.front());
+}
+
+std::optional<KeyResult> inp_key_refusal_from(element_rec& element, int from, int key) {
+    const std::optional<SelectionCut> cut = cut_of(element, from, static_cast<int>(element.data.size()) - from);
+    const Typing replacing(element, true, cut ? cut->cursor : from);
+    return replacing.refusal(element, cut ? std::string_view(cut->text) : std::string_view(element.data), key);
 }
 
 KeyResult inp_delete_character(int& key) {

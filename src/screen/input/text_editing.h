@@ -27,6 +27,12 @@ SelectionDeletion inp_delete_selection(element_rec& element);
 // Nothing where some character is taken, or where no selection stands to be lost.
 std::optional<KeyResult> inp_paste_refusal(element_rec& element, std::string_view characters);
 
+// A key typed over a selection that runs over several occurrences of an array replaces it from where it begins, in
+// the element that shows its first occurrence, whose text then ends there (`from`, in the text as the interface shows
+// it): how the field answers the key there when it refuses it (the character check has explained a refusal of its
+// own), or nothing when it takes it.
+std::optional<KeyResult> inp_key_refusal_from(element_rec& element, int from, int key);
+
 // The position itself, or the edge of the data when it lies in the blanks beyond.
 int inp_data_end_position(const element_rec& element, int position);
 void inp_cursor_to_data_end();

@@ -82,10 +82,14 @@ std::string text_of(const px_label_rec& label) {
 
 PixelSize size_of(const wc_label_rec& record) {
     PixelSize size = px_label_get_size(*record.label);
-    PixelSize natural = wc_label_text_size(*record.label);
+    // A picture's label is as large as the picture. Its text, which is not shown, is not measured: the viewer names
+    // each page's pictures by files of new names, which would each be kept as a caption's width.
+    PixelSize natural{};
     if (record.picture) {
         const SIZE picture = mw_picture_get_size(*record.picture);
         natural = {picture.cx, picture.cy};
+    } else {
+        natural = wc_label_text_size(*record.label);
     }
     for (const Axis axis : both_axes) {
         if (size[axis] == 0) size[axis] = natural[axis];

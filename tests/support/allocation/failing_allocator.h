@@ -1,7 +1,10 @@
 // An allocator whose nth allocation runs out of memory, for the host's tests that let memory run out at each
-// allocation in turn. A program that links this replaces operator new for every allocation it makes; until a test
-// asks, none fails.
+// allocation in turn, and that counts the bytes its allocations hold, for tests of how much a piece of work holds at
+// once. A program that links this replaces operator new and delete for every allocation it makes; until a test asks,
+// none fails.
 #pragma once
+
+#include <cstddef>
 
 namespace kov::test {
 
@@ -11,5 +14,9 @@ void fail_allocation(long nth, long then = 0);
 
 // No allocation fails any more; how many did since the last call of either function.
 int stop_failing_allocations();
+
+// The most bytes that this thread's allocations by new held at once since the last call, beyond what they held then;
+// the allocator's own sizes, which round each allocation up a little.
+std::size_t most_bytes_held_since_last_asked();
 
 }  // namespace kov::test

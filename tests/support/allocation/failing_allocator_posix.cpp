@@ -1,28 +1,73 @@
 #include <dlfcn.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <new>
 #include <utility>
 
 #include "support/allocation/failing_allocator.h"
 
-// Every allocation of the program by new goes through here. Those that do not fail are the allocator's that the
-// program has without this (the sanitizers' own), which also frees them.
+// Every allocation of the program by new, and every release by delete, goes through here. Those that do not fail are
+// the allocator's that the program has without this (the sanitizers' own), which also frees them.
 namespace {
 thread_local long allocations_to_failure = 0;  // 0: none fails
 thread_local long then_to_failure = 0;         // after that one
 thread_local int allocations_failed = 0;
+// What this thread's allocations hold (less what other threads freed of them), what they held at the last question,
+// and the most since.
+thread_local std::ptrdiff_t bytes_held = 0;
+thread_local std::ptrdiff_t bytes_held_when_asked = 0;
+thread_local std::ptrdiff_t most_bytes_held = 0;
+
+template <typename Function>
+Function next_of(Function& next, const char* name) {
+    if (!next) next = reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+    return next;
+}
+
+void* counted(void* block) {
+    if (block) {
+        bytes_held += static_cast<std::ptrdiff_t>(malloc_usable_size(block));
+        if (bytes_held > most_bytes_held) most_bytes_held = bytes_held;
+    }
+    return block;
+}
+
+void uncounted(void* block) {
+    if (block) bytes_held -= static_cast<std::ptrdiff_t>(malloc_usable_size(block));
+}
+
+bool fails_now() {
+    if (allocations_to_failure == 0 || --allocations_to_failure != 0) return false;
+    allocations_to_failure = std::exchange(then_to_failure, 0);
+    ++allocations_failed;
+    return true;
+}
 
 using Allocator = void* (*)(std::size_t);
+using QuietAllocator = void* (*)(std::size_t, const std::nothrow_t&);
+using Releaser = void (*)(void*);
+using SizedReleaser = void (*)(void*, std::size_t);
 
 void* allocate(std::size_t size, Allocator& next, const char* name) {
-    if (allocations_to_failure > 0 && --allocations_to_failure == 0) {
-        allocations_to_failure = std::exchange(then_to_failure, 0);
-        ++allocations_failed;
-        throw std::bad_alloc();
-    }
-    if (!next) next = reinterpret_cast<Allocator>(dlsym(RTLD_NEXT, name));
-    return next(size);
+    if (fails_now()) throw std::bad_alloc();
+    return counted(next_of(next, name)(size));
+}
+
+// Counted, never made to fail: the library's callers of these fall back on less memory when they get none.
+void* allocate_quietly(std::size_t size, const std::nothrow_t& quiet, QuietAllocator& next, const char* name) {
+    return counted(next_of(next, name)(size, quiet));
+}
+
+void release(void* block, Releaser& next, const char* name) {
+    uncounted(block);
+    next_of(next, name)(block);
+}
+
+void release_sized(void* block, std::size_t size, SizedReleaser& next, const char* name) {
+    uncounted(block);
+    next_of(next, name)(block, size);
 }
 }  // namespace
 
@@ -33,6 +78,30 @@ void* operator new(std::size_t size) {
 void* operator new[](std::size_t size) {
     static Allocator next = nullptr;
     return allocate(size, next, "_Znam");
+}
+void* operator new(std::size_t size, const std::nothrow_t& quiet) noexcept {
+    static QuietAllocator next = nullptr;
+    return allocate_quietly(size, quiet, next, "_ZnwmRKSt9nothrow_t");
+}
+void* operator new[](std::size_t size, const std::nothrow_t& quiet) noexcept {
+    static QuietAllocator next = nullptr;
+    return allocate_quietly(size, quiet, next, "_ZnamRKSt9nothrow_t");
+}
+void operator delete(void* block) noexcept {
+    static Releaser next = nullptr;
+    release(block, next, "_ZdlPv");
+}
+void operator delete[](void* block) noexcept {
+    static Releaser next = nullptr;
+    release(block, next, "_ZdaPv");
+}
+void operator delete(void* block, std::size_t size) noexcept {
+    static SizedReleaser next = nullptr;
+    release_sized(block, size, next, "_ZdlPvm");
+}
+void operator delete[](void* block, std::size_t size) noexcept {
+    static SizedReleaser next = nullptr;
+    release_sized(block, size, next, "_ZdaPvm");
 }
 
 namespace kov::test {
@@ -47,6 +116,12 @@ int stop_failing_allocations() {
     allocations_to_failure = 0;
     then_to_failure = 0;
     return std::exchange(allocations_failed, 0);
+}
+
+std::size_t most_bytes_held_since_last_asked() {
+    const std::ptrdiff_t beyond = most_bytes_held - std::exchange(bytes_held_when_asked, bytes_held);
+    most_bytes_held = bytes_held;
+    return static_cast<std::size_t>(std::max<std::ptrdiff_t>(beyond, 0));
 }
 
 }  // namespace kov::test

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "support/windows/host_keyboard.h"
 #include "support/windows/picture.h"
@@ -31,11 +32,16 @@ void settle() {
     pump_messages();
 }
 
-void queue_key(int key, DWORD flags) {
+INPUT key_input(int key, DWORD flags) {
     INPUT input{.type = INPUT_KEYBOARD};
     input.ki = {.wVk = static_cast<WORD>(key),
                 .wScan = static_cast<WORD>(MapVirtualKeyA(key, MAPVK_VK_TO_VSC)),
                 .dwFlags = flags | (is_extended(key) ? KEYEVENTF_EXTENDEDKEY : 0)};
+    return input;
+}
+
+void queue_key(int key, DWORD flags) {
+    INPUT input = key_input(key, flags);
     SendInput(1, &input, sizeof input);
 }
 
@@ -247,6 +253,16 @@ void type_text(std::string_view text) {
         for (const int pressed : {VK_SHIFT, static_cast<int>(LOBYTE(key))})
             GetAsyncKeyState(pressed);  // forgets that it has been pressed
     }
+}
+
+void hold_key(int virtual_key, int repeats) {
+    await_keys_read();
+    settle();
+    std::vector<INPUT> inputs(static_cast<size_t>(repeats) + 1, key_input(virtual_key, 0));
+    inputs.push_back(key_input(virtual_key, KEYEVENTF_KEYUP));
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    pump_messages();
+    GetAsyncKeyState(virtual_key);  // forgets that it has been pressed
 }
 
 void move_mouse(HWND window, POINT point) {

@@ -43,6 +43,9 @@ private:
 // let go before the key comes: chords go through press_on_keyboard.
 void press_key(int virtual_key, std::initializer_list<int> modifiers = {});
 void type_text(std::string_view text);
+// A key held down on a keyboard that repeats it, in one batch: its press, `repeats` presses more while it is down
+// (which the window system marks as repeats), and its release.
+void hold_key(int virtual_key, int repeats);
 
 enum class Button { left, right, middle, x1, x2 };
 

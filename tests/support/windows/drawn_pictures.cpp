@@ -165,6 +165,12 @@ std::optional<DisplayChange> display_change_of(HWND window, const std::function<
         ADD_FAILURE() << "the change does not come" << (done() ? "" : " (not done)") << "; in front:" << front;
         return std::nullopt;
     }
+    // The program may have drawn and answered while the display has yet to show what it drew: a loaded machine can
+    // keep a picture from the display for a moment longer, and the display would hold still as it was before.
+    if (!wait_until([&] { return !(Picture::of_screen() == *before); })) {
+        ADD_FAILURE() << "the display shows no change";
+        return std::nullopt;
+    }
     const std::optional<Picture> after = still_display();
     if (!after) {
         ADD_FAILURE() << "the display does not hold still after the change";

@@ -430,6 +430,21 @@ HeldThread::~HeldThread() {
     CloseHandle(thread_);
 }
 
+bool clicked_while_held_from_display(HWND window) {
+    const auto held = [&] { return (GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE) == 0; };
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < patience_ms;) {
+        if (!held()) continue;
+        const HeldThread in_the_hold(window);
+        // The hold may have ended before the thread was held.
+        if (!held()) continue;
+        RECT client{};
+        GetClientRect(window, &client);
+        click(window, middle_of(client));
+        return true;
+    }
+    return false;
+}
+
 namespace {
 
 // A corner of the caption button about the point within it.

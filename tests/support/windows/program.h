@@ -123,6 +123,12 @@ private:
     HANDLE thread_;
 };
 
+// Waits until the window is held from the display (its style lacks WS_VISIBLE, as a frame's does while it draws
+// nothing, which hides it from the window system's looks for the window under the mouse), and while its program's
+// thread is held there, as a loaded machine could hold it, clicks the middle of its client area. Whether it clicked
+// within wait_until's time.
+[[nodiscard]] bool clicked_while_held_from_display(HWND window);
+
 // A caption button held down by the left button is followed by the window system's loop, which knows the pointer only
 // by the moves that it takes: let go, the button acts if the last one was over it. Under Wine the desktop tells late of
 // the pointer over the button still as a move away begins, and the Wine server can fold the next move into that one
