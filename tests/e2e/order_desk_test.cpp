@@ -2450,6 +2450,41 @@ TEST_F(OrderDesk, TheListsAreReachedAndOpenedByKeyboard) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// Tab goes from the list of products to Add and Cancel, and back into the list at the product selected, whose Add
+// takes it. Before, Tab went through the list's cells, three to a product, and took the next product for the one
+// selected at every third press.
+TEST_F(OrderDesk, TabReachesAddFromTheProductSelectedAndTakesIt) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = new_order();
+    ASSERT_TRUE(form);
+    const HWND products = opened_by(VK_F7, "Products");
+    ASSERT_TRUE(products);
+    press_on_keyboard(VK_DOWN);
+    press_on_keyboard(VK_DOWN);
+    const struct {
+        bool backward;
+        const char* status;
+    } steps[] = {
+        {false, "Add the selected product"}, {false, "Leave the list"},
+        {false, "Double-click a product"},   {true, "Leave the list"},
+        {true, "Add the selected product"},  {true, "Double-click a product"},
+        {false, "Add the selected product"},
+    };
+    for (const auto& step : steps) {
+        if (step.backward)
+            press_on_keyboard(VK_TAB, {VK_SHIFT});
+        else
+            press_on_keyboard(VK_TAB);
+        ASSERT_TRUE(status_says(step.status));
+    }
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(closes(products));
+    // The oak desk, at $420.00 and its tax.
+    ASSERT_TRUE(shows(form, "$453.60"));
+    ASSERT_TRUE(abandoned(form, "Abandon this order?"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // Esc in the search shows every customer again, and the customer selected among those found stays selected, so that
 // F4, F3 and F8 go on with them; after a search that found no one, the first is. Before, the first was selected
 // whatever the search had found, and F8 showed another customer's invoice.
