@@ -884,20 +884,13 @@ TEST_F(OrderDesk, PagesOfALongOrderListShowEveryOrder) {
     // Orders 120 down to 101, then 40, 27, 14 and 1: a page down shows 114 at the top, and a second 108.
     for (const std::string_view title : {"Order 114", "Order 108"}) {
         press_on_keyboard(VK_NEXT);
-        press_on_keyboard(VK_RETURN);
-        const HWND form = window_titled(title);
-        ASSERT_TRUE(form) << boxes_and_front(program());
-        press_on_keyboard(VK_ESCAPE);
-        ASSERT_TRUE(closes(form));
+        ASSERT_TRUE(opened_and_closed_by_escape(VK_RETURN, title));
     }
     // Down held goes on to the last, order 1, and stops there, though no row below it shows.
     hold_key(VK_DOWN, 30);
     ASSERT_TRUE(went_idle(program(), "after Down held in the orders"));
     ASSERT_TRUE(status_says(in_orders));
-    const HWND last = opened_by(VK_RETURN, "Order 1");
-    ASSERT_TRUE(last) << boxes_and_front(program());
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(closes(last));
+    ASSERT_TRUE(opened_and_closed_by_escape(VK_RETURN, "Order 1"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -2379,10 +2372,7 @@ TEST_F(OrderDesk, AKeyHeldInAListMovesARowForEachRepeatAndStopsOnTheLastRow) {
     hold_key(VK_DOWN, 10);
     ASSERT_TRUE(went_idle(program(), "after Down held in the orders"));
     ASSERT_TRUE(status_says(in_orders));
-    const HWND order = opened_by(VK_RETURN, "Order 6");
-    ASSERT_TRUE(order);
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(closes(order));
+    ASSERT_TRUE(opened_and_closed_by_escape(VK_RETURN, "Order 6"));
 
     // The eight products, of which the list shows seven: the last, WB100, is taken.
     const HWND form = new_order();
@@ -2453,16 +2443,10 @@ TEST_F(OrderDesk, TheListsAreReachedAndOpenedByKeyboard) {
     ASSERT_TRUE(status_says("Finds the customers"));
     press_on_keyboard(VK_TAB, {VK_SHIFT});
     ASSERT_TRUE(status_says(in_orders));
-    const HWND again = opened_by(VK_RETURN, "Order 16");
-    ASSERT_TRUE(again);
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(closes(again));
+    ASSERT_TRUE(opened_and_closed_by_escape(VK_RETURN, "Order 16"));
     press_on_keyboard(VK_TAB, {VK_SHIFT});
     ASSERT_TRUE(status_says(in_customers));
-    const HWND customer = opened_by(VK_RETURN, "Customer 2");
-    ASSERT_TRUE(customer);
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(closes(customer));
+    ASSERT_TRUE(opened_and_closed_by_escape(VK_RETURN, "Customer 2"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -3024,6 +3008,21 @@ template <typename Take>
     if (!still) return ::testing::AssertionFailure() << "the frame does not hold still";
     look = std::move(*still);
     return ::testing::AssertionSuccess();
+}
+
+// Once started, the desk waits for its user under the usual cursor, the one that it shows after a key. Before, the
+// wait cursor of its start stayed over its windows until the first key or click.
+TEST_F(OrderDesk, WaitsForItsUserUnderTheUsualCursor) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    RECT screen{};
+    GetClientRect(customers(), &screen);
+    rest_mouse_on(customers(), {screen.right - 10, screen.bottom - 10});
+    ASSERT_TRUE(went_idle(program(), "with the mouse over the customers' screen"));
+    const HCURSOR started = shown_cursor();
+    press_on_keyboard(VK_END);
+    ASSERT_TRUE(went_idle(program(), "after End"));
+    EXPECT_EQ(shown_cursor(), started);
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 // Each title of the menu bar, highlighted from the keyboard, says on the status line what its menu holds, as it does
@@ -5147,10 +5146,7 @@ TEST_F(OrderDesk, F1AfterTheFramesMenuWasClosedShowsTheGuide) {
         const std::vector<HWND> menus = child_windows(nullptr, "#32768");
         return std::ranges::none_of(menus, [](HWND menu) { return IsWindowVisible(menu); });
     }));
-    const HWND guide = opened_by(VK_F1, "Using the Order Desk");
-    ASSERT_TRUE(guide) << desk_state(program());
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(closes(guide));
+    ASSERT_TRUE(opened_and_closed_by_escape(VK_F1, "Using the Order Desk"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -6441,10 +6437,7 @@ TEST_F(OrderDesk, TheHelpMenuNamesTheKeyThatOpensTheGuideAsTheGuideNamesKeys) {
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(closes(guide));
     press_on_keyboard('H', {VK_MENU});
-    guide = opened_by(VK_RETURN, "Using the Order Desk");
-    ASSERT_TRUE(guide) << desk_state(program());
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(closes(guide));
+    ASSERT_TRUE(opened_and_closed_by_escape(VK_RETURN, "Using the Order Desk"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
