@@ -82,6 +82,11 @@ HWND none_because(const ::testing::AssertionResult& why) {
     return nullptr;
 }
 
+HCURSOR shown_cursor() {
+    CURSORINFO info{.cbSize = sizeof(CURSORINFO)};
+    return GetCursorInfo(&info) ? info.hCursor : nullptr;
+}
+
 ::testing::AssertionResult went_idle(const Program& program, std::string_view when) {
     if (auto rest = program.comes_to_rest(); !rest)
         return ::testing::AssertionFailure() << "the program did not come to rest " << when << ": " << rest.message();

@@ -378,6 +378,9 @@ HWND none_because(const ::testing::AssertionResult& why);
 // would otherwise hold the test, saying nothing, until the run's own time ends it.
 [[nodiscard]] ::testing::AssertionResult went_idle(const Program& program, std::string_view when);
 
+// The cursor that the windows under the mouse show, as the mouse sees it.
+HCURSOR shown_cursor();
+
 // The screen's grids from the top down.
 std::vector<HWND> grids_down(HWND screen);
 
