@@ -2406,6 +2406,25 @@ proc check()
               "WB100 CH100\r\n");
 }
 
+// Tab from an order's line where the next product is typed goes on to Add Product, and Shift+Tab from there back to
+// that line's product. Before, Tab went on through every empty line below it, two places a line.
+TEST_F(OrderDesk, TabFromTheLineForTheNextProductGoesOnToAddProduct) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = new_order();
+    ASSERT_TRUE(form);
+    type_on_keyboard("PO-5\t\tch100\t2\t");
+    ASSERT_TRUE(shows(form, "$408.24"));
+    ASSERT_TRUE(status_says("A product code"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("Choose a product from the list"));
+    press_on_keyboard(VK_TAB, {VK_SHIFT});
+    ASSERT_TRUE(status_says("A product code"));
+    type_on_keyboard("dk100\t1\t");
+    ASSERT_TRUE(shows(form, "$861.84"));
+    ASSERT_TRUE(abandoned(form, "Abandon this order?"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // A clerk without a mouse: Tab goes from the search to the customers, on to the selected customer's orders, to Find
 // and back to the search, and Shift+Tab the other way, each list taking the cursor at its selected row; Enter opens
 // that row.
