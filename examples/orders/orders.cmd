@@ -1,2 +1,3 @@
-@rem Starts the order desk. Its settings, library and database are in this folder.
-@start "" /d "%~dp0" "%~dp0..\..\kovrun.exe" customers
+@rem Starts the order desk. Its settings, library and database are in this folder, which start is given as "...\."
+@rem since a backslash before a closing quote would be read as a quote within the name.
+@start "" /d "%~dp0." "%~dp0..\..\kovrun.exe" customers

@@ -82,6 +82,11 @@ HWND none_because(const ::testing::AssertionResult& why) {
     return nullptr;
 }
 
+HCURSOR shown_cursor() {
+    CURSORINFO info{.cbSize = sizeof(CURSORINFO)};
+    return GetCursorInfo(&info) ? info.hCursor : nullptr;
+}
+
 ::testing::AssertionResult went_idle(const Program& program, std::string_view when) {
     if (auto rest = program.comes_to_rest(); !rest)
         return ::testing::AssertionFailure() << "the program did not come to rest " << when << ": " << rest.message();
@@ -632,6 +637,15 @@ HWND OrderDesk::new_customer_at_the_phone(CalledFrom) {
 
 bool OrderDesk::closes(HWND window) const {
     return wait_until([&] { return !IsWindow(window) || !IsWindowVisible(window); });
+}
+
+::testing::AssertionResult OrderDesk::opened_and_closed_by_escape(int key, std::string_view title) const {
+    const HWND window = opened_by(key, title);
+    if (!window) return ::testing::AssertionFailure() << '"' << title << "\" does not open: " << desk_state(*program_);
+    press_on_keyboard(VK_ESCAPE);
+    if (!closes(window))
+        return ::testing::AssertionFailure() << '"' << title << "\" stays after Esc: " << boxes_and_front(*program_);
+    return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult OrderDesk::abandoned(HWND form, std::string_view question) const {

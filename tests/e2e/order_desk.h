@@ -101,6 +101,8 @@ protected:
     // Presses the key, and waits as window_titled does for the window with that title that the key opens.
     HWND opened_by(int key, std::string_view title, CalledFrom = {}) const;
     bool closes(HWND window) const;
+    // Opened by the key as opened_by gives, then closed by Esc. A failure says which did not come, and what shows.
+    [[nodiscard]] ::testing::AssertionResult opened_and_closed_by_escape(int key, std::string_view title) const;
     // Esc on the form, and Yes to the question it then asks ("Abandon this order?"), until the form has closed. A
     // failure says which did not come.
     [[nodiscard]] ::testing::AssertionResult abandoned(HWND form, std::string_view question) const;
@@ -375,6 +377,9 @@ HWND none_because(const ::testing::AssertionResult& why);
 // "after its start", "once ...") and how the program stands when it has not within patience_ms: a program that hangs
 // would otherwise hold the test, saying nothing, until the run's own time ends it.
 [[nodiscard]] ::testing::AssertionResult went_idle(const Program& program, std::string_view when);
+
+// The cursor that the windows under the mouse show, as the mouse sees it.
+HCURSOR shown_cursor();
 
 // The screen's grids from the top down.
 std::vector<HWND> grids_down(HWND screen);

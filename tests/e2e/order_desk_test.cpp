@@ -884,20 +884,13 @@ TEST_F(OrderDesk, PagesOfALongOrderListShowEveryOrder) {
     // Orders 120 down to 101, then 40, 27, 14 and 1: a page down shows 114 at the top, and a second 108.
     for (const std::string_view title : {"Order 114", "Order 108"}) {
         press_on_keyboard(VK_NEXT);
-        press_on_keyboard(VK_RETURN);
-        const HWND form = window_titled(title);
-        ASSERT_TRUE(form) << boxes_and_front(program());
-        press_on_keyboard(VK_ESCAPE);
-        ASSERT_TRUE(closes(form));
+        ASSERT_TRUE(opened_and_closed_by_escape(VK_RETURN, title));
     }
     // Down held goes on to the last, order 1, and stops there, though no row below it shows.
     hold_key(VK_DOWN, 30);
     ASSERT_TRUE(went_idle(program(), "after Down held in the orders"));
     ASSERT_TRUE(status_says(in_orders));
-    const HWND last = opened_by(VK_RETURN, "Order 1");
-    ASSERT_TRUE(last) << boxes_and_front(program());
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(closes(last));
+    ASSERT_TRUE(opened_and_closed_by_escape(VK_RETURN, "Order 1"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -2379,10 +2372,7 @@ TEST_F(OrderDesk, AKeyHeldInAListMovesARowForEachRepeatAndStopsOnTheLastRow) {
     hold_key(VK_DOWN, 10);
     ASSERT_TRUE(went_idle(program(), "after Down held in the orders"));
     ASSERT_TRUE(status_says(in_orders));
-    const HWND order = opened_by(VK_RETURN, "Order 6");
-    ASSERT_TRUE(order);
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(closes(order));
+    ASSERT_TRUE(opened_and_closed_by_escape(VK_RETURN, "Order 6"));
 
     // The eight products, of which the list shows seven: the last, WB100, is taken.
     const HWND form = new_order();
@@ -2414,6 +2404,35 @@ proc check()
     call report(first ## " " ## second)
 )"),
               "WB100 CH100\r\n");
+}
+
+// Tab from an order's line where the next product is typed goes on to Add Product, and Shift+Tab from there back to
+// that line's product. Before, Tab went on through every empty line below it, two places a line. An empty line put in
+// above a line of the order is passed by Tab as any other, on to the line below it.
+TEST_F(OrderDesk, TabFromTheLineForTheNextProductGoesOnToAddProduct) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = new_order();
+    ASSERT_TRUE(form);
+    type_on_keyboard("PO-5\t\tch100\t2\t");
+    ASSERT_TRUE(shows(form, "$408.24"));
+    ASSERT_TRUE(status_says("A product code"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("Choose a product from the list"));
+    press_on_keyboard(VK_TAB, {VK_SHIFT});
+    ASSERT_TRUE(status_says("A product code"));
+    type_on_keyboard("dk100\t1\t");
+    ASSERT_TRUE(shows(form, "$861.84"));
+    press_on_keyboard(VK_TAB, {VK_SHIFT});
+    press_on_keyboard(VK_TAB, {VK_SHIFT});
+    ASSERT_TRUE(focus_shows("DK100"));
+    press_on_keyboard(VK_INSERT, {VK_SHIFT, VK_CONTROL});
+    ASSERT_TRUE(focus_shows(""));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("How many"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(focus_shows("DK100"));
+    ASSERT_TRUE(abandoned(form, "Abandon this order?"));
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 // A clerk without a mouse: Tab goes from the search to the customers, on to the selected customer's orders, to Find
@@ -2453,16 +2472,45 @@ TEST_F(OrderDesk, TheListsAreReachedAndOpenedByKeyboard) {
     ASSERT_TRUE(status_says("Finds the customers"));
     press_on_keyboard(VK_TAB, {VK_SHIFT});
     ASSERT_TRUE(status_says(in_orders));
-    const HWND again = opened_by(VK_RETURN, "Order 16");
-    ASSERT_TRUE(again);
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(closes(again));
+    ASSERT_TRUE(opened_and_closed_by_escape(VK_RETURN, "Order 16"));
     press_on_keyboard(VK_TAB, {VK_SHIFT});
     ASSERT_TRUE(status_says(in_customers));
-    const HWND customer = opened_by(VK_RETURN, "Customer 2");
-    ASSERT_TRUE(customer);
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(closes(customer));
+    ASSERT_TRUE(opened_and_closed_by_escape(VK_RETURN, "Customer 2"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// Tab goes from the list of products to Add and Cancel, and back into the list at the product selected, whose Add
+// takes it. Before, Tab went through the list's cells, three to a product, and took the next product for the one
+// selected at every third press.
+TEST_F(OrderDesk, TabReachesAddFromTheProductSelectedAndTakesIt) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = new_order();
+    ASSERT_TRUE(form);
+    const HWND products = opened_by(VK_F7, "Products");
+    ASSERT_TRUE(products);
+    press_on_keyboard(VK_DOWN);
+    press_on_keyboard(VK_DOWN);
+    const struct {
+        bool backward;
+        const char* status;
+    } steps[] = {
+        {false, "Add the selected product"}, {false, "Leave the list"},
+        {false, "Double-click a product"},   {true, "Leave the list"},
+        {true, "Add the selected product"},  {true, "Double-click a product"},
+        {false, "Add the selected product"},
+    };
+    for (const auto& step : steps) {
+        if (step.backward)
+            press_on_keyboard(VK_TAB, {VK_SHIFT});
+        else
+            press_on_keyboard(VK_TAB);
+        ASSERT_TRUE(status_says(step.status));
+    }
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(closes(products));
+    // The oak desk, at $420.00 and its tax.
+    ASSERT_TRUE(shows(form, "$453.60"));
+    ASSERT_TRUE(abandoned(form, "Abandon this order?"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -3024,6 +3072,21 @@ template <typename Take>
     if (!still) return ::testing::AssertionFailure() << "the frame does not hold still";
     look = std::move(*still);
     return ::testing::AssertionSuccess();
+}
+
+// Once started, the desk waits for its user under the usual cursor, the one that it shows after a key. Before, the
+// wait cursor of its start stayed over its windows until the first key or click.
+TEST_F(OrderDesk, WaitsForItsUserUnderTheUsualCursor) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    RECT screen{};
+    GetClientRect(customers(), &screen);
+    rest_mouse_on(customers(), {screen.right - 10, screen.bottom - 10});
+    ASSERT_TRUE(went_idle(program(), "with the mouse over the customers' screen"));
+    const HCURSOR started = shown_cursor();
+    press_on_keyboard(VK_END);
+    ASSERT_TRUE(went_idle(program(), "after End"));
+    EXPECT_EQ(shown_cursor(), started);
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 // Each title of the menu bar, highlighted from the keyboard, says on the status line what its menu holds, as it does
@@ -5147,10 +5210,7 @@ TEST_F(OrderDesk, F1AfterTheFramesMenuWasClosedShowsTheGuide) {
         const std::vector<HWND> menus = child_windows(nullptr, "#32768");
         return std::ranges::none_of(menus, [](HWND menu) { return IsWindowVisible(menu); });
     }));
-    const HWND guide = opened_by(VK_F1, "Using the Order Desk");
-    ASSERT_TRUE(guide) << desk_state(program());
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(closes(guide));
+    ASSERT_TRUE(opened_and_closed_by_escape(VK_F1, "Using the Order Desk"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -6441,10 +6501,7 @@ TEST_F(OrderDesk, TheHelpMenuNamesTheKeyThatOpensTheGuideAsTheGuideNamesKeys) {
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(closes(guide));
     press_on_keyboard('H', {VK_MENU});
-    guide = opened_by(VK_RETURN, "Using the Order Desk");
-    ASSERT_TRUE(guide) << desk_state(program());
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(closes(guide));
+    ASSERT_TRUE(opened_and_closed_by_escape(VK_RETURN, "Using the Order Desk"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

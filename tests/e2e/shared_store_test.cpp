@@ -57,12 +57,6 @@ bool stopped_answering(HWND window) {
     return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, patience_ms, &result) == 0;
 }
 
-// The cursor that the desk's windows show, as the mouse sees it.
-HCURSOR shown_cursor() {
-    CURSORINFO info{.cbSize = sizeof(CURSORINFO)};
-    return GetCursorInfo(&info) ? info.hCursor : nullptr;
-}
-
 // For `ask_database` on the server: how many of the desks' statements wait for a lock that another transaction holds.
 // The server's own workers are left out: one that waited on a held table would count as a desk.
 constexpr const char* waits = R"(
@@ -1905,7 +1899,32 @@ TEST_P(SharedServer, TheProductsAskedForAfterTheConnectionEndedSayItAndDoNotOpen
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-class SharedSqlite : public SharedStore {};
+class SharedSqlite : public SharedStore {
+protected:
+    // The data source lets a statement wait so long for another program's lock, where the tests' settings give 30 s.
+    static void waits_at_most(std::string_view milliseconds) {
+        const char* sources = std::getenv("ODBCINI");
+        ASSERT_TRUE(sources);
+        const std::string sources_file = windows_name(sources);
+        std::string settings = read_file(sources_file).value();
+        constexpr std::string_view usual = "Timeout = 30000";
+        const size_t timeout = settings.find(usual);
+        ASSERT_NE(timeout, std::string::npos);
+        settings.replace(timeout, usual.size(), "Timeout = " + std::string(milliseconds));
+        ASSERT_TRUE(replace_file(sources_file, settings));
+    }
+    // Another program holds the database whole (SQLite's exclusive lock, which keeps readers out as well; a writer's
+    // open transaction lets them read) until its box is answered.
+    void database_held() {
+        ASSERT_NO_FATAL_FAILURE(
+            start_holder("dbms with engine odbc declare holder connection with datasource = 'sqlite'\n"
+                         "dbms connection holder\ndbms autocommit on\nsql begin exclusive\n"
+                         "call sm_message_box(\"" +
+                         std::string(rows_held) +
+                         "\", \"Holder\", 0, \"\")\nsql rollback\n"
+                         "call sm_cancel(0)\n"));
+    }
+};
 
 // A new order whose save was refused takes a new number when it is saved again, since another desk may have taken its
 // number meanwhile. Before, it kept the number of its first try, and was refused by the key as often as it was saved.
@@ -1962,14 +1981,7 @@ TEST_P(SharedSqlite, PrintInvoiceWhoseCheckOfTheOrderFailsSaysSoOnceAndWritesNot
 // their heading and their row, selected again; once the other program lets go the click reads as always. Before, the
 // clicked customer showed selected over an emptied list headed "Orders".
 TEST_P(SharedSqlite, OrdersThatCannotBeReadLeaveTheListWithTheCustomerItShows) {
-    const char* sources = std::getenv("ODBCINI");
-    ASSERT_TRUE(sources);
-    const std::string sources_file = windows_name(sources);
-    std::string settings = read_file(sources_file).value();
-    const size_t timeout = settings.find("Timeout = 30000");
-    ASSERT_NE(timeout, std::string::npos);
-    settings.replace(timeout, std::string_view("Timeout = 30000").size(), "Timeout = 1000");
-    ASSERT_TRUE(replace_file(sources_file, settings));
+    ASSERT_NO_FATAL_FAILURE(waits_at_most("1000"));
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND list = customer_grid();
     std::optional<POINT> top;
@@ -1977,13 +1989,7 @@ TEST_P(SharedSqlite, OrdersThatCannotBeReadLeaveTheListWithTheCustomerItShows) {
     ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
     ASSERT_TRUE(lists_rows(order_grid(), 4));
 
-    ASSERT_NO_FATAL_FAILURE(
-        start_holder("dbms with engine odbc declare holder connection with datasource = 'sqlite'\n"
-                     "dbms connection holder\ndbms autocommit on\nsql begin exclusive\n"
-                     "call sm_message_box(\"" +
-                     std::string(rows_held) +
-                     "\", \"Holder\", 0, \"\")\nsql rollback\n"
-                     "call sm_cancel(0)\n"));
+    ASSERT_NO_FATAL_FAILURE(database_held());
     ASSERT_TRUE(brought_forward(frame()));
     ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::customers, 1));
     ASSERT_TRUE(message_box_says("Database error: [SQLite]database is locked", "&OK"));
@@ -1997,6 +2003,49 @@ TEST_P(SharedSqlite, OrdersThatCannotBeReadLeaveTheListWithTheCustomerItShows) {
     ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::customers, 1));
     EXPECT_TRUE(shows(customers(), "Orders of Bayview Dental Group"));
     EXPECT_TRUE(lists_rows(order_grid(), 3));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// Find and the opening of a form that wait for another program's hold on the whole database say so as a save does,
+// the mouse showing the wait cursor until the database has answered (here after three seconds, time enough to see it
+// from outside). Before, the desk stopped answering with nothing to show it.
+TEST_P(SharedSqlite, FindAndTheOpeningOfAFormShowThatTheyWaitForTheDatabase) {
+    ASSERT_NO_FATAL_FAILURE(waits_at_most("3000"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    RECT screen{};
+    GetClientRect(customers(), &screen);
+    rest_mouse_on(customers(), {screen.right - 10, screen.bottom - 10});
+    ASSERT_TRUE(went_idle(program(), "with the mouse over the customers' screen"));
+    const HCURSOR usual = shown_cursor();
+    ASSERT_NO_FATAL_FAILURE(database_held());
+    const auto waits = [&](std::string_view what) {
+        press_on_keyboard(VK_RETURN);
+        EXPECT_TRUE(wait_until([&] { return stopped_answering(frame()) && shown_cursor() != usual; }))
+            << what << " shows no wait";
+        ASSERT_TRUE(message_box_says("Database error: [SQLite]database is locked", "&OK")) << what;
+        ASSERT_TRUE(went_idle(program(), "once the database has answered"));
+        EXPECT_EQ(shown_cursor(), usual) << what << " leaves the wait cursor";
+        EXPECT_FALSE(status_line().starts_with(what)) << what << " is still told";
+    };
+    ASSERT_TRUE(brought_forward(frame()));
+    ASSERT_TRUE(typed_in_search("bay"));
+    ASSERT_NO_FATAL_FAILURE(waits("Finding customers"));
+    EXPECT_TRUE(shows(customers(), "16 found"));
+    EXPECT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders));
+    rest_mouse_on(customers(), {screen.right - 10, screen.bottom - 10});
+    ASSERT_NO_FATAL_FAILURE(waits("Opening order 40"));
+    EXPECT_FALSE(window_titled("Order 40"));
+
+    ASSERT_TRUE(answers(*holder_, rows_held, "&OK"));
+    EXPECT_TRUE(holder_->wait_for_exit());
+    ASSERT_TRUE(brought_forward(frame()));
+    press_on_keyboard(VK_RETURN);
+    const HWND order = window_titled("Order 40");
+    ASSERT_TRUE(order);
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(order));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

@@ -643,6 +643,59 @@ TEST_F(TextLinesTest, ALetterTypedOverASelectionOfTwoLinesLeavesThemAsTheyWere) 
     EXPECT_TRUE(lines_show("<127|78|9012>"));
 }
 
+// A phone number of six digits in a field whose mask puts it in brackets and a dash, which F5 shows in the frame's
+// title.
+class MaskedFieldTest : public KovrunTest {
+protected:
+    void SetUp() override {
+        start(R"toml(
+title = "Phone"
+lines = 4
+columns = 30
+entry_function = "enter"
+kpl = '''
+proc enter(screen, flags)
+    phone = "555123"
+    return 0
+proc show
+    @app()->title = "<" ## phone ## ">"
+'''
+field = [
+    {name = "phone", line = 1, column = 2, length = 14, autotab = false, keystroke_filter = "PV_EDIT_MASK", edit_mask = "(999) 999-9999"},
+]
+[keys]
+PF5 = "^show"
+)toml");
+    }
+
+    std::pair<DWORD, DWORD> selection() const {
+        const std::vector<HWND> fields = child_windows(screen("Phone"), text_window_class);
+        if (fields.size() != 1) return {};
+        const auto ends = static_cast<DWORD>(SendMessageA(fields.front(), EM_GETSEL, 0, 0));
+        return {LOWORD(ends), HIWORD(ends)};
+    }
+
+    testing::AssertionResult phone_is(std::string_view text) const {
+        press_key(VK_F5);
+        if (wait_until([&] { return window_text(frame()).ends_with(text); })) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << window_text(frame());
+    }
+};
+
+// A digit typed over a selection of the mask's bracket alone is refused, and the selection goes: the next digits are
+// typed at the cursor, where before the selection stayed and refused every key.
+TEST_F(MaskedFieldTest, ASelectionOfALiteralAloneRefusesOneKeyAndGoes) {
+    ASSERT_TRUE(phone_is("<555123>"));
+    press_on_keyboard(VK_HOME);
+    press_on_keyboard(VK_LEFT, {VK_SHIFT});
+    ASSERT_TRUE(wait_until([&] { return selection() == std::pair<DWORD, DWORD>{0, 1}; }));
+    type_on_keyboard("8");
+    ASSERT_TRUE(wait_until([&] { return selection().first == selection().second; })) << selection().first;
+    EXPECT_TRUE(phone_is("<555123>"));
+    type_on_keyboard("87");
+    EXPECT_TRUE(phone_is("<87555123>"));
+}
+
 TEST_F(TextFieldTest, ADynamicLabelShowsWhatIsPutIntoIt) {
     press_key(VK_F6);
     EXPECT_TRUE(wait_until([&] { return child_with_text(window, "Saved") != nullptr; }));

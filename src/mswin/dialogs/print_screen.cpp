@@ -57,7 +57,11 @@ OwnedDc choose_printer(bool with_dialog) {
 
     const bool chosen = [&] {
         std::optional<ModalGuard> modal;  // the dialog holds the screens until it is answered
-        if (with_dialog) modal.emplace();
+        if (with_dialog) {
+            modal.emplace();
+            // The window that asked owns it, and takes the input back as it ends.
+            dialog.hwndOwner = modal->owner();
+        }
         return PrintDlgA(&dialog) != 0;
     }();
     if (!chosen) {

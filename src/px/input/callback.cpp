@@ -31,6 +31,10 @@ void work_once(bool may_block) {
 
 bool wait_for_key(int tenths) {
     if (px_absorb_state_packets()) return true;
+    // The busy cursor shown until the next input ends as the program turns to wait for it, but for a look that does
+    // not wait: left on while the program waits, it would show it busy when idle, as from its start until the user's
+    // first key or click.
+    if (tenths != 0) px_busy_cursor_end();
     const bool timed = tenths > 0 && px_send(PX_OP_TIMER, tenths) == px_ok;
     const ScopeExit stop_timer([timed] {
         if (timed) px_send(PX_OP_TIMER, 0);

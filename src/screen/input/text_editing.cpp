@@ -296,7 +296,11 @@ KeyResult inp_enter_character(int& key) {
     if (cut) {
         // A key that the field refuses leaves it as it was, with its selection, for the user to type another: it is
         // judged where the selection's deletion would leave the cursor, and only a key taken deletes the selection.
-        if (!cut->removes) return KeyResult::refused;
+        if (!cut->removes) {
+            // A selection of literals alone takes no key; it goes, so that the next key is typed at the cursor.
+            send_notice(PX_EV_EDIT_CLEAR_SELECTION, 0, watch.element());
+            return KeyResult::refused;
+        }
         const Typing replacing(*watch.element(), true, cut->cursor);
         if (const std::optional<KeyResult> refused = replacing.refusal(*watch.element(), cut->text, key)) {
             return *refused;
