@@ -357,6 +357,14 @@ HWND OrderDesk::new_order(CalledFrom) const {
     return form;
 }
 
+OrderDesk::OrderAndProducts OrderDesk::products_over_a_new_order(CalledFrom) const {
+    const HWND form = new_order();
+    if (!form) return {};
+    const HWND products = opened_by(VK_F7, "Products");
+    if (!products) return {form, none_because(::testing::AssertionFailure() << "no list of products")};
+    return {form, products};
+}
+
 HWND OrderDesk::take(std::string_view reference, std::string_view product, std::string_view price, CalledFrom) {
     const HWND form = new_order();
     if (!form) return nullptr;

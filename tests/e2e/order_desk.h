@@ -196,6 +196,13 @@ protected:
     // F4 opens a new order for the selected customer. The form once its reference has the keyboard, or null with a
     // failure that says which did not come.
     HWND new_order(CalledFrom = {}) const;
+    // A new order, and the list of products that F7 opens over it; products is null, with a failure that says which
+    // did not come, when either does not.
+    struct OrderAndProducts {
+        HWND form = nullptr;
+        HWND products = nullptr;
+    };
+    OrderAndProducts products_over_a_new_order(CalledFrom = {}) const;
     // Opens a new order for the selected customer and takes one of a product, until the totals show its price. Null,
     // with a failure that says where it stopped, when it cannot.
     HWND take(std::string_view reference, std::string_view product, std::string_view price, CalledFrom = {});

@@ -2406,35 +2406,6 @@ proc check()
               "WB100 CH100\r\n");
 }
 
-// Tab from an order's line where the next product is typed goes on to Add Product, and Shift+Tab from there back to
-// that line's product. Before, Tab went on through every empty line below it, two places a line. An empty line put in
-// above a line of the order is passed by Tab as any other, on to the line below it.
-TEST_F(OrderDesk, TabFromTheLineForTheNextProductGoesOnToAddProduct) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    const HWND form = new_order();
-    ASSERT_TRUE(form);
-    type_on_keyboard("PO-5\t\tch100\t2\t");
-    ASSERT_TRUE(shows(form, "$408.24"));
-    ASSERT_TRUE(status_says("A product code"));
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(status_says("Choose a product from the list"));
-    press_on_keyboard(VK_TAB, {VK_SHIFT});
-    ASSERT_TRUE(status_says("A product code"));
-    type_on_keyboard("dk100\t1\t");
-    ASSERT_TRUE(shows(form, "$861.84"));
-    press_on_keyboard(VK_TAB, {VK_SHIFT});
-    press_on_keyboard(VK_TAB, {VK_SHIFT});
-    ASSERT_TRUE(focus_shows("DK100"));
-    press_on_keyboard(VK_INSERT, {VK_SHIFT, VK_CONTROL});
-    ASSERT_TRUE(focus_shows(""));
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(status_says("How many"));
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(focus_shows("DK100"));
-    ASSERT_TRUE(abandoned(form, "Abandon this order?"));
-    ASSERT_NO_FATAL_FAILURE(quit());
-}
-
 // A clerk without a mouse: Tab goes from the search to the customers, on to the selected customer's orders, to Find
 // and back to the search, and Shift+Tab the other way, each list taking the cursor at its selected row; Enter opens
 // that row.
@@ -2476,41 +2447,6 @@ TEST_F(OrderDesk, TheListsAreReachedAndOpenedByKeyboard) {
     press_on_keyboard(VK_TAB, {VK_SHIFT});
     ASSERT_TRUE(status_says(in_customers));
     ASSERT_TRUE(opened_and_closed_by_escape(VK_RETURN, "Customer 2"));
-    ASSERT_NO_FATAL_FAILURE(quit());
-}
-
-// Tab goes from the list of products to Add and Cancel, and back into the list at the product selected, whose Add
-// takes it. Before, Tab went through the list's cells, three to a product, and took the next product for the one
-// selected at every third press.
-TEST_F(OrderDesk, TabReachesAddFromTheProductSelectedAndTakesIt) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    const HWND form = new_order();
-    ASSERT_TRUE(form);
-    const HWND products = opened_by(VK_F7, "Products");
-    ASSERT_TRUE(products);
-    press_on_keyboard(VK_DOWN);
-    press_on_keyboard(VK_DOWN);
-    const struct {
-        bool backward;
-        const char* status;
-    } steps[] = {
-        {false, "Add the selected product"}, {false, "Leave the list"},
-        {false, "Double-click a product"},   {true, "Leave the list"},
-        {true, "Add the selected product"},  {true, "Double-click a product"},
-        {false, "Add the selected product"},
-    };
-    for (const auto& step : steps) {
-        if (step.backward)
-            press_on_keyboard(VK_TAB, {VK_SHIFT});
-        else
-            press_on_keyboard(VK_TAB);
-        ASSERT_TRUE(status_says(step.status));
-    }
-    press_on_keyboard(VK_RETURN);
-    ASSERT_TRUE(closes(products));
-    // The oak desk, at $420.00 and its tax.
-    ASSERT_TRUE(shows(form, "$453.60"));
-    ASSERT_TRUE(abandoned(form, "Abandon this order?"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -2580,6 +2516,68 @@ TEST_F(OrderDesk, AnOrderIsTakenByKeyboardAlone) {
     EXPECT_EQ(order_total_and_lines("order_no = 41 and reference = 'PO-8001'",
                                     "order_no = 41 and (code = 'DK100' and quantity = 2 or code = 'WB100')"),
               "98523 2\r\n");
+}
+
+// Tab from an order's line where the next product is typed goes on to Add Product, and Shift+Tab from there back to
+// that line's product. Before, Tab went on through every empty line below it, two places a line. An empty line put in
+// above a line of the order is passed by Tab as any other, on to the line below it.
+TEST_F(OrderDesk, TabFromTheLineForTheNextProductGoesOnToAddProduct) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = new_order();
+    ASSERT_TRUE(form);
+    type_on_keyboard("PO-5\t\tch100\t2\t");
+    ASSERT_TRUE(shows(form, "$408.24"));
+    ASSERT_TRUE(status_says("A product code"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("Choose a product from the list"));
+    press_on_keyboard(VK_TAB, {VK_SHIFT});
+    ASSERT_TRUE(status_says("A product code"));
+    type_on_keyboard("dk100\t1\t");
+    ASSERT_TRUE(shows(form, "$861.84"));
+    press_on_keyboard(VK_TAB, {VK_SHIFT});
+    press_on_keyboard(VK_TAB, {VK_SHIFT});
+    ASSERT_TRUE(focus_shows("DK100"));
+    press_on_keyboard(VK_INSERT, {VK_SHIFT, VK_CONTROL});
+    ASSERT_TRUE(focus_shows(""));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("How many"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(focus_shows("DK100"));
+    ASSERT_TRUE(abandoned(form, "Abandon this order?"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// Tab goes from the list of products to Add and Cancel, and back into the list at the product selected, whose Add
+// takes it. Before, Tab went through the list's cells, three to a product, and took the next product for the one
+// selected at every third press.
+TEST_F(OrderDesk, TabReachesAddFromTheProductSelectedAndTakesIt) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const OrderAndProducts opened = products_over_a_new_order();
+    ASSERT_TRUE(opened.products);
+    press_on_keyboard(VK_DOWN);
+    press_on_keyboard(VK_DOWN);
+    const struct {
+        bool backward;
+        const char* status;
+    } steps[] = {
+        {false, "Add the selected product"}, {false, "Leave the list"},
+        {false, "Double-click a product"},   {true, "Leave the list"},
+        {true, "Add the selected product"},  {true, "Double-click a product"},
+        {false, "Add the selected product"},
+    };
+    for (const auto& step : steps) {
+        if (step.backward)
+            press_on_keyboard(VK_TAB, {VK_SHIFT});
+        else
+            press_on_keyboard(VK_TAB);
+        ASSERT_TRUE(status_says(step.status));
+    }
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(closes(opened.products));
+    // The oak desk, at $420.00 and its tax.
+    ASSERT_TRUE(shows(opened.form, "$453.60"));
+    ASSERT_TRUE(abandoned(opened.form, "Abandon this order?"));
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 // The highlighted row of a grid, from its top to its bottom on the display, as it shows near the left of the grid's
@@ -5218,10 +5216,8 @@ TEST_F(OrderDesk, F1AfterTheFramesMenuWasClosedShowsTheGuide) {
 // first, and No keeps it. Over the lists it closes the desk.
 TEST_F(OrderDesk, AltF4ClosesTheWindowInFront) {
     ASSERT_NO_FATAL_FAILURE(start());
-    const HWND untouched = new_order();
-    ASSERT_TRUE(untouched);
     // Over the product list it closes the list alone, and the form under it has the keyboard again.
-    const HWND products = opened_by(VK_F7, "Products");
+    const auto [untouched, products] = products_over_a_new_order();
     ASSERT_TRUE(products);
     ASSERT_TRUE(wait_until([&] { return GetAncestor(program().focus(), GA_ROOT) == products; }))
         << "the product list has no keyboard";

@@ -585,17 +585,37 @@ TEST_F(TextFieldTest, LinesEndedByACarriageReturnAndALineFeedCopyAsTheyStand) {
     }
 }
 
+// A screen of one text field whose value F5 shows in the frame's title.
+class OneTextFieldTest : public KovrunTest {
+protected:
+    // Starts a screen of that title and height, 30 columns wide, whose F5 calls its procedure show; `rest` gives the
+    // body of its entry procedure, the rest of its KPL and its field.
+    void start_shown_by_f5(std::string_view title, int lines, std::string_view rest) {
+        start("title = \"" + std::string(title) + "\"\nlines = " + std::to_string(lines) +
+              "\ncolumns = 30\nentry_function = \"enter\"\nkpl = '''\nproc enter(screen, flags)\n" + std::string(rest) +
+              "[keys]\nPF5 = \"^show\"\n");
+    }
+
+    // The selection's ends in the screen's text window, as the window numbers its characters.
+    std::pair<DWORD, DWORD> selection_in(const char* title) const {
+        const std::vector<HWND> fields = child_windows(screen(title), text_window_class);
+        if (fields.size() != 1) return {};
+        const auto ends = static_cast<DWORD>(SendMessageA(fields.front(), EM_GETSEL, 0, 0));
+        return {LOWORD(ends), HIWORD(ends)};
+    }
+
+    testing::AssertionResult title_shows(std::string_view text) const {
+        press_key(VK_F5);
+        if (wait_until([&] { return window_text(frame()).ends_with(text); })) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << window_text(frame());
+    }
+};
+
 // Three lines of numbers that do not wrap, which F5 shows in the frame's title.
-class TextLinesTest : public KovrunTest {
+class TextLinesTest : public OneTextFieldTest {
 protected:
     void SetUp() override {
-        start(R"toml(
-title = "Lines"
-lines = 8
-columns = 30
-entry_function = "enter"
-kpl = '''
-proc enter(screen, flags)
+        start_shown_by_f5("Lines", 8, R"toml(
     numbers[1] = "1234"
     numbers[2] = "5678"
     numbers[3] = "9012"
@@ -606,55 +626,33 @@ proc show
 field = [
     {name = "numbers", type = "multiline_text", line = 1, column = 2, length = 10, elements = 3, keystroke_filter = "PV_DIGITS_ONLY"},
 ]
-[keys]
-PF5 = "^show"
 )toml");
-    }
-
-    // The selection's ends in the lines' window, as the window numbers its characters.
-    std::pair<DWORD, DWORD> selection() const {
-        const std::vector<HWND> lines = child_windows(screen("Lines"), text_window_class);
-        if (lines.size() != 1) return {};
-        const auto ends = static_cast<DWORD>(SendMessageA(lines.front(), EM_GETSEL, 0, 0));
-        return {LOWORD(ends), HIWORD(ends)};
-    }
-
-    testing::AssertionResult lines_show(std::string_view text) const {
-        press_key(VK_F5);
-        if (wait_until([&] { return window_text(frame()).ends_with(text); })) return testing::AssertionSuccess();
-        return testing::AssertionFailure() << window_text(frame());
     }
 };
 
 // A letter typed over a selection from the middle of the first line into the second leaves all three as they were,
 // with the selection, which a digit then replaces.
 TEST_F(TextLinesTest, ALetterTypedOverASelectionOfTwoLinesLeavesThemAsTheyWere) {
-    ASSERT_TRUE(lines_show("<1234|5678|9012>"));
+    ASSERT_TRUE(title_shows("<1234|5678|9012>"));
     press_on_keyboard(VK_HOME, {VK_CONTROL});
     press_on_keyboard(VK_RIGHT);
     press_on_keyboard(VK_RIGHT);
     press_on_keyboard(VK_DOWN, {VK_SHIFT});
-    ASSERT_TRUE(wait_until([&] { return selection().second > selection().first; }));
-    const std::pair<DWORD, DWORD> selected = selection();
+    ASSERT_TRUE(wait_until([&] { return selection_in("Lines").second > selection_in("Lines").first; }));
+    const std::pair<DWORD, DWORD> selected = selection_in("Lines");
     type_on_keyboard("a");
-    EXPECT_TRUE(lines_show("<1234|5678|9012>"));
-    EXPECT_EQ(selection(), selected);
+    EXPECT_TRUE(title_shows("<1234|5678|9012>"));
+    EXPECT_EQ(selection_in("Lines"), selected);
     type_on_keyboard("7");
-    EXPECT_TRUE(lines_show("<127|78|9012>"));
+    EXPECT_TRUE(title_shows("<127|78|9012>"));
 }
 
 // A phone number of six digits in a field whose mask puts it in brackets and a dash, which F5 shows in the frame's
 // title.
-class MaskedFieldTest : public KovrunTest {
+class MaskedFieldTest : public OneTextFieldTest {
 protected:
     void SetUp() override {
-        start(R"toml(
-title = "Phone"
-lines = 4
-columns = 30
-entry_function = "enter"
-kpl = '''
-proc enter(screen, flags)
+        start_shown_by_f5("Phone", 4, R"toml(
     phone = "555123"
     return 0
 proc show
@@ -663,37 +661,23 @@ proc show
 field = [
     {name = "phone", line = 1, column = 2, length = 14, autotab = false, keystroke_filter = "PV_EDIT_MASK", edit_mask = "(999) 999-9999"},
 ]
-[keys]
-PF5 = "^show"
 )toml");
-    }
-
-    std::pair<DWORD, DWORD> selection() const {
-        const std::vector<HWND> fields = child_windows(screen("Phone"), text_window_class);
-        if (fields.size() != 1) return {};
-        const auto ends = static_cast<DWORD>(SendMessageA(fields.front(), EM_GETSEL, 0, 0));
-        return {LOWORD(ends), HIWORD(ends)};
-    }
-
-    testing::AssertionResult phone_is(std::string_view text) const {
-        press_key(VK_F5);
-        if (wait_until([&] { return window_text(frame()).ends_with(text); })) return testing::AssertionSuccess();
-        return testing::AssertionFailure() << window_text(frame());
     }
 };
 
 // A digit typed over a selection of the mask's bracket alone is refused, and the selection goes: the next digits are
 // typed at the cursor, where before the selection stayed and refused every key.
 TEST_F(MaskedFieldTest, ASelectionOfALiteralAloneRefusesOneKeyAndGoes) {
-    ASSERT_TRUE(phone_is("<555123>"));
+    ASSERT_TRUE(title_shows("<555123>"));
     press_on_keyboard(VK_HOME);
     press_on_keyboard(VK_LEFT, {VK_SHIFT});
-    ASSERT_TRUE(wait_until([&] { return selection() == std::pair<DWORD, DWORD>{0, 1}; }));
+    ASSERT_TRUE(wait_until([&] { return selection_in("Phone") == std::pair<DWORD, DWORD>{0, 1}; }));
     type_on_keyboard("8");
-    ASSERT_TRUE(wait_until([&] { return selection().first == selection().second; })) << selection().first;
-    EXPECT_TRUE(phone_is("<555123>"));
+    ASSERT_TRUE(wait_until([&] { return selection_in("Phone").first == selection_in("Phone").second; }))
+        << selection_in("Phone").first;
+    EXPECT_TRUE(title_shows("<555123>"));
     type_on_keyboard("87");
-    EXPECT_TRUE(phone_is("<87555123>"));
+    EXPECT_TRUE(title_shows("<87555123>"));
 }
 
 TEST_F(TextFieldTest, ADynamicLabelShowsWhatIsPutIntoIt) {
