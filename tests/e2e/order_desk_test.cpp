@@ -2406,6 +2406,40 @@ proc check()
               "WB100 CH100\r\n");
 }
 
+// Up held on the first row of a list stays there, as Down held on the last does. Before, it left the customers for the
+// search field and went on round to the screen's foot, left the orders for the customers, and the products for their
+// buttons.
+TEST_F(OrderDesk, UpHeldOnTheFirstRowOfAListStaysThere) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says(in_customers));
+    hold_key(VK_UP, 10);
+    ASSERT_TRUE(went_idle(program(), "after Up held in the customers"));
+    keep_picture("up-held-in-the-customers");
+    ASSERT_TRUE(status_says(in_customers));
+    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says(in_orders));
+    hold_key(VK_UP, 10);
+    ASSERT_TRUE(went_idle(program(), "after Up held in the orders"));
+    keep_picture("up-held-in-the-orders");
+    ASSERT_TRUE(status_says(in_orders));
+    ASSERT_TRUE(opened_and_closed_by_escape(VK_RETURN, "Order 40"));
+
+    // Task chair, the first product, at $189 and its tax.
+    const HWND form = new_order();
+    ASSERT_TRUE(form);
+    const HWND products = opened_by(VK_F7, "Products");
+    ASSERT_TRUE(products);
+    hold_key(VK_UP, 10);
+    ASSERT_TRUE(went_idle(program(), "after Up held in the products"));
+    keep_picture("up-held-in-the-products");
+    ASSERT_TRUE(status_says("Double-click a product"));
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(closes(products));
+    ASSERT_TRUE(shows(form, "$204.12"));
+}
+
 // Tab from an order's line where the next product is typed goes on to Add Product, and Shift+Tab from there back to
 // that line's product. Before, Tab went on through every empty line below it, two places a line.
 TEST_F(OrderDesk, TabFromTheLineForTheNextProductGoesOnToAddProduct) {
