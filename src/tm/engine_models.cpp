@@ -7,6 +7,7 @@
 #include <array>
 #include <charconv>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -259,10 +260,10 @@ bool sees_changes_of(std::string_view cursor) {
     return found && found->connection == connection;
 }
 
-// The one column of several rows of the same columns, none of them empty, whose values differ; nothing where the
-// rows differ in more or none.
+// The one column of several rows of the same columns, none of them empty, whose values differ (the last, where they
+// differ in none); nothing where the rows differ in more.
 std::optional<std::size_t> only_column_varying(std::span<const std::vector<BoundColumn>> rows) {
-    if (rows.size() < 2) return std::nullopt;
+    if (rows.size() < 2 || rows.front().empty()) return std::nullopt;
     const std::vector<BoundColumn>& first = rows.front();
     std::optional<std::size_t> varying;
     for (std::size_t n = 0; n < first.size(); ++n) {
@@ -277,7 +278,7 @@ std::optional<std::size_t> only_column_varying(std::span<const std::vector<Bound
         if (varying) return std::nullopt;
         varying = n;
     }
-    return varying;
+    return varying.value_or(first.size() - 1);
 }
 
 // A question whether the last of several tables holds a row joined, table by table, to a row of the first whose
@@ -356,20 +357,33 @@ public:
         if (!any.empty()) add("(" + any + ")");
     }
 
-    // Only rows of the first table whose values of the columns no other row of it holds.
+    // Only rows of the first table whose values of the columns no other row of it holds, asked of each row by a
+    // subquery: a database that looks rows up by their values (KDB) answers it in one reading of the table.
     void held_once(std::span<const BoundColumn> columns) {
         std::string same;
         for (const BoundColumn& column : columns)
             same += std::string(same.empty() ? "" : " and ") + "r_once." + column.column + " = " + in(0, column.column);
         add("1 = (select count(*) from " + tables_[0].table + " r_once where " + same + ")");
     }
+    // The same, counted as groups in a table of the question's own: the rows that the conditions find, grouped by the
+    // columns' values, and only the groups of one row counted. A database that reads the table again for each row of a
+    // subquery (SQLite, where no index serves) sorts them once instead. A row of the same values as one that the
+    // conditions find is found by them too, as they compare those columns with bound values: the groups are the
+    // table's.
+    void held_once_grouped(std::span<const BoundColumn> columns) {
+        for (const BoundColumn& column : columns)
+            grouped_by_ += (grouped_by_.empty() ? "" : ", ") + in(0, column.column);
+    }
 
     std::string declaration(const std::string& cursor) const {
-        std::string select =
-            "declare " + cursor + " cursor for select " + (answer_ == Answer::count ? "count(*)" : "1") + " from ";
+        std::string rows;
         for (std::size_t at = tables_.size(); at-- > 0;)
-            select += tables_[at].table + (named() ? " r" + std::to_string(at) : "") + (at > 0 ? ", " : " where ");
-        return select + conditions_;
+            rows += tables_[at].table + (named() ? " r" + std::to_string(at) : "") + (at > 0 ? ", " : " where ");
+        rows += conditions_;
+        if (!grouped_by_.empty())
+            rows = "(select 1 from " + rows + " group by " + grouped_by_ + " having count(*) = 1) r_once";
+        return "declare " + cursor + " cursor for select " + (answer_ == Answer::count ? "count(*)" : "1") + " from " +
+               rows;
     }
     std::string execution(const std::string& cursor) const {
         return "with cursor " + cursor + " execute" + (values_.empty() ? "" : " using " + values_);
@@ -414,6 +428,7 @@ private:
     bool named_;
     std::string conditions_;
     std::string values_;
+    std::string grouped_by_;  // held_once_grouped
 };
 
 // Asks the question through the cursor, a borrowed one (sees_changes_of) left open for its owner: the rows it finds
@@ -478,6 +493,16 @@ std::optional<int> counted_through(const std::string& cursor, bool borrowed, con
 // A question leaves out the rows that the form holds of a table a few at a time: a source bounds the values that one
 // statement binds, and how deep its conditions nest (SQLite's 1000), while a form may hold any number of rows.
 constexpr std::size_t rows_left_out_at_once = 50;
+// Rows that differ in one column alone are asked for by a list of its values, which nests nothing (RowQuestion::only):
+// as many at once as the values that one statement binds allow, the fewest of the sources' SQLite's 999 before its
+// version 3.32, with the rows' other columns bound once besides. KDB binds any number, and looks a value up in a list
+// of any length in one reading of the table: it is asked for them all at once.
+constexpr std::size_t rows_listed_at_once = 500;
+
+std::size_t rows_listed_at_once_by_current_engine() {
+    const bool kdb = dm_current_engine && dm_current_engine->routine == kdbdrv_support;
+    return kdb ? std::numeric_limits<std::size_t>::max() : rows_listed_at_once;
+}
 
 // A key's columns with the texts that their values bind, read as the question's execution reads them; a value that
 // cannot be read stands as it is written.
@@ -654,12 +679,13 @@ std::vector<std::string> resemblance(const std::vector<std::pair<std::string, st
     return resembling;
 }
 
-// The held rows in groups of a few (rows_left_out_at_once), the rows whose values resemble each other's in one group,
-// which may hold more where they are more: a column may hold two texts as one value (a number written two ways, a text
-// padded or not, in another case), which a question of one group counts once, and of two groups twice, for as many
-// rows that the form does not hold. `ordered` holds the rows that the groups show.
+// The held rows in groups of `most`, the rows whose values resemble each other's in one group, which may hold more
+// where they are more: a column may hold two texts as one value (a number written two ways, a text padded or not, in
+// another case), which a question of one group counts once, and of two groups twice, for as many rows that the form
+// does not hold. `ordered` holds the rows that the groups show.
 std::vector<std::span<const std::vector<BoundColumn>>> groups_of_held(const std::vector<std::vector<BoundColumn>>& held,
-                                                                      std::vector<std::vector<BoundColumn>>& ordered) {
+                                                                      std::vector<std::vector<BoundColumn>>& ordered,
+                                                                      std::size_t most = rows_left_out_at_once) {
     std::vector<std::pair<std::vector<std::string>, std::size_t>> alike;
     for (std::size_t n = 0; n < held.size(); ++n) alike.emplace_back(resemblance(bound_texts(held[n])), n);
     std::ranges::stable_sort(alike, {}, &std::pair<std::vector<std::string>, std::size_t>::first);
@@ -670,7 +696,7 @@ std::vector<std::span<const std::vector<BoundColumn>>> groups_of_held(const std:
     for (std::size_t n = 0; n < ordered.size();) {
         std::size_t next = n + 1;
         while (next < ordered.size() && alike[next].first == alike[n].first) ++next;
-        if (next - first > rows_left_out_at_once && n > first) {
+        if (next - first > most && n > first) {
             groups.push_back(std::span(ordered).subspan(first, n - first));
             first = n;
         }
@@ -765,7 +791,12 @@ bool table_holds_each_of(const std::string& cursor, const JoinedTable& alone,
     if (rows.empty() || !std::ranges::all_of(rows, same_columns)) return false;
     RowQuestion question(std::span(&alone, 1), RowQuestion::Answer::count, RowQuestion::Names::given);
     question.only(0, rows);
-    question.held_once(rows.front());
+    // The sources of ODBC take a table of the question's own; KDB takes none.
+    if (dm_current_engine && dm_current_engine->routine == odb_support) {
+        question.held_once_grouped(rows.front());
+    } else {
+        question.held_once(rows.front());
+    }
     return counted_through(cursor, false, question) == std::ssize(rows);
 }
 
@@ -777,9 +808,11 @@ std::optional<bool> save_connection_holds_rows(std::string_view table, std::span
     if (cursor.empty()) return std::nullopt;
     const JoinedTable alone{std::string(table), {}};
     const std::vector<std::vector<BoundColumn>> asked(rows.begin(), rows.end());
+    const std::size_t at_once =
+        only_column_varying(asked) ? rows_listed_at_once_by_current_engine() : rows_left_out_at_once;
     std::vector<std::vector<BoundColumn>> ordered;
     bool told = true;
-    for (const std::span<const std::vector<BoundColumn>> group : groups_of_held(asked, ordered)) {
+    for (const std::span<const std::vector<BoundColumn>> group : groups_of_held(asked, ordered, at_once)) {
         if (table_holds_each_of(cursor, alone, group)) continue;
         // Not proved (a row missing, rows that the table holds as one, or one held twice): each row is asked alone.
         for (const std::vector<BoundColumn>& row : group) {

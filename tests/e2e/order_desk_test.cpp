@@ -2441,7 +2441,8 @@ TEST_F(OrderDesk, UpHeldOnTheFirstRowOfAListStaysThere) {
 }
 
 // Tab from an order's line where the next product is typed goes on to Add Product, and Shift+Tab from there back to
-// that line's product. Before, Tab went on through every empty line below it, two places a line.
+// that line's product. Before, Tab went on through every empty line below it, two places a line. An empty line put in
+// above a line of the order is passed by Tab as any other, on to the line below it.
 TEST_F(OrderDesk, TabFromTheLineForTheNextProductGoesOnToAddProduct) {
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND form = new_order();
@@ -2455,6 +2456,15 @@ TEST_F(OrderDesk, TabFromTheLineForTheNextProductGoesOnToAddProduct) {
     ASSERT_TRUE(status_says("A product code"));
     type_on_keyboard("dk100\t1\t");
     ASSERT_TRUE(shows(form, "$861.84"));
+    press_on_keyboard(VK_TAB, {VK_SHIFT});
+    press_on_keyboard(VK_TAB, {VK_SHIFT});
+    ASSERT_TRUE(focus_shows("DK100"));
+    press_on_keyboard(VK_INSERT, {VK_SHIFT, VK_CONTROL});
+    ASSERT_TRUE(focus_shows(""));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("How many"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(focus_shows("DK100"));
     ASSERT_TRUE(abandoned(form, "Abandon this order?"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }

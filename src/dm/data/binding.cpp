@@ -1,6 +1,8 @@
 #include "dm/data/binding.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 
 #include "dm/cursor.h"
 #include "dm/data/bind_source.h"
@@ -21,12 +23,42 @@ std::optional<std::string_view> read_marker_name(std::string_view& cursor) {
     return name;
 }
 
-// A value names its marker as the statement wrote it, also when the driver knows the marker by a shorter name.
-std::size_t index_of(const Cursor& cursor, std::string_view name) {
-    const auto found = std::ranges::find_if(
-        cursor.parameters, [&](const auto& one) { return one->own_written_name == name || one->own_name == name; });
-    return static_cast<std::size_t>(found - cursor.parameters.begin());
-}
+// A value names its marker as the statement wrote it, also when the driver knows the marker by a shorter name: the
+// first parameter of either name. The names are looked up, not compared with each, for statements of many markers.
+class ParameterNames {
+public:
+    explicit ParameterNames(const Cursor& cursor) : cursor_(cursor) {}
+
+    std::size_t index_of(std::string_view name) {
+        if (first_.empty()) take_names();
+        auto found = first_.find(std::string(name));
+        // A subscript of a value may have called the application, which may have declared the statement anew.
+        if (found != first_.end() && !names(found->second, name)) {
+            take_names();
+            found = first_.find(std::string(name));
+        }
+        return found != first_.end() ? found->second : cursor_.parameters.size();
+    }
+
+private:
+    bool names(std::size_t index, std::string_view name) const {
+        if (index >= cursor_.parameters.size()) return false;
+        const Parameter& parameter = *cursor_.parameters[index];
+        return parameter.own_written_name == name || parameter.own_name == name;
+    }
+    void take_names() {
+        first_.clear();
+        first_.reserve(2 * cursor_.parameters.size());
+        for (std::size_t index = 0; index < cursor_.parameters.size(); ++index) {
+            const Parameter& parameter = *cursor_.parameters[index];
+            first_.emplace(parameter.own_written_name, index);
+            first_.emplace(parameter.own_name, index);
+        }
+    }
+
+    const Cursor& cursor_;
+    std::unordered_map<std::string, std::size_t> first_;
+};
 
 int give_value(Cursor& cursor, std::size_t index, std::string_view& values) {
     BindSource source;
@@ -44,11 +76,12 @@ int give_value(Cursor& cursor, std::size_t index, std::string_view& values) {
 int give_values(Cursor& cursor, std::string_view values) {
     std::optional<bool> by_name;
     std::size_t count = 0;
+    ParameterNames names(cursor);
     do {
         const auto name = read_marker_name(values);
         if (by_name.value_or(name.has_value()) != name.has_value()) return DM_BIND_VAR;
         by_name = name.has_value();
-        if (const int error = give_value(cursor, name ? index_of(cursor, *name) : count, values)) return error;
+        if (const int error = give_value(cursor, name ? names.index_of(*name) : count, values)) return error;
         ++count;
     } while (dm_token_char(values, ','));
 
