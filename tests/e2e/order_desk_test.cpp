@@ -2406,6 +2406,38 @@ proc check()
               "WB100 CH100\r\n");
 }
 
+// Up held on the first row of a list stays there, as Down held on the last does. Before, it left the customers for the
+// search field and went on round to the screen's foot, left the orders for the customers, and the products for their
+// buttons.
+TEST_F(OrderDesk, UpHeldOnTheFirstRowOfAListStaysThere) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says(in_customers));
+    hold_key(VK_UP, 10);
+    ASSERT_TRUE(went_idle(program(), "after Up held in the customers"));
+    keep_picture("up-held-in-the-customers");
+    ASSERT_TRUE(status_says(in_customers));
+    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says(in_orders));
+    hold_key(VK_UP, 10);
+    ASSERT_TRUE(went_idle(program(), "after Up held in the orders"));
+    keep_picture("up-held-in-the-orders");
+    ASSERT_TRUE(status_says(in_orders));
+    ASSERT_TRUE(opened_and_closed_by_escape(VK_RETURN, "Order 40"));
+
+    // Task chair, the first product, at $189 and its tax.
+    const auto [form, products] = products_over_a_new_order();
+    ASSERT_TRUE(products);
+    hold_key(VK_UP, 10);
+    ASSERT_TRUE(went_idle(program(), "after Up held in the products"));
+    keep_picture("up-held-in-the-products");
+    ASSERT_TRUE(status_says("Double-click a product"));
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(closes(products));
+    ASSERT_TRUE(shows(form, "$204.12"));
+}
+
 // A clerk without a mouse: Tab goes from the search to the customers, on to the selected customer's orders, to Find
 // and back to the search, and Shift+Tab the other way, each list taking the cursor at its selected row; Enter opens
 // that row.
