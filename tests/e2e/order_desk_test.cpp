@@ -2410,29 +2410,26 @@ proc check()
 // search field and went on round to the screen's foot, left the orders for the customers, and the products for their
 // buttons.
 TEST_F(OrderDesk, UpHeldOnTheFirstRowOfAListStaysThere) {
+    // Up held in the list whose status text shows, which still shows once the desk has taken every repeat.
+    const auto held_up_in = [&](const char* list, std::string_view status) {
+        hold_key(VK_UP, 10);
+        if (auto idle = went_idle(program(), std::string("after Up held in the ") + list); !idle) return idle;
+        keep_picture(std::string("up-held-in-the-") + list);
+        return status_says(status);
+    };
     ASSERT_NO_FATAL_FAILURE(start());
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(status_says(in_customers));
-    hold_key(VK_UP, 10);
-    ASSERT_TRUE(went_idle(program(), "after Up held in the customers"));
-    keep_picture("up-held-in-the-customers");
-    ASSERT_TRUE(status_says(in_customers));
+    for (const auto& [list, status] : {std::pair{"customers", in_customers}, std::pair{"orders", in_orders}}) {
+        press_on_keyboard(VK_TAB);
+        ASSERT_TRUE(status_says(status));
+        ASSERT_TRUE(held_up_in(list, status));
+    }
     ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(status_says(in_orders));
-    hold_key(VK_UP, 10);
-    ASSERT_TRUE(went_idle(program(), "after Up held in the orders"));
-    keep_picture("up-held-in-the-orders");
-    ASSERT_TRUE(status_says(in_orders));
     ASSERT_TRUE(opened_and_closed_by_escape(VK_RETURN, "Order 40"));
 
     // Task chair, the first product, at $189 and its tax.
     const auto [form, products] = products_over_a_new_order();
     ASSERT_TRUE(products);
-    hold_key(VK_UP, 10);
-    ASSERT_TRUE(went_idle(program(), "after Up held in the products"));
-    keep_picture("up-held-in-the-products");
-    ASSERT_TRUE(status_says("Double-click a product"));
+    ASSERT_TRUE(held_up_in("products", "Double-click a product"));
     press_on_keyboard(VK_RETURN);
     ASSERT_TRUE(closes(products));
     ASSERT_TRUE(shows(form, "$204.12"));
