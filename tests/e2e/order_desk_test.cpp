@@ -5998,6 +5998,51 @@ TEST_F(OrderDesk, ANameLongerThanTheListsColumnShowsCutWithDotsAndWholeElsewhere
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// A reference wider than the orders list's column shows there cut, with dots at its end as a name cut in the customers'
+// list, and whole as the mouse rests on it; another program reads it whole, and a click on the heading sorts by it
+// whole. Before, the column cut twenty W's at its edge without a sign.
+TEST_F(OrderDesk, AReferenceWiderThanTheOrdersColumnShowsCutWithDotsAndWholeInItsTip) {
+    const std::string reference(20, 'W');
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(reports_once_committed(
+                  "kept", "\n    sql update orders set reference = '" + reference + "' where order_no = 27\n")),
+              "kept\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    // Orders 40, 27, 14 and 1 of Alder & Finch Architects, the newest first.
+    const auto second_reads = [](const char* item, std::string_view text) {
+        return wait_until([&] {
+            const std::optional<std::string> read = read_from_desk("customers", item);
+            const size_t second = read ? read->find("\r\n") : std::string::npos;
+            return second != std::string::npos && read->substr(second + 2).starts_with(std::string(text) + "\r\n");
+        });
+    };
+    EXPECT_TRUE(second_reads("reference", reference));
+    std::string shown;
+    EXPECT_TRUE(wait_until([&] {
+        const std::optional<std::string> read = read_from_desk("customers", "listed_reference");
+        const size_t second = read ? read->find("\r\n") : std::string::npos;
+        if (second == std::string::npos) return false;
+        shown = read->substr(second + 2, read->find("\r\n", second + 2) - second - 2);
+        return shown.ends_with("...");
+    })) << shown;
+    EXPECT_EQ(shown.find_first_not_of('W'), shown.size() - 3) << shown;
+
+    const HWND grid = order_grid();
+    ASSERT_TRUE(wait_until([&] { return current_row(grid, 1).has_value(); }));
+    std::vector<LONG> lines;
+    ASSERT_TRUE(column_lines_shown(grid, 3, lines));
+    rest_mouse_from_outside(frame(), grid, {(lines[1] + lines[2]) / 2, current_row(grid, 1)->y});
+    EXPECT_TRUE(wait_until([&] { return tip_text(program()) == reference; })) << tip_text(program());
+
+    // Sorted by the references: PO-4113, PO-4282 and PO-4620, then the W's.
+    const LONG heading = current_row(grid, -1)->y;
+    click(grid, {(lines[1] + lines[2]) / 2, heading});
+    EXPECT_TRUE(wait_until([&] { return listed_numbers("order_no", 4) == "1 14 40 27"; }))
+        << listed_numbers("order_no", 4);
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // Tab goes from the search to the customers, then round their orders, Find and the search, and comes back to the
 // customer selected. Before, it came back to the list's first row and selected it, so that F4 would have taken an
 // order for another customer; later, Tab from the search went to Find first, so that the lists took two.
