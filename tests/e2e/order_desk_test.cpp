@@ -5904,6 +5904,28 @@ TEST_F(OrderDesk, AListSortedByAHeadingStaysSoAndItsHighlightFollowsTheRowThatIt
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// Tab and Shift+Tab in the sales keep the product selected, as Tab leaves the other lists at the row selected: the
+// window has no other field. Before, Tab went through the list's cells, three to a product, and took the next product
+// at every third press.
+TEST_F(OrderDesk, TabInTheSalesKeepsTheProductSelected) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND list = sales_by_f6();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(wait_until([&] { return current_row(list).has_value(); }));
+    const LONG first = current_row(list)->y;
+    press_on_keyboard(VK_DOWN);
+    ASSERT_TRUE(wait_until([&] { return current_row(list) && current_row(list)->y > first; }));
+    const LONG second = current_row(list)->y;
+    for (const bool backward : {false, false, false, false, true, true, true, true}) {
+        press_on_keyboard(VK_TAB, backward ? std::initializer_list<int>{VK_SHIFT} : std::initializer_list<int>{});
+        ASSERT_TRUE(went_idle(program(), "after Tab in the sales"));
+        ASSERT_TRUE(current_row(list).has_value());
+        EXPECT_EQ(current_row(list)->y, second) << (backward ? "Shift+Tab" : "Tab") << " moved the selection";
+    }
+    EXPECT_TRUE(status_says("What each product has sold"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // A click on a heading of the sales moves the highlight with the product that it marked, and the sales keep their
 // order as they are counted again after an order was saved. The first row, the standing desk of 89 units, comes fourth
 // by units, after the visitor chair's 74 and the 77 of the filing cabinet and the bookshelf. Before, the highlight
