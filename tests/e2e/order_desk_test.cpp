@@ -5926,6 +5926,53 @@ TEST_F(OrderDesk, TabInTheSalesKeepsTheProductSelected) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// Where one read does not bring every customer, a click on a heading reads the first customers in its order, on every
+// store: the numbers the other way bring the newest customer first, and with them the customer selected; so do the
+// names the other way, and the credit limits, which a server would have put the thousand without a limit before.
+// Before, a heading sorted only the thousand Able customers that the list held by their names, and customer 3000 came
+// only by a search.
+TEST_P(CustomerSearch, AHeadingSortsEveryCustomerWhereOneReadDoesNotBringThemAll) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(adding_a_thousand_customers(true)), "added\r\n");
+    ASSERT_EQ(ask_database(reports_once_committed(
+                  "kept",
+                  "\n    sql insert into customers (customer_no, name, city, credit_limit, on_hold, search_key) "
+                  "\\\n        values (3000, 'Zephyr Books', 'Yuma', 90000, 0, 'ZEPHYR BOOKS  YUMA')\n")),
+              "kept\r\n");
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    ASSERT_TRUE(counts(customers(), "1000 of 1017 listed"));
+    const HWND grid = customer_grid();
+    ASSERT_TRUE(wait_until([&] { return current_row(grid, -1).has_value(); }));
+    const LONG heading = current_row(grid, -1)->y;
+    RECT client{};
+    GetClientRect(grid, &client);
+    const auto lists = [](std::string_view numbers) -> ::testing::AssertionResult {
+        if (wait_until([&] { return listed_numbers("customer_no", 3) == numbers; }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "the list starts " << listed_numbers("customer_no", 3) << ", not " << numbers;
+    };
+    const struct {
+        LONG across;
+        const char* first;
+    } clicks[] = {
+        {20, "1 2 3"},  // the numbers
+        {20, "3000 1099 1098"},
+        {client.right / 4, "100 1000 1001"},         // the names, Able 100 and Able 1000 first
+        {client.right / 4, "3000 16 15"},            // Zephyr Books, Pinecrest Veterinary, O'Brien & Daughters
+        {client.right * 92 / 100, "100 1000 1001"},  // the credit limits, the thousand without one first
+        {client.right * 92 / 100, "3000 9 6"},       // $90,000, then Ironwood Engineering's $30,000 and $25,000
+    };
+    for (const auto& each : clicks) {
+        click(grid, {each.across, heading});
+        ASSERT_TRUE(lists(each.first));
+        EXPECT_TRUE(counts(customers(), "1000 of 1017 listed"));
+    }
+    EXPECT_TRUE(shows(customers(), "Orders of Zephyr Books"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // A click on a heading of the sales moves the highlight with the product that it marked, and the sales keep their
 // order as they are counted again after an order was saved. The first row, the standing desk of 89 units, comes fourth
 // by units, after the visitor chair's 74 and the 77 of the filing cabinet and the bookshelf. Before, the highlight
