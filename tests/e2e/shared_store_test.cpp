@@ -2047,7 +2047,10 @@ TEST_P(SharedSqlite, WhatWaitsForTheDatabaseSaysSo) {
     ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders));
     rest_mouse_on(customers(), {screen.right - 10, screen.bottom - 10});
     ASSERT_NO_FATAL_FAILURE(waits(VK_RETURN, "Opening order 40"));
-    EXPECT_FALSE(window_titled("Order 40"));
+    // The desk has done with the refusal, and the order has not opened: no wait for it to come.
+    EXPECT_TRUE(std::ranges::none_of(child_windows(nullptr), [&](HWND window) {
+        return belongs_to(window, program()) && window_text(window) == "Order 40";
+    }));
 
     ASSERT_TRUE(answers(*holder_, rows_held, "&OK"));
     EXPECT_TRUE(holder_->wait_for_exit());
