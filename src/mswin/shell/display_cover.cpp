@@ -14,7 +14,6 @@ namespace kov {
 namespace {
 
 constexpr const char* cover_class = "kovcover";
-// Unseen behind the cover, the backstop takes the presses that pass the cover where no window stands in front of it.
 constexpr const char* backstop_class = "kovbackstop";
 // Long enough for the display to have taken the cover's last picture, which it takes while the program waits.
 constexpr UINT shown_ms = 40;
