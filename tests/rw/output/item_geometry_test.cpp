@@ -83,5 +83,27 @@ TEST(ItemGeometry, FloatingPlacementUsesTheMeasuredText) {
     EXPECT_THAT(drawn, ElementsAre("name@0", "city@1440", "mid@3380", "next@-852", "total@5360"));
 }
 
+// A text wider than its field still ends where the field does when it floats right, running to the left, and
+// overhangs both sides alike when centred. Before, it started where the field does and ran on past its end, past the
+// page's margin in the viewer and on the printer, where the PDF ended it at the field's end.
+TEST(ItemGeometry, ATextWiderThanItsFieldFloatsByItsWidth) {
+    rw_placement placement;
+    std::vector<std::string> drawn;
+    const rw_placement::Draw draw = [&](const rw_output_item& item, int32_t x, int32_t) {
+        drawn.push_back(item.text()->text + "@" + std::to_string(x));
+    };
+    // Fields ten columns (1440 twips) wide, from column 20, holding texts that measure 2000.
+    auto centred = cell_item(text_item(20, "mid"));
+    centred->placement = Placement::centred;
+    centred->width = 1000;
+    placement.place(*centred, 0, 2000, draw);
+    auto right = cell_item(text_item(20, "reference"));
+    right->placement = Placement::float_right;
+    right->width = 1000;
+    placement.place(*right, 240, 2000, draw);
+    placement.finish(draw);
+    EXPECT_THAT(drawn, ElementsAre("mid@2600", "reference@2320"));
+}
+
 }  // namespace
 }  // namespace kov::test
