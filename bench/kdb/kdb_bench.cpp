@@ -1,4 +1,5 @@
-// KDB beside SQLite, without indexes or waiting for the disk, on rows of (int, int, char(20)).
+// KDB beside SQLite, without indexes, on rows of (int, int, char(20)). SQLite does not wait for the disk; KDB waits
+// where a power failure could otherwise lose what it committed.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -47,6 +48,16 @@ public:
             kdb_execute(statement.handle(), &block_);
         }
         kdb_commit(db_.handle);
+    }
+
+    // Each row in a transaction of its own.
+    void insert_each_committed(int rows) {
+        const test::KdbStatement statement(db_.handle, insert_sql);
+        for (int i = 0; i < rows; ++i) {
+            row_ = row_number(i);
+            kdb_execute(statement.handle(), &block_);
+            kdb_commit(db_.handle);
+        }
     }
 
     void set_up(const std::vector<std::string>& statements) {
@@ -132,6 +143,15 @@ void inserts(benchmark::State& state) {
         Engine().insert(table_rows(state));
     }
 }
+
+// A commit waits for the disk.
+void autocommit_inserts(benchmark::State& state) {
+    for (auto _ : state) {
+        const test::ScratchDirectory directory;
+        Ours().insert_each_committed(table_rows(state));
+    }
+}
+BENCHMARK(autocommit_inserts)->Name("kdb_autocommit_inserts")->Arg(100)->Arg(1'000)->Unit(benchmark::kMillisecond);
 
 template <typename Engine>
 void query(benchmark::State& state, const char* sql, int rows) {
