@@ -35,13 +35,16 @@ std::string left_by(const RowChange& change) {
 // as a table's first block in its catalog row after the row was inserted, may be either, since its block may not have
 // been written.
 bool holds_what_was_left(std::string bytes, const RowChange& change, const std::vector<RowChange>& later_in_rows) {
-    std::string left = left_by(change);
+    const std::string left = left_by(change);
+    if (bytes.size() != left.size()) return false;
     for (const RowChange& later : later_in_rows) {
-        const Position from = std::max(later.position, change.position);
-        const Position to = std::min(later.position + static_cast<Position>(later.image.size()),
-                                     change.position + static_cast<Position>(left.size()));
-        for (Position at = from; at < to; ++at)
-            bytes[static_cast<size_t>(at - change.position)] = left[static_cast<size_t>(at - change.position)];
+        const int64_t from = std::max<int64_t>(later.position, change.position);
+        const int64_t to = std::min<int64_t>(int64_t{later.position} + std::ssize(later.image),
+                                             int64_t{change.position} + std::ssize(left));
+        for (int64_t at = from; at < to; ++at) {
+            const auto offset = static_cast<size_t>(at - change.position);
+            bytes[offset] = left[offset];
+        }
     }
     return bytes == left;
 }
