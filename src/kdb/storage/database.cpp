@@ -124,13 +124,15 @@ void Database::end_transaction(bool begin_another) {
     });
     if (!noted) journal_->retract(start);
     // A commit that is written but not on the disk fails too: a rollback then undoes the transaction.
-    require(noted && attempt([&] { journal_->synchronise(); }), kdb_file_error);
+    require(noted && (!changed_since_commit_ || attempt([&] { journal_->synchronise(); })), kdb_file_error);
     transaction_start_ = next_transaction;
+    changed_since_commit_ = false;
 }
 
 void Database::rollback() {
     if (is_read_only()) return;
     undo(transaction_start_, Record::rollback);
+    changed_since_commit_ = false;
     transaction_start_ = journal_->end();
     journal_->mark(Record::transaction_begin);
     // On a full disk the mark waits, with the records after it, for the next write that finds room.
@@ -141,6 +143,7 @@ Position Database::begin_statement() {
     require(!is_read_only(), kdb_read_only);
     const Position start = journal_->end();
     journal_->mark(Record::statement_begin);
+    changed_since_commit_ = true;
     return start;
 }
 
