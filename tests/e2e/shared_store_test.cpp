@@ -1924,13 +1924,16 @@ protected:
                          "\", \"Holder\", 0, \"\")\nsql rollback\n"
                          "call sm_cancel(0)\n"));
     }
-    // The key's step waits for the database held: the mouse, resting over the desk, shows the wait cursor while the
-    // desk answers nothing, and the status line says what it waits for (it answers nobody meanwhile, and is read as
-    // the refusal of the lock shows); once the refusal is answered, both are as they were.
+    // The key's step (or the step given) waits for the database held: the mouse, resting over the desk, shows the wait
+    // cursor while the desk answers nothing, and the status line says what it waits for (it answers nobody meanwhile,
+    // and is read as the refusal of the lock shows); once the refusal is answered, both are as they were.
     void waits(int key, std::string_view what, HCURSOR usual) const {
+        waits([&] { press_on_keyboard(key); }, what, usual);
+    }
+    void waits(const std::function<void()>& step, std::string_view what, HCURSOR usual) const {
         // As a user who sees the desk shown again before the key.
         ASSERT_TRUE(went_idle(program(), "before the key"));
-        press_on_keyboard(key);
+        step();
         EXPECT_TRUE(wait_until([&] { return stopped_answering(frame()) && shown_cursor() != usual; }))
             << what << " shows no wait";
         ASSERT_TRUE(wait_until([&] { return program().window("#32770") != nullptr; })) << what << " says nothing";
@@ -2022,10 +2025,11 @@ TEST_P(SharedSqlite, OrdersThatCannotBeReadLeaveTheListWithTheCustomerItShows) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-// Find, the opening of a form and an arrow to another customer that wait for another program's hold on the whole
-// database say so as a save does, the mouse showing the wait cursor until the database has answered (here after three
-// seconds, time enough to see it from outside). Before, the desk stopped answering with nothing to show it; the arrow
-// did so after the other two had been mended.
+// Each step of the customers' screen that waits for another program's hold on the whole database says so as a save
+// does, the mouse showing the wait cursor until the database has answered (here after three seconds, time enough to
+// see it from outside): an arrow to another customer, the invoice, the customer list, the sales, Find and the opening
+// of an order. Before, the desk stopped answering with nothing to show it (Find and the opening of a form were mended
+// first).
 TEST_P(SharedSqlite, WhatWaitsForTheDatabaseSaysSo) {
     ASSERT_NO_FATAL_FAILURE(waits_at_most("3000"));
     ASSERT_NO_FATAL_FAILURE(start());
@@ -2042,6 +2046,10 @@ TEST_P(SharedSqlite, WhatWaitsForTheDatabaseSaysSo) {
     ASSERT_TRUE(brought_forward(frame()));
     ASSERT_NO_FATAL_FAILURE(waits(VK_DOWN, "Reading the orders of Bayview Dental Group", usual));
     EXPECT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    ASSERT_NO_FATAL_FAILURE(waits(VK_F8, "Making the invoice of order 40", usual));
+    ASSERT_NO_FATAL_FAILURE(waits([] { choose_on_keyboard('F', 'L'); }, "Making the customer list", usual));
+    ASSERT_NO_FATAL_FAILURE(waits(VK_F6, "Counting the sales", usual));
+    EXPECT_EQ(window_text(frame()), "Order Desk - [Customers]");
     ASSERT_TRUE(brought_forward(frame()));
     press_on_keyboard(VK_TAB, {VK_SHIFT});
     ASSERT_TRUE(typed_in_search("bay"));
