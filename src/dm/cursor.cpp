@@ -153,6 +153,7 @@ int dm_cursor_reset(Cursor& cursor) {
     cursor.binds = nullptr;
     cursor.bind_count = cursor.rows_per_fetch = cursor.state = 0;
     cursor.parameters.clear();
+    ++cursor.statements_dropped;
     cursor.select_columns.clear();
     cursor.progress = {};
     const int rewound = dm_scroll_rewind(cursor);

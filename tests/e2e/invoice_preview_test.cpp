@@ -1164,6 +1164,34 @@ TEST_F(InvoicePreview, ANameOfWideLettersRunsIntoNothingOnTheInvoiceOrTheCustome
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// An order's reference of twenty of the widest letters, wider than its twenty columns, ends on the invoice where the
+// figures do, inside the page's margin, and runs into nothing, the logo neither; saved as PDF it ends there too, as
+// the check beside the test reads the document. Before, it ran on past the margin to the page's edge.
+TEST_F(InvoicePreview, AReferenceOfWideLettersEndsWhereTheFiguresDo) {
+    const std::string reference(20, 'W');
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database("proc check()\n    sql update orders set reference = '" + reference +
+                           "' where order_no = 40\n    dbms commit\n    call report(\"kept\")\n"),
+              "kept\r\n");
+    const HWND form = preview(0, "Order 40");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(page_says("Page 1 of 1"));
+    choose_on_keyboard('V', 'A');
+    ASSERT_TRUE(page_shows("$2,636.28"));
+    EXPECT_TRUE(logo_shows());
+    EXPECT_TRUE(meets_nothing(reference, true));
+    const std::optional<PageTexts> texts = page_texts_beside(reference);
+    ASSERT_TRUE(texts);
+    const auto heading = std::ranges::find(texts->others, std::string("Amount"), [](const auto& text) {
+        return text.first;
+    });
+    ASSERT_NE(heading, texts->others.end());
+    EXPECT_NEAR(texts->own.right, heading->second.right, 1) << "the reference ends elsewhere than the figures";
+    ASSERT_NO_FATAL_FAILURE(save_as_pdf());
+    ASSERT_NO_FATAL_FAILURE(close_all(form));
+}
+
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, CustomerList, ::testing::Values("Kdb", "Sqlite", "Postgres"),
                          [](const auto& store) { return store.param; });
 

@@ -5904,6 +5904,75 @@ TEST_F(OrderDesk, AListSortedByAHeadingStaysSoAndItsHighlightFollowsTheRowThatIt
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// Tab and Shift+Tab in the sales keep the product selected, as Tab leaves the other lists at the row selected: the
+// window has no other field. Before, Tab went through the list's cells, three to a product, and took the next product
+// at every third press.
+TEST_F(OrderDesk, TabInTheSalesKeepsTheProductSelected) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND list = sales_by_f6();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(wait_until([&] { return current_row(list).has_value(); }));
+    const LONG first = current_row(list)->y;
+    press_on_keyboard(VK_DOWN);
+    ASSERT_TRUE(wait_until([&] { return current_row(list) && current_row(list)->y > first; }));
+    const LONG second = current_row(list)->y;
+    for (const bool backward : {false, false, false, false, true, true, true, true}) {
+        press_on_keyboard(VK_TAB, backward ? std::initializer_list<int>{VK_SHIFT} : std::initializer_list<int>{});
+        ASSERT_TRUE(went_idle(program(), "after Tab in the sales"));
+        ASSERT_TRUE(current_row(list).has_value());
+        EXPECT_EQ(current_row(list)->y, second) << (backward ? "Shift+Tab" : "Tab") << " moved the selection";
+    }
+    EXPECT_TRUE(status_says("What each product has sold"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// Where one read does not bring every customer, a click on a heading reads the first customers in its order, on every
+// store: the numbers the other way bring the newest customer first, and with them the customer selected; so do the
+// names the other way, and the credit limits, which a server would have put the thousand without a limit before.
+// Before, a heading sorted only the thousand Able customers that the list held by their names, and customer 3000 came
+// only by a search.
+TEST_P(CustomerSearch, AHeadingSortsEveryCustomerWhereOneReadDoesNotBringThemAll) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(adding_a_thousand_customers(true)), "added\r\n");
+    ASSERT_EQ(ask_database(reports_once_committed(
+                  "kept",
+                  "\n    sql insert into customers (customer_no, name, city, credit_limit, on_hold, search_key) "
+                  "\\\n        values (3000, 'Zephyr Books', 'Yuma', 90000, 0, 'ZEPHYR BOOKS  YUMA')\n")),
+              "kept\r\n");
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    ASSERT_TRUE(counts(customers(), "1000 of 1017 listed"));
+    const HWND grid = customer_grid();
+    ASSERT_TRUE(wait_until([&] { return current_row(grid, -1).has_value(); }));
+    const LONG heading = current_row(grid, -1)->y;
+    RECT client{};
+    GetClientRect(grid, &client);
+    const auto lists = [](std::string_view numbers) -> ::testing::AssertionResult {
+        if (wait_until([&] { return listed_numbers("customer_no", 3) == numbers; }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "the list starts " << listed_numbers("customer_no", 3) << ", not " << numbers;
+    };
+    const struct {
+        LONG across;
+        const char* first;
+    } clicks[] = {
+        {20, "1 2 3"},  // the numbers
+        {20, "3000 1099 1098"},
+        {client.right / 4, "100 1000 1001"},         // the names, Able 100 and Able 1000 first
+        {client.right / 4, "3000 16 15"},            // Zephyr Books, Pinecrest Veterinary, O'Brien & Daughters
+        {client.right * 92 / 100, "100 1000 1001"},  // the credit limits, the thousand without one first
+        {client.right * 92 / 100, "3000 9 6"},       // $90,000, then Ironwood Engineering's $30,000 and $25,000
+    };
+    for (const auto& each : clicks) {
+        click(grid, {each.across, heading});
+        ASSERT_TRUE(lists(each.first));
+        EXPECT_TRUE(counts(customers(), "1000 of 1017 listed"));
+    }
+    EXPECT_TRUE(shows(customers(), "Orders of Zephyr Books"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // A click on a heading of the sales moves the highlight with the product that it marked, and the sales keep their
 // order as they are counted again after an order was saved. The first row, the standing desk of 89 units, comes fourth
 // by units, after the visitor chair's 74 and the 77 of the filing cabinet and the bookshelf. Before, the highlight
@@ -5995,6 +6064,51 @@ TEST_F(OrderDesk, ANameLongerThanTheListsColumnShowsCutWithDotsAndWholeElsewhere
     EXPECT_TRUE(focus_shows(contact));
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// A reference wider than the orders list's column shows there cut, with dots at its end as a name cut in the customers'
+// list, and whole as the mouse rests on it; another program reads it whole, and a click on the heading sorts by it
+// whole. Before, the column cut twenty W's at its edge without a sign.
+TEST_F(OrderDesk, AReferenceWiderThanTheOrdersColumnShowsCutWithDotsAndWholeInItsTip) {
+    const std::string reference(20, 'W');
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(reports_once_committed(
+                  "kept", "\n    sql update orders set reference = '" + reference + "' where order_no = 27\n")),
+              "kept\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    // Orders 40, 27, 14 and 1 of Alder & Finch Architects, the newest first.
+    const auto second_reads = [](const char* item, std::string_view text) {
+        return wait_until([&] {
+            const std::optional<std::string> read = read_from_desk("customers", item);
+            const size_t second = read ? read->find("\r\n") : std::string::npos;
+            return second != std::string::npos && read->substr(second + 2).starts_with(std::string(text) + "\r\n");
+        });
+    };
+    EXPECT_TRUE(second_reads("reference", reference));
+    std::string shown;
+    EXPECT_TRUE(wait_until([&] {
+        const std::optional<std::string> read = read_from_desk("customers", "listed_reference");
+        const size_t second = read ? read->find("\r\n") : std::string::npos;
+        if (second == std::string::npos) return false;
+        shown = read->substr(second + 2, read->find("\r\n", second + 2) - second - 2);
+        return shown.ends_with("...");
+    })) << shown;
+    EXPECT_EQ(shown.find_first_not_of('W'), shown.size() - 3) << shown;
+
+    const HWND grid = order_grid();
+    ASSERT_TRUE(wait_until([&] { return current_row(grid, 1).has_value(); }));
+    std::vector<LONG> lines;
+    ASSERT_TRUE(column_lines_shown(grid, 3, lines));
+    rest_mouse_from_outside(frame(), grid, {(lines[1] + lines[2]) / 2, current_row(grid, 1)->y});
+    EXPECT_TRUE(wait_until([&] { return tip_text(program()) == reference; })) << tip_text(program());
+
+    // Sorted by the references: PO-4113, PO-4282 and PO-4620, then the W's.
+    const LONG heading = current_row(grid, -1)->y;
+    click(grid, {(lines[1] + lines[2]) / 2, heading});
+    EXPECT_TRUE(wait_until([&] { return listed_numbers("order_no", 4) == "1 14 40 27"; }))
+        << listed_numbers("order_no", 4);
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

@@ -2006,37 +2006,51 @@ TEST_P(SharedSqlite, OrdersThatCannotBeReadLeaveTheListWithTheCustomerItShows) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-// Find and the opening of a form that wait for another program's hold on the whole database say so as a save does,
-// the mouse showing the wait cursor until the database has answered (here after three seconds, time enough to see it
-// from outside). Before, the desk stopped answering with nothing to show it.
-TEST_P(SharedSqlite, FindAndTheOpeningOfAFormShowThatTheyWaitForTheDatabase) {
+// Find, the opening of a form and an arrow to another customer that wait for another program's hold on the whole
+// database say so as a save does, the mouse showing the wait cursor until the database has answered (here after three
+// seconds, time enough to see it from outside). Before, the desk stopped answering with nothing to show it; the arrow
+// did so after the other two had been mended.
+TEST_P(SharedSqlite, WhatWaitsForTheDatabaseSaysSo) {
     ASSERT_NO_FATAL_FAILURE(waits_at_most("3000"));
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
     RECT screen{};
     GetClientRect(customers(), &screen);
     rest_mouse_on(customers(), {screen.right - 10, screen.bottom - 10});
+    // The keyboard in the list of customers, at the first.
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("Double-click or press Enter to open the customer"));
     ASSERT_TRUE(went_idle(program(), "with the mouse over the customers' screen"));
     const HCURSOR usual = shown_cursor();
     ASSERT_NO_FATAL_FAILURE(database_held());
-    const auto waits = [&](std::string_view what) {
-        press_on_keyboard(VK_RETURN);
+    const auto waits = [&](int key, std::string_view what) {
+        press_on_keyboard(key);
         EXPECT_TRUE(wait_until([&] { return stopped_answering(frame()) && shown_cursor() != usual; }))
             << what << " shows no wait";
+        // The status line, which answers nobody while the desk waits, still says it as the refusal shows.
+        ASSERT_TRUE(wait_until([&] { return program().window("#32770") != nullptr; })) << what << " says nothing";
+        EXPECT_TRUE(status_line().starts_with(what)) << what << " is not told: \"" << status_line() << '"';
         ASSERT_TRUE(message_box_says("Database error: [SQLite]database is locked", "&OK")) << what;
         ASSERT_TRUE(went_idle(program(), "once the database has answered"));
         EXPECT_EQ(shown_cursor(), usual) << what << " leaves the wait cursor";
         EXPECT_FALSE(status_line().starts_with(what)) << what << " is still told";
     };
     ASSERT_TRUE(brought_forward(frame()));
+    ASSERT_NO_FATAL_FAILURE(waits(VK_DOWN, "Reading the orders of Bayview Dental Group"));
+    EXPECT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    ASSERT_TRUE(brought_forward(frame()));
+    press_on_keyboard(VK_TAB, {VK_SHIFT});
     ASSERT_TRUE(typed_in_search("bay"));
-    ASSERT_NO_FATAL_FAILURE(waits("Finding customers"));
+    ASSERT_NO_FATAL_FAILURE(waits(VK_RETURN, "Finding customers"));
     EXPECT_TRUE(shows(customers(), "16 found"));
     EXPECT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
     ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders));
     rest_mouse_on(customers(), {screen.right - 10, screen.bottom - 10});
-    ASSERT_NO_FATAL_FAILURE(waits("Opening order 40"));
-    EXPECT_FALSE(window_titled("Order 40"));
+    ASSERT_NO_FATAL_FAILURE(waits(VK_RETURN, "Opening order 40"));
+    // The desk has done with the refusal, and the order has not opened: no wait for it to come.
+    EXPECT_TRUE(std::ranges::none_of(child_windows(nullptr), [&](HWND window) {
+        return belongs_to(window, program()) && window_text(window) == "Order 40";
+    }));
 
     ASSERT_TRUE(answers(*holder_, rows_held, "&OK"));
     EXPECT_TRUE(holder_->wait_for_exit());

@@ -573,18 +573,35 @@ int record_file_types(const char* description, const char* pattern) {
     return 0;
 }
 
-// File > Open offers report output by name where the file dialogs keep a list of file types, and clears it again.
-TEST_F(ViewerTest, OpeningAFileOffersReportOutputByName) {
+// Open offers report output by name where the file dialogs keep a list of file types, and clears it again; Save As and
+// Save As PDF give their patterns alone, which the dialog offers as their own types, and leave the list as it is.
+TEST_F(ViewerTest, OpeningAFileOffersReportOutputByNameAndTheSavesTheirPatterns) {
+#ifndef _WIN32
+    const ScopedValue plugin(rw_pdf_library, dist_dir() + "/ThvPDF32.dll");
+#endif
     const std::span<const installed_function_rec> installed = installed_functions(HookKind::prototyped);
     const std::vector<installed_function_rec> saved(installed.begin(), installed.end());
     install_kpl_functions({kpl_function("sm_filetypes(s,s)", record_file_types)});
-    file_type_calls.clear();
+    const ScopeExit put_back([&] { replace_functions(HookKind::prototyped, saved); });
     const std::string path = stored();
     ASSERT_EQ(rw_viewer_show_document("", 0), 0);
-    terminal.type(path).press(NL);
-    EXPECT_EQ(rw_viewer_command("file_open"), 0);
-    replace_functions(HookKind::prototyped, saved);
-    EXPECT_THAT(file_type_calls, testing::ElementsAre("Report Output (*.rwm)|*.rwm", "-|-"));
+    struct Case {
+        const char* command;
+        std::string name;
+        std::vector<std::string> types_set;
+    };
+    const Case cases[] = {
+        {"file_open", path, {"Report Output (*.rwm)|*.rwm", "-|-"}},
+        {"file_save", directory.path() + "/saved.rwm", {}},
+        {"file_save_pdf", directory.path() + "/saved.pdf", {}},
+    };
+    for (const Case& c : cases) {
+        file_type_calls.clear();
+        terminal.type(c.name).press(NL);
+        EXPECT_EQ(rw_viewer_command(c.command), 0);
+        EXPECT_EQ(file_type_calls, c.types_set) << c.command;
+        EXPECT_TRUE(file_exists(c.name)) << c.command;
+    }
     EXPECT_THAT(rw_viewer_current().file_name, testing::EndsWith("names.rwm"));
 }
 

@@ -66,7 +66,9 @@ void rw_placement::place(const rw_output_item& item, int32_t line_y, int32_t mea
     const rw_rect rect = rw_item_rect(item);
     const rw_text_data* text = item.text();
     const int32_t style = text ? text->style : 0;
-    const int32_t slack = (style & rw_style_bit::no_slack) ? 0 : std::max(rect.width - measured, 0);
+    // A text wider than its rectangle has a negative slack: floating right, it still ends where its rectangle does,
+    // as every document draws it; centred, it overhangs both sides alike.
+    const int32_t slack = (style & rw_style_bit::no_slack) ? 0 : rect.width - measured;
     const int32_t right = rect.x + rect.width;
     int32_t x = rect.x;
     switch (item.placement) {
