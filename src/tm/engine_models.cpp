@@ -709,8 +709,9 @@ std::vector<std::span<const std::vector<BoundColumn>>> groups_of_held(const std:
 
 // Whether the question's tables hold rows beside those that the form holds of the table at `at` (its `unless`), where
 // the form holds more than one statement leaves out: the joined rows that the question finds, counted against those of
-// them whose row of that table the form holds, counted a few held rows at a time. Each key counts once, however often
-// the form holds it (rows that the table does not tell apart), and however it is written (groups_of_held).
+// them whose row of that table the form holds, counted a list of held rows at a time (a few, where they differ in more
+// than one column). Each key counts once, however often the form holds it (rows that the table does not tell apart),
+// and however it is written (groups_of_held).
 std::optional<bool> holds_rows_beyond_held(const std::string& cursor, bool borrowed,
                                            std::span<const JoinedTable> tables, std::size_t at,
                                            std::span<const BoundColumn> where) {
@@ -729,9 +730,14 @@ std::optional<bool> holds_rows_beyond_held(const std::string& cursor, bool borro
     };
     const std::optional<int> found = count([](RowQuestion&) {});
     if (!found) return std::nullopt;
+    // Held rows that differ in one column alone are asked for by lists as long as a statement binds besides the
+    // question's other values, so that a table that no index serves is read once for as many; other rows a few at a
+    // time.
+    const std::size_t at_once =
+        only_column_varying(held) ? rows_listed_at_once(where.size() + held.front().size() - 1) : rows_left_out_at_once;
     int of_held = 0;
     std::vector<std::vector<BoundColumn>> ordered;
-    for (const std::span<const std::vector<BoundColumn>> rows : groups_of_held(held, ordered)) {
+    for (const std::span<const std::vector<BoundColumn>> rows : groups_of_held(held, ordered, at_once)) {
         if (of_held >= *found) break;
         const std::optional<int> some = count([&](RowQuestion& question) { question.only(at, rows); });
         if (!some) return std::nullopt;

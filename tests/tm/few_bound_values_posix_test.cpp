@@ -84,5 +84,38 @@ TEST_F(FewBoundValues, ANewCustomerIsNotSavedUnderANumberThatLacksTheLastOfHerMa
     EXPECT_EQ(customers(), "1,2,4 Ann,Bea,Cy");
 }
 
+// Ann deleted with her many orders, all of them on the form but, at first, her order 5000, which the form never
+// fetched: the question of her orders beside those that the form holds counts them in three lists. The save is
+// refused for that order; without it, she is deleted with her orders.
+TEST_F(FewBoundValues, ACustomerDeletedWithHerManyOrdersIsRefusedForAnOrderOffTheForm) {
+    dbms({format_text("sql insert into orders with recursive n(i) as (select 1 union all select i + 1 from n where i < "
+                      "%d) select 1000 + i, 1, 'P1', 1 from n",
+                      listed),
+          "sql insert into orders values (5000, 1, 'P1', 1)", "commit"});
+    for (const bool off_the_form : {true, false}) {
+        SCOPED_TRACE(off_the_form);
+        if (!off_the_form) dbms({"sql delete from orders where order_no = 5000", "commit"});
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        sm_i_putfield("cust_id", 1, "1");
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        ASSERT_EQ(sm_n_num_occurs("order_no"), listed);
+        ASSERT_EQ(sm_i_doccur("order_no", 1, listed), listed);
+        ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        messages.clear();
+        if (off_the_form) {
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "orders")));
+            dbms({"rollback"});
+            EXPECT_EQ(customers(), "1,2 Ann,Bea");
+            continue;
+        }
+        ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), listed + 1);
+        EXPECT_THAT(messages, testing::IsEmpty());
+        dbms({"commit"});
+        EXPECT_EQ(customers(), "2 Bea");
+    }
+}
+
 }  // namespace
 }  // namespace kov::test
