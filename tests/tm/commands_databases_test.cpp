@@ -3347,14 +3347,7 @@ TEST_P(CommandsOnDatabases, ANewCustomerIsNotSavedUnderANumberThatLacksTheLastOf
               "sql create table orders (order_no int, cust_id int, product char(6), quantity int)",
               "sql delete from customer where cust_id > 2", "commit"});
         open_window(form_listing_orders(listed), "long_list");
-        ASSERT_EQ(sm_tm_command("new"), 0) << last_message();
-        sm_i_putfield("cust_id", 1, "3");
-        sm_i_putfield("name", 1, "Cy");
-        for (int order = 1; order <= listed; ++order) {
-            sm_i_putfield("order_no", order, std::to_string(1000 + order).c_str());
-            sm_i_putfield("product", order, "P1");
-            sm_i_putfield("quantity", order, "1");
-        }
+        ASSERT_NO_FATAL_FAILURE(type_cy_with_orders("3", listed));
         ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", listed));
         dbms({"sql update orders set cust_id = 4 where cust_id = 3 and order_no <> " + lacking, "commit"});
         sm_i_putfield("cust_id", 1, "4");

@@ -57,14 +57,7 @@ protected:
 // she is saved. No question binds more values than the source does.
 TEST_F(FewBoundValues, ANewCustomerIsNotSavedUnderANumberThatLacksTheLastOfHerManySavedOrders) {
     const std::string lacking = std::to_string(1000 + listed - 5);
-    ASSERT_EQ(sm_tm_command("new"), 0) << last_message();
-    sm_i_putfield("cust_id", 1, "3");
-    sm_i_putfield("name", 1, "Cy");
-    for (int order = 1; order <= listed; ++order) {
-        sm_i_putfield("order_no", order, std::to_string(1000 + order).c_str());
-        sm_i_putfield("product", order, "P1");
-        sm_i_putfield("quantity", order, "1");
-    }
+    ASSERT_NO_FATAL_FAILURE(type_cy_with_orders("3", listed));
     ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
     EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), listed);
     dbms({"commit", "sql update orders set cust_id = 4 where cust_id = 3 and order_no <> " + lacking, "commit"});
