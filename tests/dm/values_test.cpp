@@ -129,6 +129,11 @@ TEST_F(ValuesTest, ValuesAfterASubscriptThatDeclaresTheStatementAnewFindItsMarke
     install_kpl_functions({kpl_function(
         "declared_anew()", +[] { return dm_dbms_noexp("declare k cursor for call :b, :a, :c") == 0 ? 3 : 0; })});
     EXPECT_EQ(bind(":a", "a = list[declared_anew()], c = count, b = name"), "<2 8 O'Brien><2 2 c><3 0 >");
+
+    // A value given before then went to a marker that is gone, and its name's new marker has none.
+    bound.clear();
+    EXPECT_EQ(code_of("with cursor k execute using c = count, a = list[declared_anew()], b = name"), DM_BIND_VAR);
+    EXPECT_EQ(bound, "");
 }
 
 TEST_F(ValuesTest, BinaryVariablesHoldAndBindBytes) {

@@ -987,14 +987,6 @@ proc restore()
     const HWND ready = screen("Ready");
     ASSERT_TRUE(ready);
     ASSERT_TRUE(wait_until([&] { return IsZoomed(ready); }));
-    // Until kovrun's thread has answered twice, so that what the last change asked of its windows has been done.
-    const auto settled = [&] {
-        for (int turn = 0; turn < 2; ++turn) {
-            DWORD_PTR answer = 0;
-            if (!SendMessageTimeoutA(ready, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &answer)) return false;
-        }
-        return true;
-    };
     bool viewer_maximised = false;
     const auto view_and_close = [&] {
         press_key(VK_F2);
@@ -1004,13 +996,13 @@ proc restore()
         viewer_maximised = IsZoomed(sized_window(page_text)) != FALSE;
         press_key(VK_ESCAPE);
         ASSERT_TRUE(wait_until([&] { return !child_with_text(frame(), text_at(1, 0, 0)) && IsWindowVisible(ready); }));
-        ASSERT_TRUE(settled());
+        ASSERT_TRUE(program().comes_to_rest());
     };
     // Minimised by `minimise` and viewed `times` times, the screen is an icon where it was put, without scroll bars.
     const auto minimised_and_viewed = [&](const std::function<void()>& minimise, const std::string& how, int times) {
         minimise();
         ASSERT_TRUE(wait_until([&] { return IsIconic(ready) != FALSE; })) << how;
-        ASSERT_TRUE(settled());
+        ASSERT_TRUE(program().comes_to_rest());
         const std::pair<LONG, LONG> put = place_in_parent(ready);
         for (int time = 1; time <= times; ++time) {
             ASSERT_NO_FATAL_FAILURE(view_and_close());
@@ -1062,17 +1054,10 @@ TEST_F(ViewerWindow, ScreensMinimisedSideBySideUnderTheViewerKeepTheirIconsPlace
     press_key(VK_F3);
     HWND second = nullptr;
     ASSERT_TRUE(wait_until([&] { return (second = screen("Second")) != nullptr && IsZoomed(second); }));
-    const auto settled = [&] {
-        for (int turn = 0; turn < 2; ++turn) {
-            DWORD_PTR answer = 0;
-            if (!SendMessageTimeoutA(second, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &answer)) return false;
-        }
-        return true;
-    };
     const auto minimise = [&](HWND window) {
         PostMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
         ASSERT_TRUE(wait_until([&] { return IsIconic(window) != FALSE; }));
-        ASSERT_TRUE(settled());
+        ASSERT_TRUE(program().comes_to_rest());
     };
     bool viewer_maximised = false;
     const auto view_and_close = [&] {
@@ -1085,7 +1070,7 @@ TEST_F(ViewerWindow, ScreensMinimisedSideBySideUnderTheViewerKeepTheirIconsPlace
         ASSERT_TRUE(wait_until([&] {
             return !child_with_text(frame(), text_at(1, 0, 0)) && IsWindowVisible(ready) && IsWindowVisible(second);
         }));
-        ASSERT_TRUE(settled());
+        ASSERT_TRUE(program().comes_to_rest());
     };
     using Place = std::pair<LONG, LONG>;
     const auto icons_stand = [&](const std::string& how, Place ready_place, Place second_place) {
@@ -1140,14 +1125,6 @@ TEST_F(ViewerWindow, ScreensTiledUnderAViewerMaximisedMeanwhileComeBackTiled) {
         return std::tuple(rect.left, rect.top, rect.right, rect.bottom);
     };
     const auto tiled = std::pair(place(ready), place(second));
-    // Until kovrun's thread has answered twice, so that what the last change asked of its windows has been done.
-    const auto settled = [&] {
-        for (int turn = 0; turn < 2; ++turn) {
-            DWORD_PTR answer = 0;
-            if (!SendMessageTimeoutA(ready, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &answer)) return false;
-        }
-        return true;
-    };
     for (const std::string_view viewer_opens : {"restored", "maximised"}) {
         press_key(VK_F2);
         HWND page_text = nullptr;
@@ -1161,7 +1138,11 @@ TEST_F(ViewerWindow, ScreensTiledUnderAViewerMaximisedMeanwhileComeBackTiled) {
         ASSERT_TRUE(wait_until([&] {
             return !child_with_text(frame(), text_at(1, 0, 0)) && IsWindowVisible(ready) && IsWindowVisible(second);
         })) << viewer_opens;
-        ASSERT_TRUE(settled());
+        // Rest, not an answer to a message sent to kovrun: its thread answers those within calls that wait for another
+        // thread too, as its letting go of the mouse waits under Wine for each low-level mouse hook, this test's own
+        // among them, while the viewer's bars still stand.
+        ASSERT_TRUE(program().comes_to_rest());
+        keep_picture("tiled_under_a_viewer_that_opened_" + std::string(viewer_opens));
         EXPECT_FALSE(IsZoomed(ready) || IsZoomed(second)) << "under a viewer that opened " << viewer_opens;
         EXPECT_EQ(std::pair(place(ready), place(second)), tiled) << "under a viewer that opened " << viewer_opens;
     }

@@ -86,7 +86,10 @@ int give_values(Cursor& cursor, std::string_view values) {
     } while (dm_token_char(values, ','));
 
     if (!trim(values).empty()) return DM_BAD_ARGS;
-    return count == cursor.parameters.size() ? 0 : DM_BIND_COUNT;
+    if (count != cursor.parameters.size()) return DM_BIND_COUNT;
+    // A value given before the statement was declared anew went to a marker that is gone.
+    const auto given = [](const auto& parameter) { return parameter->given; };
+    return std::ranges::all_of(cursor.parameters, given) ? 0 : DM_BIND_VAR;
 }
 
 int bind_parameters(Cursor& cursor) {
