@@ -3673,7 +3673,7 @@ class OtherProgram {
 public:
     OtherProgram() {
         WNDCLASSA kind{};
-        kind.lpfnWndProc = [](HWND window, UINT message, WPARAM wparam, LPARAM lparam) -> LRESULT {
+        kind.lpfnWndProc = [](HWND window, UINT message, WPARAM wparam, LPARAM lparam) CALLBACK -> LRESULT {
             if (message == WM_KEYDOWN && wparam == VK_ESCAPE)
                 ++*reinterpret_cast<int*>(GetWindowLongPtrA(window, GWLP_USERDATA));
             return DefWindowProcA(window, message, wparam, lparam);
@@ -3797,7 +3797,7 @@ std::vector<HWND> top_windows_of(const Program& program) {
         std::vector<HWND> found;
     } search{GetProcessId(program.process()), {}};
     EnumWindows(
-        [](HWND window, LPARAM context) {
+        [](HWND window, LPARAM context) CALLBACK {
             auto& each = *reinterpret_cast<Search*>(context);
             DWORD process = 0;
             GetWindowThreadProcessId(window, &process);
