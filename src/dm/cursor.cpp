@@ -147,12 +147,15 @@ int dm_cursor_close(Cursor& cursor) {
     return result;
 }
 
+bool dm_cursor_gone(const Cursor& cursor) { return cursor.closed || cursor.engine().closed; }
+
 int dm_cursor_reset(Cursor& cursor) {
     const int result = cursor.has(DM_CURSOR_PREPARED) ? dm_call_driver(DM_OP_RESET_CURSOR) : 0;
     cursor.columns = nullptr;
     cursor.binds = nullptr;
     cursor.bind_count = cursor.rows_per_fetch = cursor.state = 0;
     cursor.parameters.clear();
+    ++cursor.statements_dropped;
     cursor.select_columns.clear();
     cursor.progress = {};
     const int rewound = dm_scroll_rewind(cursor);

@@ -1,6 +1,7 @@
 // Cursors: a statement with its parameters, its result and the settings that say where the rows go.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,6 +58,9 @@ struct Cursor : cursor_rec {
 
     // The records behind `binds`, `columns` and `types`; see link_records.
     std::vector<std::unique_ptr<Parameter>> parameters;
+    // Counts the statements dropped (dm_cursor_reset): a binding whose values call the application tells by it whether
+    // the statement was declared anew meanwhile.
+    std::uint64_t statements_dropped = 0;
     Columns select_columns;
     std::vector<dm_type_rec> declared_types;
 
@@ -97,6 +101,9 @@ int dm_cursor_new_named(std::string_view name);
 int dm_cursor_new_default();
 // It is closed even when the driver answers with an error.
 int dm_cursor_close(Cursor& cursor);
+// Whether the cursor, or its engine, has been closed (retired, see dm_retire), as the application's code may have done
+// within a call that stores or takes a value.
+bool dm_cursor_gone(const Cursor& cursor);
 // Drops the current cursor's statement and keeps its settings. 0 or the driver's error.
 int dm_cursor_reset(Cursor& cursor);
 

@@ -123,6 +123,19 @@ TEST_F(ValuesTest, AWrongListBindsNothing) {
     EXPECT_EQ(bound, "");
 }
 
+// A subscript that calls the application, which declares the statement anew: its value and those after it go to the
+// new statement's markers of their names, a name that only the new statement has as well.
+TEST_F(ValuesTest, ValuesAfterASubscriptThatDeclaresTheStatementAnewFindItsMarkers) {
+    install_kpl_functions({kpl_function(
+        "declared_anew()", +[] { return dm_dbms_noexp("declare k cursor for call :b, :a, :c") == 0 ? 3 : 0; })});
+    EXPECT_EQ(bind(":a", "a = list[declared_anew()], c = count, b = name"), "<2 8 O'Brien><2 2 c><3 0 >");
+
+    // A value given before then went to a marker that is gone, and its name's new marker has none.
+    bound.clear();
+    EXPECT_EQ(code_of("with cursor k execute using c = count, a = list[declared_anew()], b = name"), DM_BIND_VAR);
+    EXPECT_EQ(bound, "");
+}
+
 TEST_F(ValuesTest, BinaryVariablesHoldAndBindBytes) {
     dbms({"binary buffer[3](10), other"});
     EXPECT_EQ(dm_bin_max_occur("buffer"), 3);

@@ -127,6 +127,21 @@ proc check()
 
     const std::string& block(size_t number) const { return page_.blocks[number]; }
 
+    LONG screen_width() const {
+        RECT screen{};
+        GetWindowRect(screen_, &screen);
+        return screen.right - screen.left;
+    }
+
+    // Where the screen's button of that caption stands within the screen's window.
+    RECT button_place(std::string_view caption) const {
+        RECT screen{}, button{};
+        GetWindowRect(screen_, &screen);
+        GetWindowRect(child_with_text(screen_, caption), &button);
+        OffsetRect(&button, -screen.left, -screen.top);
+        return button;
+    }
+
     ScratchDirectory folder_;
     Page page_;
     std::optional<Program> parts_;
@@ -159,6 +174,8 @@ TEST_F(Guide, TakesANewcomerFromAnEmptyFolderToATableViewAndAReport) {
     ASSERT_NO_FATAL_FAILURE(typed("Nut M8", VK_TAB));
     click(child_with_text(screen_, "Save"));
     ASSERT_TRUE(parts_->comes_to_rest());
+    const RECT save = button_place("Save");
+    const LONG width = screen_width();
     ASSERT_NO_FATAL_FAILURE(quit());
     EXPECT_EQ(kept_parts(), "Hex bolt M10|Washer|Nut M8|\r\n");
 
@@ -173,6 +190,11 @@ TEST_F(Guide, TakesANewcomerFromAnEmptyFolderToATableViewAndAReport) {
     ScratchDirectory::write("parts.toml", screen + '\n' + block(5));
     ASSERT_NO_FATAL_FAILURE(pack(1));
     ASSERT_NO_FATAL_FAILURE(run());
+    // The button beside Save leaves it where it stood, and the screen as wide.
+    const RECT save_beside_report = button_place("Save");
+    EXPECT_TRUE(EqualRect(&save, &save_beside_report)) << "Save moves from " << save.left << "," << save.top << " to "
+                                                       << save_beside_report.left << "," << save_beside_report.top;
+    EXPECT_EQ(screen_width(), width);
     click(child_with_text(screen_, "Report"));
     EXPECT_TRUE(wait_until([&] { return child_with_text(frame_, "Report Viewer") != nullptr; }));
     const auto status = [&] {

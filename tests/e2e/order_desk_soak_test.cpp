@@ -46,6 +46,9 @@ constexpr size_t steps_remembered = 120;
 constexpr int most_steps_to_rest = 12;
 constexpr std::string_view reference_help = "The customer's own number";
 constexpr std::string_view customer_help = "Double-click or press Enter to open the customer";
+constexpr std::string_view add_product_help = "Choose a product from the list";
+constexpr std::string_view product_list_help = "Double-click a product, or press Enter, to add it";
+constexpr std::string_view quantity_help = "How many";
 constexpr std::string_view desk_first_item = "Add a customer";
 constexpr std::string_view system_first_item = "Open a screen by name";
 constexpr std::string_view viewer_title = "Report Viewer";
@@ -936,7 +939,7 @@ protected:
         press_key(VK_TAB);
         press_key(VK_TAB);
         if (!step_shows([&] { return status_line().starts_with("A product code"); })) return;
-        if (!fill_and_leave(code) || !fill_and_leave(quantity)) return;
+        if (!fill_and_leave(code) || (code.empty() && !chose_a_product()) || !fill_and_leave(quantity)) return;
         ++tally["order: filled"];
         // Saved or left, the form closes, unless the desk has a question or a refusal; Enter may also move on.
         const Cursor before = cursor();
@@ -946,6 +949,30 @@ protected:
         if (step_shows(
                 [&] { return !IsWindow(form) || !IsWindowVisible(form) || (ending == 0 && !(cursor() == before)); }))
             ++tally["order: closed or moved on"];
+    }
+
+    // Tab from the line where the next product is typed, left empty, goes on to Add Product. A clerk who has not typed
+    // the product presses it, takes one from the list by the arrows and Enter, and is then at the line's quantity,
+    // which shows 1 and is typed over.
+    bool chose_a_product() {
+        if (!step_shows([&] { return status_line().starts_with(add_product_help); })) return false;
+        const int rows_down = below(4);
+        remember("Add Product, " + std::to_string(rows_down) + " rows down in the products, Enter");
+        press_key(VK_SPACE);
+        HWND products = nullptr;
+        if (!step_shows([&] { return (products = window_now("Products")) != nullptr; })) return false;
+        ++tally["order: products listed"];
+        if (!step_shows([&] { return status_line().starts_with(product_list_help); })) return false;
+        for (int row = 0; row < rows_down; ++row) press_key(VK_DOWN);
+        press_key(VK_RETURN);
+        if (!step_shows([&] {
+                return (!IsWindow(products) || !IsWindowVisible(products)) &&
+                       status_line().starts_with(quantity_help) && shown_text(program().focus()) == "1";
+            }))
+            return false;
+        ++tally["order: product chosen from the list"];
+        press_key('A', {VK_CONTROL});
+        return true;
     }
 
     // The heading above the orders, which names the customer on the list's current row.

@@ -1365,6 +1365,26 @@ TEST_P(Deletion, TakesAnOrderWithItsLinesAndACustomerOnlyWithoutOrders) {
     EXPECT_EQ(ask_database(what_is_left), "0 0 0 36\r\n");
 }
 
+// A customer deleted leaves the one who takes their place in the list selected, with their orders: the next one, the
+// one before where they were the last. Before, the first customer of the list showed selected after every delete.
+TEST_P(Deletion, TheCustomerBesideADeletedOneShowsSelected) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    for (const char* name : {"Umber Ltd", "Tern Books"}) {
+        const HWND form = new_customer_named(name);
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(closes(form));
+        ASSERT_TRUE(shows(customers(), std::string("Orders of ") + name));
+    }
+    press_on_keyboard(VK_F2, {VK_SHIFT});
+    ASSERT_TRUE(message_box_says("Delete the customer Tern Books?", "&Yes"));
+    EXPECT_TRUE(shows(customers(), "Orders of Umber Ltd"));
+    press_on_keyboard(VK_F2, {VK_SHIFT});
+    ASSERT_TRUE(message_box_says("Delete the customer Umber Ltd?", "&Yes"));
+    EXPECT_TRUE(shows(customers(), "Orders of Pinecrest Veterinary"));
+    EXPECT_TRUE(shows(customers(), "16 found"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // The number of a deleted order is not given again, also when it was the highest: its invoice may have gone out.
 // Before, the next new order took it.
 TEST_P(Deletion, ANumberOnceGivenIsNotGivenAgain) {

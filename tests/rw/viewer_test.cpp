@@ -573,9 +573,9 @@ int record_file_types(const char* description, const char* pattern) {
     return 0;
 }
 
-// Open, Save As and Save As PDF each offer their files' type by name where the file dialogs keep a list of file types,
-// and clear it again. Before, the two saves offered the bare patterns.
-TEST_F(ViewerTest, EachFileDialogOffersItsTypeByName) {
+// Open offers report output by name where the file dialogs keep a list of file types, and clears it again; Save As and
+// Save As PDF give their patterns alone, which the dialog offers as their own types, and leave the list as it is.
+TEST_F(ViewerTest, OpeningAFileOffersReportOutputByNameAndTheSavesTheirPatterns) {
 #ifndef _WIN32
     const ScopedValue plugin(rw_pdf_library, dist_dir() + "/ThvPDF32.dll");
 #endif
@@ -588,18 +588,18 @@ TEST_F(ViewerTest, EachFileDialogOffersItsTypeByName) {
     struct Case {
         const char* command;
         std::string name;
-        const char* offered;
+        std::vector<std::string> types_set;
     };
     const Case cases[] = {
-        {"file_open", path, "Report Output (*.rwm)|*.rwm"},
-        {"file_save", directory.path() + "/saved.rwm", "Report Output (*.rwm)|*.rwm"},
-        {"file_save_pdf", directory.path() + "/saved.pdf", "PDF Files (*.pdf)|*.pdf"},
+        {"file_open", path, {"Report Output (*.rwm)|*.rwm", "-|-"}},
+        {"file_save", directory.path() + "/saved.rwm", {}},
+        {"file_save_pdf", directory.path() + "/saved.pdf", {}},
     };
     for (const Case& c : cases) {
         file_type_calls.clear();
         terminal.type(c.name).press(NL);
         EXPECT_EQ(rw_viewer_command(c.command), 0);
-        EXPECT_THAT(file_type_calls, testing::ElementsAre(c.offered, "-|-")) << c.command;
+        EXPECT_EQ(file_type_calls, c.types_set) << c.command;
         EXPECT_TRUE(file_exists(c.name)) << c.command;
     }
     EXPECT_THAT(rw_viewer_current().file_name, testing::EndsWith("names.rwm"));

@@ -865,6 +865,38 @@ TEST_F(ViewerWindow, AWholePageAfterActualSizeLeavesNoScrollBars) {
     keep_picture("viewer_whole_after_actual");
 }
 
+// An empty viewer, of a document without pages or of none, leaves its window nothing to scroll: no scroll bar shows.
+// Before, the window kept the scroll bars of its screen's own size, over nothing.
+TEST_F(ViewerWindow, AnEmptyViewerShowsNoScrollBars) {
+    ASSERT_TRUE(write_pages("empty.rwm", 0, 0));
+    const struct {
+        const char* what;
+        const char* key;
+    } cases[] = {
+        {"a document without pages", R"(PF2 = '^sm_rw_play_metafile("empty.rwm view")')"},
+        {"no document", R"(PF2 = '^sm_rw_browse_menu("viewer")')"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(start(ready_screen(c.key)));
+        ASSERT_TRUE(screen("Ready"));
+        press_key(VK_F2);
+        ASSERT_TRUE(wait_until([&] { return status_bar_text(frame()).starts_with("Empty File"); }))
+            << status_bar_text(frame());
+        // The viewer's window is the frame's top child, under the name of its file, if any.
+        const HWND client = FindWindowExA(frame(), nullptr, "MDIClient", nullptr);
+        HWND window = nullptr;
+        ASSERT_TRUE(wait_until([&] { return (window = GetTopWindow(client)) && window_text(window) != "Ready"; }));
+        const auto bars = [&] {
+            LONG shown = scroll_bars_of(window);
+            for (HWND inner : child_windows(window)) shown |= scroll_bars_of(inner);
+            return shown;
+        };
+        EXPECT_TRUE(wait_until([&] { return bars() == 0; })) << "scroll bars " << std::hex << bars();
+        keep_picture(std::string("viewer_empty_") + std::to_string(&c - cases));
+    }
+}
+
 // The window that the user sizes: the frame's child, or a window of its own, that holds the page's window.
 HWND sized_window(HWND inner) {
     HWND window = inner;
@@ -987,14 +1019,6 @@ proc restore()
     const HWND ready = screen("Ready");
     ASSERT_TRUE(ready);
     ASSERT_TRUE(wait_until([&] { return IsZoomed(ready); }));
-    // Until kovrun's thread has answered twice, so that what the last change asked of its windows has been done.
-    const auto settled = [&] {
-        for (int turn = 0; turn < 2; ++turn) {
-            DWORD_PTR answer = 0;
-            if (!SendMessageTimeoutA(ready, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &answer)) return false;
-        }
-        return true;
-    };
     bool viewer_maximised = false;
     const auto view_and_close = [&] {
         press_key(VK_F2);
@@ -1004,13 +1028,13 @@ proc restore()
         viewer_maximised = IsZoomed(sized_window(page_text)) != FALSE;
         press_key(VK_ESCAPE);
         ASSERT_TRUE(wait_until([&] { return !child_with_text(frame(), text_at(1, 0, 0)) && IsWindowVisible(ready); }));
-        ASSERT_TRUE(settled());
+        ASSERT_TRUE(program().comes_to_rest());
     };
     // Minimised by `minimise` and viewed `times` times, the screen is an icon where it was put, without scroll bars.
     const auto minimised_and_viewed = [&](const std::function<void()>& minimise, const std::string& how, int times) {
         minimise();
         ASSERT_TRUE(wait_until([&] { return IsIconic(ready) != FALSE; })) << how;
-        ASSERT_TRUE(settled());
+        ASSERT_TRUE(program().comes_to_rest());
         const std::pair<LONG, LONG> put = place_in_parent(ready);
         for (int time = 1; time <= times; ++time) {
             ASSERT_NO_FATAL_FAILURE(view_and_close());
@@ -1062,17 +1086,10 @@ TEST_F(ViewerWindow, ScreensMinimisedSideBySideUnderTheViewerKeepTheirIconsPlace
     press_key(VK_F3);
     HWND second = nullptr;
     ASSERT_TRUE(wait_until([&] { return (second = screen("Second")) != nullptr && IsZoomed(second); }));
-    const auto settled = [&] {
-        for (int turn = 0; turn < 2; ++turn) {
-            DWORD_PTR answer = 0;
-            if (!SendMessageTimeoutA(second, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &answer)) return false;
-        }
-        return true;
-    };
     const auto minimise = [&](HWND window) {
         PostMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
         ASSERT_TRUE(wait_until([&] { return IsIconic(window) != FALSE; }));
-        ASSERT_TRUE(settled());
+        ASSERT_TRUE(program().comes_to_rest());
     };
     bool viewer_maximised = false;
     const auto view_and_close = [&] {
@@ -1085,7 +1102,7 @@ TEST_F(ViewerWindow, ScreensMinimisedSideBySideUnderTheViewerKeepTheirIconsPlace
         ASSERT_TRUE(wait_until([&] {
             return !child_with_text(frame(), text_at(1, 0, 0)) && IsWindowVisible(ready) && IsWindowVisible(second);
         }));
-        ASSERT_TRUE(settled());
+        ASSERT_TRUE(program().comes_to_rest());
     };
     using Place = std::pair<LONG, LONG>;
     const auto icons_stand = [&](const std::string& how, Place ready_place, Place second_place) {
@@ -1140,14 +1157,6 @@ TEST_F(ViewerWindow, ScreensTiledUnderAViewerMaximisedMeanwhileComeBackTiled) {
         return std::tuple(rect.left, rect.top, rect.right, rect.bottom);
     };
     const auto tiled = std::pair(place(ready), place(second));
-    // Until kovrun's thread has answered twice, so that what the last change asked of its windows has been done.
-    const auto settled = [&] {
-        for (int turn = 0; turn < 2; ++turn) {
-            DWORD_PTR answer = 0;
-            if (!SendMessageTimeoutA(ready, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &answer)) return false;
-        }
-        return true;
-    };
     for (const std::string_view viewer_opens : {"restored", "maximised"}) {
         press_key(VK_F2);
         HWND page_text = nullptr;
@@ -1161,7 +1170,11 @@ TEST_F(ViewerWindow, ScreensTiledUnderAViewerMaximisedMeanwhileComeBackTiled) {
         ASSERT_TRUE(wait_until([&] {
             return !child_with_text(frame(), text_at(1, 0, 0)) && IsWindowVisible(ready) && IsWindowVisible(second);
         })) << viewer_opens;
-        ASSERT_TRUE(settled());
+        // Rest, not an answer to a message sent to kovrun: its thread answers those within calls that wait for another
+        // thread too, as its letting go of the mouse waits under Wine for each low-level mouse hook, this test's own
+        // among them, while the viewer's bars still stand.
+        ASSERT_TRUE(program().comes_to_rest());
+        keep_picture("tiled_under_a_viewer_that_opened_" + std::string(viewer_opens));
         EXPECT_FALSE(IsZoomed(ready) || IsZoomed(second)) << "under a viewer that opened " << viewer_opens;
         EXPECT_EQ(std::pair(place(ready), place(second)), tiled) << "under a viewer that opened " << viewer_opens;
     }
@@ -3660,7 +3673,7 @@ class OtherProgram {
 public:
     OtherProgram() {
         WNDCLASSA kind{};
-        kind.lpfnWndProc = [](HWND window, UINT message, WPARAM wparam, LPARAM lparam) -> LRESULT {
+        kind.lpfnWndProc = [](HWND window, UINT message, WPARAM wparam, LPARAM lparam) CALLBACK -> LRESULT {
             if (message == WM_KEYDOWN && wparam == VK_ESCAPE)
                 ++*reinterpret_cast<int*>(GetWindowLongPtrA(window, GWLP_USERDATA));
             return DefWindowProcA(window, message, wparam, lparam);
@@ -3784,7 +3797,7 @@ std::vector<HWND> top_windows_of(const Program& program) {
         std::vector<HWND> found;
     } search{GetProcessId(program.process()), {}};
     EnumWindows(
-        [](HWND window, LPARAM context) {
+        [](HWND window, LPARAM context) CALLBACK {
             auto& each = *reinterpret_cast<Search*>(context);
             DWORD process = 0;
             GetWindowThreadProcessId(window, &process);

@@ -992,6 +992,42 @@ void expect_before_or_after(const std::vector<MaximisedLook>& looks, const Maxim
     }
 }
 
+// A press on the cover that keeps the display's picture while the frame is restored from maximised, where the cover
+// still shows the frame maximised and the frame stands no more, is taken by the cover and leaves the program in front.
+// Passed over the cover, it went to the desktop behind, which took the front from the program for good.
+TEST_F(Shell, APressOnTheCoverWhereTheRestoredFrameNoLongerStandsLeavesTheProgramInFront) {
+    start(main_screen(), small_frame());
+    ASSERT_TRUE(screen("Main"));
+    PostMessageA(frame(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    ASSERT_TRUE(wait_until([&] { return IsZoomed(frame()) && GetForegroundWindow() == frame(); }));
+    ASSERT_TRUE(program().comes_to_rest());
+    PostMessageA(frame(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    // Near the display's corner, which the frame filled maximised.
+    const POINT corner{GetSystemMetrics(SM_CXSCREEN) - 5, GetSystemMetrics(SM_CYSCREEN) - 5};
+    // Restored and drawn so, while the cover still shows: the program is held there, as a loaded machine could hold it.
+    const auto restored = [&] {
+        RECT place{};
+        GetWindowRect(frame(), &place);
+        return !IsZoomed(frame()) && !PtInRect(&place, corner) && !GetUpdateRect(frame(), nullptr, FALSE);
+    };
+    bool pressed = false;
+    for (const DWORD start = GetTickCount(); !pressed && GetTickCount() - start < patience_ms;) {
+        const std::vector<HWND> covers = child_windows(nullptr, "kovcover");
+        if (covers.empty() || !restored()) continue;
+        const HeldThread in_the_cover(frame());
+        if (!IsWindowVisible(covers.front()) || !restored()) continue;
+        POINT at = corner;
+        ScreenToClient(covers.front(), &at);
+        click(covers.front(), at);
+        pressed = true;
+    }
+    ASSERT_TRUE(pressed) << "no cover showed over the restored frame";
+    ASSERT_TRUE(program().comes_to_rest());
+    EXPECT_TRUE(wait_until([&] { return child_windows(nullptr, "kovcover").empty(); }));
+    EXPECT_EQ(GetForegroundWindow(), frame())
+        << window_class(GetForegroundWindow()) << " \"" << window_text(GetForegroundWindow()) << "\" is in front";
+}
+
 // A screen that opens over a maximised one, maximised as it takes the input or because it starts so, takes its place at
 // once: the client shows the one before, still maximised, until it shows the new one whole, never the one before
 // restored in between (the client restores it as the new one maximises), and the frame's caption names the one that

@@ -24,29 +24,22 @@ std::optional<std::string_view> read_marker_name(std::string_view& cursor) {
 }
 
 // A value names its marker as the statement wrote it, also when the driver knows the marker by a shorter name: the
-// first parameter of either name. The names are looked up, not compared with each, for statements of many markers.
+// first parameter of either name. The names are looked up, not compared with each, for statements of many markers, and
+// taken again where the statement has been declared anew since: a subscript of a value may have called the
+// application, which may have done so.
 class ParameterNames {
 public:
     explicit ParameterNames(const Cursor& cursor) : cursor_(cursor) {}
 
     std::size_t index_of(std::string_view name) {
-        if (first_.empty()) take_names();
-        auto found = first_.find(std::string(name));
-        // A subscript of a value may have called the application, which may have declared the statement anew.
-        if (found != first_.end() && !names(found->second, name)) {
-            take_names();
-            found = first_.find(std::string(name));
-        }
+        if (taken_of_ != cursor_.statements_dropped || first_.empty()) take_names();
+        const auto found = first_.find(std::string(name));
         return found != first_.end() ? found->second : cursor_.parameters.size();
     }
 
 private:
-    bool names(std::size_t index, std::string_view name) const {
-        if (index >= cursor_.parameters.size()) return false;
-        const Parameter& parameter = *cursor_.parameters[index];
-        return parameter.own_written_name == name || parameter.own_name == name;
-    }
     void take_names() {
+        taken_of_ = cursor_.statements_dropped;
         first_.clear();
         first_.reserve(2 * cursor_.parameters.size());
         for (std::size_t index = 0; index < cursor_.parameters.size(); ++index) {
@@ -57,20 +50,28 @@ private:
     }
 
     const Cursor& cursor_;
+    std::uint64_t taken_of_ = 0;
     std::unordered_map<std::string, std::size_t> first_;
 };
 
-int give_value(Cursor& cursor, std::size_t index, std::string_view& values) {
+// The value at `values` to the parameter of its name, or else at its place in the list.
+int give_value(Cursor& cursor, ParameterNames& names, std::optional<std::string_view> name, std::size_t place,
+               std::string_view& values) {
+    const auto index = [&] { return name ? names.index_of(*name) : place; };
+    const auto open = [&](std::size_t at) { return at < cursor.parameters.size() && !cursor.parameters[at]->given; };
+    const std::uint64_t statement = cursor.statements_dropped;
+    std::size_t at = index();
+    if (!open(at)) return DM_BIND_VAR;
     BindSource source;
-    const bool is_open = index < cursor.parameters.size() && !cursor.parameters[index]->given;
-    if (!is_open) return DM_BIND_VAR;
     if (const int error = dm_read_bind_source(values, source)) return error;
 
-    // A subscript may have called the application.
-    if (index >= cursor.parameters.size()) return DM_BIND_VAR;
-    Parameter& parameter = *cursor.parameters[index];
+    // A subscript may have called the application, which may have closed the cursor or declared its statement anew.
+    if (dm_cursor_gone(cursor)) return DM_NO_CURSOR;
+    if (cursor.statements_dropped != statement) at = index();
+    if (!open(at)) return DM_BIND_VAR;
+    Parameter& parameter = *cursor.parameters[at];
     parameter.given = true;
-    return dm_take_value(parameter, static_cast<int>(index) + 1, source);
+    return dm_take_value(parameter, static_cast<int>(at) + 1, source);
 }
 
 int give_values(Cursor& cursor, std::string_view values) {
@@ -81,12 +82,15 @@ int give_values(Cursor& cursor, std::string_view values) {
         const auto name = read_marker_name(values);
         if (by_name.value_or(name.has_value()) != name.has_value()) return DM_BIND_VAR;
         by_name = name.has_value();
-        if (const int error = give_value(cursor, name ? names.index_of(*name) : count, values)) return error;
+        if (const int error = give_value(cursor, names, name, count, values)) return error;
         ++count;
     } while (dm_token_char(values, ','));
 
     if (!trim(values).empty()) return DM_BAD_ARGS;
-    return count == cursor.parameters.size() ? 0 : DM_BIND_COUNT;
+    if (count != cursor.parameters.size()) return DM_BIND_COUNT;
+    // A value given before the statement was declared anew went to a marker that is gone.
+    const auto given = [](const auto& parameter) { return parameter->given; };
+    return std::ranges::all_of(cursor.parameters, given) ? 0 : DM_BIND_VAR;
 }
 
 int bind_parameters(Cursor& cursor) {

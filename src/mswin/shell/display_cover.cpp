@@ -1,6 +1,7 @@
 #include "mswin/shell/display_cover.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "mswin/boundary.h"
@@ -13,6 +14,7 @@ namespace kov {
 namespace {
 
 constexpr const char* cover_class = "kovcover";
+constexpr const char* backstop_class = "kovbackstop";
 // Long enough for the display to have taken the cover's last picture, which it takes while the program waits.
 constexpr UINT shown_ms = 40;
 constexpr UINT_PTR going_timer = 1;
@@ -29,9 +31,10 @@ struct CoverPicture {
     SelectedObject selected;
 };
 
-// The one cover, and its picture, which goes with it.
+// The one cover, its picture and its backstop, which go with it.
 HWND shown_cover = nullptr;
 std::unique_ptr<CoverPicture> shown_picture;
+HWND shown_backstop = nullptr;
 
 void show_picture(HDC dc, const RECT& area) {
     if (!shown_picture) return;
@@ -39,23 +42,37 @@ void show_picture(HDC dc, const RECT& area) {
            SRCCOPY);
 }
 
+// Both windows hold the picture from their first drawing on. Nothing for another message.
+std::optional<LRESULT> paint_picture(HWND window, UINT message, WPARAM wparam) {
+    if (message == WM_ERASEBKGND) {
+        show_picture(reinterpret_cast<HDC>(wparam), client_rect(window));
+        return 1;
+    }
+    if (message != WM_PAINT) return std::nullopt;
+    PAINTSTRUCT paint;
+    BeginPaint(window, &paint);
+    show_picture(paint.hdc, paint.rcPaint);
+    EndPaint(window, &paint);
+    return 0;
+}
+
+// The backstop goes first, unseen behind the cover.
+void take_away(HWND cover) {
+    if (shown_backstop) DestroyWindow(shown_backstop);
+    if (cover) DestroyWindow(cover);
+}
+
 LRESULT CALLBACK cover_procedure(HWND cover, UINT message, WPARAM wparam, LPARAM lparam) try {
     return mw_within_boundary([&]() -> LRESULT {
+        if (const std::optional<LRESULT> painted = paint_picture(cover, message, wparam)) return *painted;
         switch (message) {
             case WM_NCDESTROY:
                 if (cover != shown_cover) break;
                 shown_cover = nullptr;
+                // Gone with its owner, the cover takes its backstop with it.
+                if (shown_backstop) DestroyWindow(shown_backstop);
                 shown_picture.reset();
                 break;
-            // Shown, it holds its picture from its first drawing on.
-            case WM_ERASEBKGND: show_picture(reinterpret_cast<HDC>(wparam), client_rect(cover)); return 1;
-            case WM_PAINT: {
-                PAINTSTRUCT paint;
-                BeginPaint(cover, &paint);
-                show_picture(paint.hdc, paint.rcPaint);
-                EndPaint(cover, &paint);
-                return 0;
-            }
             case WM_TIMER:
                 if (wparam == longest_timer) {
                     KillTimer(cover, longest_timer);
@@ -63,7 +80,7 @@ LRESULT CALLBACK cover_procedure(HWND cover, UINT message, WPARAM wparam, LPARAM
                     return 0;
                 }
                 if (wparam != going_timer) break;
-                DestroyWindow(cover);
+                take_away(cover);
                 return 0;
             default: break;
         }
@@ -72,11 +89,31 @@ LRESULT CALLBACK cover_procedure(HWND cover, UINT message, WPARAM wparam, LPARAM
 }
 KOV_BOUNDARY(0)
 
+// The backstop stands right behind the cover's owner, as large as the cover: a press that passes the cover goes to the
+// owner where the owner stands now, or to a window in front of the owner, and to the backstop everywhere else. There
+// it does nothing: where the owner no longer stands, the cover may still show it, and a press would go to a window
+// behind, another program's or the desktop's, which would take the front from this program. Should it show, it shows
+// the cover's picture.
+LRESULT CALLBACK backstop_procedure(HWND backstop, UINT message, WPARAM wparam, LPARAM lparam) try {
+    return mw_within_boundary([&]() -> LRESULT {
+        if (const std::optional<LRESULT> painted = paint_picture(backstop, message, wparam)) return *painted;
+        if (message == WM_MOUSEACTIVATE) return MA_NOACTIVATEANDEAT;
+        if (message == WM_NCDESTROY && backstop == shown_backstop) shown_backstop = nullptr;
+        return DefWindowProcA(backstop, message, wparam, lparam);
+    });
+}
+KOV_BOUNDARY(0)
+
+void put_backstop_behind(HWND owner) {
+    if (shown_backstop)
+        SetWindowPos(shown_backstop, owner, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
 // The cover shows its picture only where no other program's window stands in front of it in the window order (one kept
 // on top). Such a window shows over the cover anyway; but a display may stack the cover, shown later, over it, and the
 // cover's picture would show there, with the frame put on it as the cover goes. (The program's own windows in front of
-// the frame are put on that picture too.)
-void leave_out_others_in_front(HWND cover) {
+// the frame are put on that picture too.) The backstop, shown later still, leaves out the same.
+void leave_out_others_in_front(HWND cover, HWND backstop) {
     const RECT place = window_rect(cover);
     const RECT whole = client_rect(cover);
     GdiObject<HRGN> shown(CreateRectRgnIndirect(&whole));
@@ -91,8 +128,13 @@ void leave_out_others_in_front(HWND cover) {
         const GdiObject<HRGN> hole(CreateRectRgnIndirect(&covered));
         cut = (hole && CombineRgn(shown.get(), shown.get(), hole.get(), RGN_DIFF) != ERROR) || cut;
     }
-    // The window system owns the region from here on.
-    if (cut && SetWindowRgn(cover, shown.get(), TRUE)) (void)shown.release();
+    if (!cut) return;
+    GdiObject<HRGN> behind(CreateRectRgn(0, 0, 0, 0));
+    // The window system owns a region from here on.
+    if (behind && CombineRgn(behind.get(), shown.get(), nullptr, RGN_COPY) != ERROR &&
+        SetWindowRgn(backstop, behind.get(), FALSE))
+        (void)behind.release();
+    if (SetWindowRgn(cover, shown.get(), TRUE)) (void)shown.release();
 }
 
 // A picture of what the display shows over the place; none where it cannot be taken.
@@ -113,34 +155,45 @@ std::unique_ptr<CoverPicture> display_picture(const RECT& place) {
 HWND mw_display_cover(HWND owner, const RECT& place, std::chrono::milliseconds longest) {
     // Taken over a cover that is still going, which shows what lies below it.
     std::unique_ptr<CoverPicture> picture = display_picture(place);
-    if (shown_cover) DestroyWindow(shown_cover);
+    take_away(shown_cover);
     if (!picture) return nullptr;
     const WNDCLASSA description{
         .lpfnWndProc = cover_procedure, .hInstance = mw_context().instance, .lpszClassName = cover_class};
     RegisterClassA(&description);
+    const WNDCLASSA backstop_description{.lpfnWndProc = backstop_procedure,
+                                         .hInstance = mw_context().instance,
+                                         .hCursor = LoadCursorA(nullptr, IDC_ARROW),
+                                         .lpszClassName = backstop_class};
+    RegisterClassA(&backstop_description);
     shown_picture = std::move(picture);
     // Layered and transparent, it is passed over wherever the window system looks for the window under the mouse: a
     // press while it shows goes where it would go without it. (Answering its hit test as transparent is not enough: a
     // window system may then look for the press's window only in the cover's owner, and only where the owner lies next
-    // behind it, which a hidden window that the owner owns too can prevent: the press is lost.)
+    // behind it, which a hidden window that the owner owns too can prevent: the press is lost.) Where no window stands,
+    // the backstop takes it. Owned by none, it can stand behind the owner.
     shown_cover = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_LAYERED | WS_EX_TRANSPARENT, cover_class,
                                   "", WS_POPUP, place.left, place.top, width_of(place), height_of(place), owner,
                                   nullptr, mw_context().instance, nullptr);
-    if (!shown_cover || !SetLayeredWindowAttributes(shown_cover, 0, opaque, LWA_ALPHA)) {
-        if (shown_cover) DestroyWindow(shown_cover);
+    shown_backstop =
+        CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, backstop_class, "", WS_POPUP, place.left, place.top,
+                        width_of(place), height_of(place), nullptr, nullptr, mw_context().instance, nullptr);
+    if (!shown_cover || !shown_backstop || !SetLayeredWindowAttributes(shown_cover, 0, opaque, LWA_ALPHA)) {
+        take_away(shown_cover);
         shown_picture.reset();
         return nullptr;
     }
-    // Made, it stands in front of the windows of its band already.
-    leave_out_others_in_front(shown_cover);
+    // Made, it stands in front of the windows of its band already; the backstop comes behind it.
+    leave_out_others_in_front(shown_cover, shown_backstop);
     SetWindowPos(shown_cover, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    put_backstop_behind(owner);
     SetTimer(shown_cover, longest_timer, static_cast<UINT>(longest.count()), nullptr);
     return shown_cover;
 }
 
 void mw_display_cover_to_front(HWND cover) {
-    if (cover && cover == shown_cover)
-        SetWindowPos(cover, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (!cover || cover != shown_cover) return;
+    SetWindowPos(cover, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    put_backstop_behind(GetWindow(cover, GW_OWNER));
 }
 
 void mw_display_uncover(HWND cover, HWND window) {

@@ -11,14 +11,16 @@ namespace kov {
 inline constexpr std::chrono::milliseconds cover_longest_wait{30000};
 
 // Takes a picture of what the display shows over `place` (in screen coordinates) and shows it there in a window over
-// `owner` and the windows that it owns, which is never active and passes the mouse on to the windows below. Meanwhile
-// the windows below may change and paint in as many drawings as they take: the display shows none of it. There is one
-// cover at a time: a new one takes the place of one still going. One that its caller has not taken away after
-// `longest` shows `owner` as mw_display_uncover does, and goes. Null, with nothing shown, where the picture or the
-// window cannot be made.
+// `owner` and the windows that it owns, which is never active and passes the mouse on to the windows below: a press
+// goes to the window that stands there now, `owner` or one in front of it, and elsewhere does nothing. Meanwhile the
+// windows below may change and paint in as many drawings as they take: the display shows none of it. There is one cover
+// at a time: a new one takes the place of one still going. One that its caller has not taken away after `longest` shows
+// `owner` as mw_display_uncover does, and goes. Null, with nothing shown, where the picture or the window cannot be
+// made.
 HWND mw_display_cover(HWND owner, const RECT& place, std::chrono::milliseconds longest = cover_longest_wait);
-// Puts the cover in front on the display again, where the window system has shown a window below it in front of it.
-// Nothing for a null cover.
+// Puts the cover in front on the display again, where the window system has shown a window below it in front of it, and
+// what takes the presses that no window takes right behind its owner again, where the owner has come forward. Nothing
+// for a null cover.
 void mw_display_cover_to_front(HWND cover);
 // Puts the picture of `window` as it has drawn it, its frame with it, on the cover where the window stands, and over it
 // those of the program's windows in front of it, in one drawing, and takes the cover away once the display has shown

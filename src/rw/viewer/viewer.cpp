@@ -65,13 +65,8 @@ constexpr const char* page_field = "viewpage";
 constexpr const char* go_to_page_screen = "rwviewgo";
 // Beside it, the pages there are to go to.
 constexpr const char* page_range_field = "viewrange";
-// What the file dialogs offer: a type by its name, and its files' pattern.
-struct FileType {
-    const char* description;
-    const char* pattern;
-};
-constexpr FileType report_output{"Report Output (*.rwm)", "*.rwm"};
-constexpr FileType pdf_document{"PDF Files (*.pdf)", "*.pdf"};
+constexpr const char* report_output_type = "Report Output (*.rwm)";
+constexpr const char* report_output_pattern = "*.rwm";
 constexpr int status_attribute = 7;
 constexpr int error_status_attribute = 0x8047;
 constexpr int exclamation_box = 48;
@@ -640,22 +635,9 @@ void zoom(ViewCommand command) {
     if (has_document()) sm_ungetkey(update_key);
 }
 
-// The file dialogs' list of file types, where the window system keeps one.
-using FileTypes = int(const char* description, const char* pattern);
-FileTypes* file_types() {
-    const installed_function_rec* row = find_installed_row(HookKind::prototyped, "sm_filetypes");
-    return row ? function_as<FileTypes>(row->function) : nullptr;
-}
-
-// A name of that type chosen in a file box, the type offered by its name, with `extension` added when the name has
-// none and names no device.
-std::optional<std::string> choose_file(const FileType& type, const char* title, int mode, const char* extension) {
-    FileTypes* const types = file_types();
-    if (types) types(type.description, type.pattern);
-    const ScopeExit clear_types([types] {
-        if (types) types(nullptr, nullptr);
-    });
-    std::optional<FileBoxChoice> chosen = fbx_choose(".", type.pattern, title, mode);
+// A name chosen in a file box, with `extension` added when it has none and names no device.
+std::optional<std::string> choose_file(const char* pattern, const char* title, int mode, const char* extension) {
+    std::optional<FileBoxChoice> chosen = fbx_choose(".", pattern, title, mode);
     if (!chosen || chosen->name.empty()) return std::nullopt;
     std::string name = std::move(chosen->name);
     if (extension && !names_a_device(name)) {
@@ -666,8 +648,20 @@ std::optional<std::string> choose_file(const FileType& type, const char* title, 
     return name;
 }
 
+// The file dialogs' list of file types, where the window system keeps one.
+using FileTypes = int(const char* description, const char* pattern);
+FileTypes* file_types() {
+    const installed_function_rec* row = find_installed_row(HookKind::prototyped, "sm_filetypes");
+    return row ? function_as<FileTypes>(row->function) : nullptr;
+}
+
 void file_open() {
-    if (std::optional<std::string> name = choose_file(report_output, "Open Report Output File", 0, nullptr)) {
+    FileTypes* const types = file_types();
+    if (types) types(report_output_type, report_output_pattern);
+    const ScopeExit clear_types([types] {
+        if (types) types(nullptr, nullptr);
+    });
+    if (std::optional<std::string> name = choose_file(report_output_pattern, "Open Report Output File", 0, nullptr)) {
         if (open_document(*name)) sm_rw_view_update();
     }
 }
@@ -691,7 +685,7 @@ void save_copy(const std::string& name, ReplayProgress) {
 
 void file_save() {
     if (!has_document() || !viewer.file_name) return;
-    std::optional<std::string> name = choose_file(report_output, "Save output as", 1, ".rwm");
+    std::optional<std::string> name = choose_file(report_output_pattern, "Save output as", 1, ".rwm");
     // A save that saves nothing leaves no word of an earlier one on the status line.
     if (!name || !rw_output_file_accepted(*name)) return show_page_status();
     if (!rw_viewer_when_complete([name = *name](ReplayProgress progress) { save_copy(name, progress); }))
@@ -713,7 +707,7 @@ void save_pdf(const std::string& name, ReplayProgress progress) {
 
 void file_save_pdf() {
     if (!has_document() || !viewer.file_name) return;
-    std::optional<std::string> name = choose_file(pdf_document, "Save output as pdf", 1, ".pdf");
+    std::optional<std::string> name = choose_file("*.pdf", "Save output as pdf", 1, ".pdf");
     if (!name || !rw_output_file_accepted(*name)) return show_page_status();
     if (!rw_viewer_when_complete([name = *name](ReplayProgress progress) { save_pdf(name, progress); }))
         save_pdf(*name, ReplayProgress::shown);

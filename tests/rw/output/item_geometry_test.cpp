@@ -16,6 +16,28 @@ rw_item_ptr cell_item(rw_item_ptr item) {
     return item;
 }
 
+// Places text items of a page and keeps each drawing as "text@x".
+struct PlacedTexts {
+    rw_placement placement;
+    std::vector<std::string> drawn;
+    const rw_placement::Draw draw = [this](const rw_output_item& item, int32_t x, int32_t) {
+        drawn.push_back(item.text()->text + "@" + std::to_string(x));
+    };
+
+    // A text at `column` of a field `width` hundredths of a column wide, `measured` twips wide.
+    void place(int32_t column, const std::string& text, Placement placement_kind, int32_t width, int32_t line_y,
+               int32_t measured) {
+        auto item = cell_item(text_item(column, text));
+        item->placement = placement_kind;
+        item->width = width;
+        placement.place(*item, line_y, measured, draw);
+        items.push_back(std::move(item));
+    }
+    void finish() { placement.finish(draw); }
+
+    std::vector<rw_item_ptr> items;  // waiting items are drawn at the page's end
+};
+
 TEST(ItemGeometry, RectanglesAndBorderPieces) {
     auto box = cell_item(line_item(2, rw_line_kind::top_left, 5));
     box->y = 150;
@@ -51,58 +73,30 @@ TEST(ItemGeometry, RectanglesAndBorderPieces) {
 }
 
 TEST(ItemGeometry, FloatingPlacementUsesTheMeasuredText) {
-    rw_placement placement;
-    std::vector<std::string> drawn;
-    const rw_placement::Draw draw = [&](const rw_output_item& item, int32_t x, int32_t) {
-        drawn.push_back(item.text()->text + "@" + std::to_string(x));
-    };
+    PlacedTexts page;
     // A field ten columns wide holding a text that measures 300 twips.
-    auto fixed = cell_item(text_item(0, "name"));
-    fixed->width = 1000;
-    placement.place(*fixed, 0, 300, draw);
-    auto left = cell_item(text_item(10, "city"));
-    left->placement = Placement::float_left;
-    left->width = 500;
-    placement.place(*left, 0, 200, draw);
-    auto centred = cell_item(text_item(20, "mid"));
-    centred->placement = Placement::centred;
-    centred->width = 1000;
-    placement.place(*centred, 0, 440, draw);
-    auto right = cell_item(text_item(30, "total"));
-    right->placement = Placement::float_right;
-    right->width = 1000;
-    placement.place(*right, 0, 400, draw);
+    page.place(0, "name", Placement::fixed, 1000, 0, 300);
+    page.place(10, "city", Placement::float_left, 500, 0, 200);
+    page.place(20, "mid", Placement::centred, 1000, 0, 440);
+    page.place(30, "total", Placement::float_right, 1000, 0, 400);
     // A centred text moves by half its slack; a right-floating one waits for the end of the page.
-    EXPECT_THAT(drawn, ElementsAre("name@0", "city@1440", "mid@3380"));
+    EXPECT_THAT(page.drawn, ElementsAre("name@0", "city@1440", "mid@3380"));
     // Below the first field, a left-floating text closes up by that field's slack.
-    auto below = cell_item(text_item(2, "next"));
-    below->placement = Placement::float_left;
-    below->width = 500;
-    placement.place(*below, 240, 200, draw);
-    placement.finish(draw);
-    EXPECT_THAT(drawn, ElementsAre("name@0", "city@1440", "mid@3380", "next@-852", "total@5360"));
+    page.place(2, "next", Placement::float_left, 500, 240, 200);
+    page.finish();
+    EXPECT_THAT(page.drawn, ElementsAre("name@0", "city@1440", "mid@3380", "next@-852", "total@5360"));
 }
 
 // A text wider than its field still ends where the field does when it floats right, running to the left, and
 // overhangs both sides alike when centred. Before, it started where the field does and ran on past its end, past the
 // page's margin in the viewer and on the printer, where the PDF ended it at the field's end.
 TEST(ItemGeometry, ATextWiderThanItsFieldFloatsByItsWidth) {
-    rw_placement placement;
-    std::vector<std::string> drawn;
-    const rw_placement::Draw draw = [&](const rw_output_item& item, int32_t x, int32_t) {
-        drawn.push_back(item.text()->text + "@" + std::to_string(x));
-    };
+    PlacedTexts page;
     // Fields ten columns (1440 twips) wide, from column 20, holding texts that measure 2000.
-    auto centred = cell_item(text_item(20, "mid"));
-    centred->placement = Placement::centred;
-    centred->width = 1000;
-    placement.place(*centred, 0, 2000, draw);
-    auto right = cell_item(text_item(20, "reference"));
-    right->placement = Placement::float_right;
-    right->width = 1000;
-    placement.place(*right, 240, 2000, draw);
-    placement.finish(draw);
-    EXPECT_THAT(drawn, ElementsAre("mid@2600", "reference@2320"));
+    page.place(20, "mid", Placement::centred, 1000, 0, 2000);
+    page.place(20, "reference", Placement::float_right, 1000, 240, 2000);
+    page.finish();
+    EXPECT_THAT(page.drawn, ElementsAre("mid@2600", "reference@2320"));
 }
 
 }  // namespace
