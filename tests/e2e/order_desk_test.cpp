@@ -72,38 +72,6 @@ protected:
     }
 };
 
-// Another program that reads a field of one of the desk's screens, through the DDE management library, with a
-// conversation of its own; nothing when the desk refuses or does not answer.
-std::optional<std::string> read_from_desk(DWORD instance, const char* topic, const char* item) {
-    HSZ service_name = DdeCreateStringHandleA(instance, "kovl5w32", CP_WINANSI);
-    HSZ topic_name = DdeCreateStringHandleA(instance, topic, CP_WINANSI);
-    HSZ item_name = DdeCreateStringHandleA(instance, item, CP_WINANSI);
-    std::optional<std::string> text;
-    if (HCONV conversation = DdeConnect(instance, service_name, topic_name, nullptr)) {
-        constexpr DWORD timeout_ms = 5000;
-        if (HDDEDATA data =
-                DdeClientTransaction(nullptr, 0, conversation, item_name, CF_TEXT, XTYP_REQUEST, timeout_ms, nullptr)) {
-            text.emplace(DdeGetData(data, nullptr, 0, 0), '\0');
-            DdeGetData(data, reinterpret_cast<BYTE*>(text->data()), static_cast<DWORD>(text->size()), 0);
-            DdeFreeDataHandle(data);
-        }
-        DdeDisconnect(conversation);
-    }
-    for (HSZ name : {service_name, topic_name, item_name}) DdeFreeStringHandle(instance, name);
-    return text;
-}
-
-HDDEDATA CALLBACK ignore_transaction(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) { return nullptr; }
-
-// What another program reads of one of the desk's fields; nothing when the desk refuses or does not answer.
-std::optional<std::string> read_from_desk(const char* topic, const char* item) {
-    DWORD instance = 0;
-    if (DdeInitializeA(&instance, ignore_transaction, APPCMD_CLIENTONLY, 0) != DMLERR_NO_ERROR) return std::nullopt;
-    std::optional<std::string> text = read_from_desk(instance, topic, item);
-    DdeUninitialize(instance);
-    return text;
-}
-
 // Where a click on the window's caption closes it, in its client coordinates; nothing when it has no close box.
 std::optional<POINT> close_box(HWND window) {
     constexpr LONG caption_reach = 40;

@@ -14,6 +14,7 @@
 
 #include "order_desk.h"
 #include "runtime/files.h"
+#include "runtime/text.h"
 #include "support/called_from.h"
 #include "support/paths.h"
 #include "support/scratch_directory.h"
@@ -2022,6 +2023,49 @@ TEST_P(SharedSqlite, OrdersThatCannotBeReadLeaveTheListWithTheCustomerItShows) {
     ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::customers, 1));
     EXPECT_TRUE(shows(customers(), "Orders of Bayview Dental Group"));
     EXPECT_TRUE(lists_rows(order_grid(), 3));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// A heading of a list that holds only the first customers, whose read waits in vain for another program's hold on the
+// whole database, says so, and leaves the list sorted as it was: once the other program lets go, its next click sorts
+// by the numbers ascending, as the first click would have. Before, the failed click had turned the heading's way
+// already, and the next one sorted them the other way.
+TEST_P(SharedSqlite, AHeadingWhoseReadWaitsInVainLeavesTheSortAsItWas) {
+    ASSERT_NO_FATAL_FAILURE(waits_at_most("1000"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(
+        ask_database("proc check()\n    vars number\n    for number = 100 while number < 1100 step 1\n"
+                     "        sql insert into customers (customer_no, name, search_key, on_hold) values "
+                     "(:number, 'Able :number', 'ABLE :number', 0)\n    dbms commit\n    call report(\"added\")\n"),
+        "added\r\n");
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    ASSERT_TRUE(shows(customers(), "1000 of 1016 listed"));
+    const HWND grid = customer_grid();
+    ASSERT_TRUE(wait_until([&] { return current_row(grid, -1).has_value(); }));
+    const POINT heading{20, current_row(grid, -1)->y};
+    rest_mouse_on(grid, heading);
+    ASSERT_TRUE(went_idle(program(), "with the mouse over the heading"));
+    const HCURSOR usual = shown_cursor();
+    ASSERT_NO_FATAL_FAILURE(database_held());
+    ASSERT_TRUE(brought_forward(frame()));
+    ASSERT_NO_FATAL_FAILURE(waits([&] { click(grid, heading); }, "Sorting customers", usual));
+    ASSERT_TRUE(answers(*holder_, rows_held, "&OK"));
+    EXPECT_TRUE(holder_->wait_for_exit());
+
+    ASSERT_TRUE(brought_forward(frame()));
+    click(grid, heading);
+    const auto first_three = [] {
+        std::string numbers;
+        const std::optional<std::string> read = read_from_desk("customers", "customer_no");
+        for (size_t start = 0, row = 0; read && row < 3 && start < read->size(); ++row) {
+            const size_t end = std::min(read->find('\r', start), read->size());
+            numbers += (row == 0 ? "" : " ") + std::string(trim(std::string_view(*read).substr(start, end - start)));
+            start = end + 2;
+        }
+        return numbers;
+    };
+    EXPECT_TRUE(wait_until([&] { return first_three() == "1 2 3"; })) << first_three();
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
