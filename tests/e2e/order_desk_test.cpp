@@ -1188,24 +1188,20 @@ TEST_P(OrderList, FollowsTheSelectedCustomer) {
     ASSERT_NO_FATAL_FAILURE(click_current_row(list, 1));
     ASSERT_TRUE(shows(customers(), "Orders of Bayview Dental Group"));
     EXPECT_TRUE(selected_row_at(newest->y));
-    // Page Down turns the list as far as it goes, and the selection goes to the top row shown, the third customer's:
-    // the orders are theirs. Page Up turns it back to the first customer's. The heading can show before the list has
-    // turned: the second row is clicked once the list shows its top row selected and no longer the turned page, where
-    // a click on the page still shown selects the fourth customer.
-    const auto top_selected = [&] {
-        const std::optional<POINT> row = current_row(list);
-        return row && row->y == top->y;
-    };
-    press_on_keyboard(VK_NEXT);
-    EXPECT_TRUE(shows(customers(), "Orders of Cedar Ridge School"));
-    ASSERT_TRUE(wait_until(top_selected));
-    ASSERT_TRUE(painted(list));
-    const Picture turned = Picture::of_screen(list);
-    press_on_keyboard(VK_PRIOR);
-    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
-    ASSERT_TRUE(wait_until([&] { return top_selected() && Picture::of_screen(list) != turned; }));
-    ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::customers, 1));
-    ASSERT_TRUE(shows(customers(), "Orders of Bayview Dental Group"));
+    // Page Down and Page Up in a list that shows every customer say that there is no more data, and the selection stays
+    // on the second row, Bayview Dental Group's, whose orders stay listed. Before, the rows that the list passed on its
+    // way to its size as the desk started stayed in its count, and Page Down turned it two rows into blank space,
+    // selecting the third customer.
+    ASSERT_TRUE(wait_until([&] { return current_row(list) && current_row(list)->y > top->y; }));
+    const LONG second = current_row(list)->y;
+    for (const int key : {VK_NEXT, VK_PRIOR}) {
+        press_on_keyboard(key);
+        EXPECT_TRUE(status_says("Error: There is no more data"));
+        ASSERT_TRUE(went_idle(program(), "after a page key in the customers"));
+        EXPECT_TRUE(shows(customers(), "Orders of Bayview Dental Group"));
+        ASSERT_TRUE(current_row(list).has_value());
+        EXPECT_EQ(current_row(list)->y, second);
+    }
     // Order 16, the second, saved unchanged: the list is read again and 16 stays selected.
     ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders, 1));
     ASSERT_TRUE(wait_until([&] { return current_row(order_grid()) && current_row(order_grid())->y > newest->y; }));
