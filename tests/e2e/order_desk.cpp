@@ -1153,4 +1153,13 @@ std::optional<std::string> read_from_desk(const char* topic, const char* item) {
     return text;
 }
 
+std::string adding_a_thousand_customers(bool with_search_keys) {
+    return std::string("proc check()\n    vars number\n    for number = 100 while number < 1100 step 1\n") +
+           (with_search_keys ? "        sql insert into customers (customer_no, name, search_key, on_hold) values "
+                               "(:number, 'Able :number', 'ABLE :number', 0)\n"
+                             : "        sql insert into customers (customer_no, name, on_hold) values "
+                               "(:number, 'Able :number', 0)\n") +
+           "    dbms commit\n    call report(\"added\")\n";
+}
+
 }  // namespace kov::test

@@ -453,4 +453,8 @@ std::optional<std::string> read_from_desk(const char* topic, const char* item);
 // The callback of a conversation that only asks: it takes nothing.
 HDDEDATA CALLBACK ignore_transaction(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR);
 
+// For `ask_database`: a procedure that adds a thousand customers, 100 to 1099 named "Able 100" and on, with search keys
+// or without.
+std::string adding_a_thousand_customers(bool with_search_keys);
+
 }  // namespace kov::test

@@ -4683,16 +4683,6 @@ TEST_F(OrderDesk, ACustomerJustSavedShowsSelectedWhateverTheSearch) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-// A procedure that adds a thousand customers, 100 to 1099 named "Able 100" and on, with search keys or without.
-std::string adding_a_thousand_customers(bool with_search_keys) {
-    return std::string("proc check()\n    vars number\n    for number = 100 while number < 1100 step 1\n") +
-           (with_search_keys ? "        sql insert into customers (customer_no, name, search_key, on_hold) values "
-                               "(:number, 'Able :number', 'ABLE :number', 0)\n"
-                             : "        sql insert into customers (customer_no, name, on_hold) values "
-                               "(:number, 'Able :number', 0)\n") +
-           "    dbms commit\n    call report(\"added\")\n";
-}
-
 // Whether the screen comes to show a text that ends in `count`.
 bool counts(HWND screen, std::string_view count) {
     return wait_until([&] {

@@ -2034,11 +2034,7 @@ TEST_P(SharedSqlite, AHeadingWhoseReadWaitsInVainLeavesTheSortAsItWas) {
     ASSERT_NO_FATAL_FAILURE(waits_at_most("1000"));
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(
-        ask_database("proc check()\n    vars number\n    for number = 100 while number < 1100 step 1\n"
-                     "        sql insert into customers (customer_no, name, search_key, on_hold) values "
-                     "(:number, 'Able :number', 'ABLE :number', 0)\n    dbms commit\n    call report(\"added\")\n"),
-        "added\r\n");
+    ASSERT_EQ(ask_database(adding_a_thousand_customers(true)), "added\r\n");
     ASSERT_NO_FATAL_FAILURE(start(false));
     ASSERT_TRUE(shows(customers(), "1000 of 1016 listed"));
     const HWND grid = customer_grid();
