@@ -29,6 +29,13 @@ if(WIN32)
     add_link_options(-static $<$<CONFIG:Release>:-s>)
     # Room for the deepest nesting of KPL calls. It is address space, and takes memory only as it is used.
     add_link_options(LINKER:--stack,16777216)
+    # A DLL is asked for its functions by their plain names, as Windows' own are: on i686 a stdcall export would
+    # otherwise carry its arguments' size ("DllGetClassObject@12").
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+        set(kind $<TARGET_PROPERTY:TYPE>)
+        add_link_options($<$<OR:$<STREQUAL:${kind},SHARED_LIBRARY>,$<STREQUAL:${kind},MODULE_LIBRARY>>:LINKER:--kill-at>)
+        unset(kind)
+    endif()
     set(CMAKE_SHARED_LIBRARY_PREFIX "")
     set(CMAKE_SHARED_MODULE_PREFIX "")
     # A private run is shown the tests' programs and the stand-ins that they start, all built below tests/.

@@ -3,11 +3,12 @@
 // table has no foreign key (the rows that the form never fetched are looked for), once where a key deletes them with
 // their customer (the catalog describes it, and the table is asked once the DELETE ran), and once where the form shows
 // a long list of the orders of the first customer, which stays, while the others are deleted: each question leaves out
-// the rows that the form holds. Beside them, the save of a new customer whose n orders a save of their table view
-// wrote before: the table is asked whether it holds them under her number, fifty at a time, also where the table has
-// neither key nor index, on SQLite and on KDB; and the same where the table holds each of them twice, so that every
-// fifty count as a hundred and each row is asked alone. And the save of n new customers whose numbers the database
-// gives: each row's image says so from then on, and a change to one of them is refused.
+// the rows that the form holds; and once where she is deleted with all of hers, which her question leaves out. Beside
+// them, the save of a new customer whose n orders a save of their table view wrote before: the table is asked whether
+// it holds them under her number, in lists as long as the source binds, also where the table has neither key nor
+// index, on SQLite and on KDB; and the same where the table holds each of them twice, so that the list counts each
+// twice and each row is asked alone. And the save of n new customers whose numbers the database gives: each row's
+// image says so from then on, and a change to one of them is refused.
 #include <benchmark/benchmark.h>
 
 #include <optional>
@@ -86,8 +87,9 @@ bool open_source() {
         // Neither a key nor an index: each row is found by reading the table.
         dm_sql("create table bare_orders (order_no int, cust_id int)");
         dm_sql("create table numbered (cust_id integer primary key, name varchar(20))");
-        // The first customer's long list of orders.
+        // The first customer's long list of orders; and the orders of a customer deleted with all of them.
         dm_sql("create table listed_orders (order_no int primary key, cust_id int)");
+        dm_sql("create table her_orders (order_no int primary key, cust_id int)");
         dm_sql(format_text("insert into listed_orders with recursive n(i) as (select 1 union all select i + 1 from n "
                            "where i < %d) select i, 1 from n",
                            orders_listed)
@@ -180,6 +182,37 @@ void deleting_above(benchmark::State& state, const char* orders_table) {
 // Selects the first customer and n more over her long list of orders, deletes the n others from the form and saves.
 void deleting_beside_a_list(benchmark::State& state) {
     deleting(state, customers_screen("listed_orders", orders_listed), "listed_orders", 1, orders_listed);
+}
+
+// Selects the first customer and her n orders, deletes her with all of them from the form and saves: the question for
+// the orders below her leaves out the n that the form holds.
+void deleting_with_her_list(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range());
+    if (!opened(state, customers_screen("her_orders", rows), "her_orders")) return;
+    for (auto _ : state) {
+        use_source();
+        dm_sql("delete from customer");
+        dm_sql("insert into customer values (1, 'Ann')");
+        dm_sql("delete from her_orders");
+        dm_sql(format_text("insert into her_orders with recursive n(i) as (select 1 union all select i + 1 from n "
+                           "where i < %d) select i, 1 from n",
+                           rows)
+                   .c_str());
+        dm_dbms("commit");
+        if (sm_tm_command("select") != 0 || sm_n_num_occurs("order_no") != rows) {
+            state.SkipWithError("the select failed");
+            break;
+        }
+        sm_i_doccur("order_no", 1, rows);
+        sm_i_doccur("cust_id", 1, 1);
+        int status = 0;
+        bench::time_work(state, [&status] { status = sm_tm_command("save"); });
+        if (status != 0 || sm_tm_inquire(TM_SAVE_COUNT) != rows + 1) {
+            state.SkipWithError("the save failed");
+            break;
+        }
+    }
+    sm_tm_command("finish");
 }
 
 // A new customer typed with n orders, which a save of their table view writes under her number, and `then` run on the
@@ -295,6 +328,7 @@ const bool declared = [] {
              {"save_new_above_held_twice", saving_above_rows_held_twice},
              {"save_new_numbered_by_database", saving_rows_numbered_by_database},
              {"save_deleted_beside", deleting_beside_a_list},
+             {"save_deleted_with_her_list", deleting_with_her_list},
          })
         bench::timed_at_sizes(name, work, {100, 1000});
     return true;

@@ -80,6 +80,7 @@ enum {
     KOVMFC_TEXT_FOR_DISPLAY = 1       /* output_text */
 };
 
+/* No service throws: as memory runs out, it answers its failure (a null text, -1), which fails the library's call. */
 typedef struct runtime_service_table {
     /* 0 */ int (*close_screen)(void);
     void (*free_reported)(void* block);
@@ -129,7 +130,8 @@ typedef struct runtime_service_table {
     /* 35 */ int (*screens_in_one_group)(const struct screen_rec* one, const struct screen_rec* other);
     struct screen_rec* (*current_screen)(void);
     int (*screen_is_hidden)(const struct screen_rec* screen);
-    /* Direction 1 (KOVMFC_TEXT_FOR_DISPLAY) converts a text for display; valid until the next call */
+    /* Direction 1 (KOVMFC_TEXT_FOR_DISPLAY) converts a text for display; valid until the next call, null when it
+       cannot be had */
     const char* (*output_text)(int direction, const char* text);
     /* 39: 0, with the pixels, when the size can be had */
     int (*size_to_pixels)(struct px_form_rec* form, int zero, int none, const px_size_rec* size, int vertical,

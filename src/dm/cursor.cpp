@@ -147,6 +147,8 @@ int dm_cursor_close(Cursor& cursor) {
     return result;
 }
 
+bool dm_cursor_gone(const Cursor& cursor) { return cursor.closed || cursor.engine().closed; }
+
 int dm_cursor_reset(Cursor& cursor) {
     const int result = cursor.has(DM_CURSOR_PREPARED) ? dm_call_driver(DM_OP_RESET_CURSOR) : 0;
     cursor.columns = nullptr;

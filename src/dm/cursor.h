@@ -101,6 +101,9 @@ int dm_cursor_new_named(std::string_view name);
 int dm_cursor_new_default();
 // It is closed even when the driver answers with an error.
 int dm_cursor_close(Cursor& cursor);
+// Whether the cursor, or its engine, has been closed (retired, see dm_retire), as the application's code may have done
+// within a call that stores or takes a value.
+bool dm_cursor_gone(const Cursor& cursor);
 // Drops the current cursor's statement and keeps its settings. 0 or the driver's error.
 int dm_cursor_reset(Cursor& cursor);
 

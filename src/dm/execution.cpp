@@ -99,9 +99,6 @@ int dm_return_values(Cursor& cursor) {
     return values.store(cursor);
 }
 
-// Storing a value may run the application's code.
-bool is_gone(const Cursor& cursor) { return cursor.closed || cursor.engine().closed; }
-
 // Nothing when the current result has no columns.
 std::optional<int> fetch_first_rows(Cursor& cursor) {
     if (!cursor.has(DM_CURSOR_HAS_RESULT)) return std::nullopt;
@@ -114,7 +111,7 @@ std::optional<int> fetch_first_rows(Cursor& cursor) {
     dm_column_names_put(cursor);
     const int result = dm_fetch_rows(cursor);
     cursor.set(DM_CURSOR_FETCHED);
-    return is_gone(cursor) ? DM_NO_CURSOR : result;
+    return dm_cursor_gone(cursor) ? DM_NO_CURSOR : result;
 }
 
 int commit_after(int result) {
@@ -137,7 +134,7 @@ int deliver_results(Cursor& cursor) {
         const int result = did_fetch ? *fetched : executed;
         if (did_fetch && result != 0 && result != DM_NO_MORE_ROWS) return result;
         if (const int error = dm_return_values(cursor)) return error;
-        if (is_gone(cursor)) return DM_NO_CURSOR;
+        if (dm_cursor_gone(cursor)) return DM_NO_CURSOR;
 
         if (executed == DM_END_OF_PROC) return commit_after(result);
         const bool rows_remain = did_fetch && result == 0;

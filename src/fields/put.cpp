@@ -52,6 +52,9 @@ int put_selection(const reference_rec& reference, std::string_view text) {
 int put_one(const reference_rec& reference, std::string_view text) {
     switch (reference.kind) {
         case RefKind::field:
+            // An occurrence written is the array's own, even empty, and not one that only covers its rows.
+            if (scroll_rec* scroll = reference.field ? reference.field->scroll : nullptr)
+                scroll->asked_count = std::max(scroll->asked_count, reference.occurrence);
             if (reference.whole && reference.is_word_wrapped()) return fld_ww_replace_ref(reference, text);
             return fld_write_occurrence(reference, text);
         case RefKind::group: return put_selection(reference, text);

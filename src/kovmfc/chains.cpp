@@ -1,5 +1,6 @@
 // Building a chain of toolbars tool by tool, and changing its tools.
 #include <algorithm>
+#include <new>
 
 #include "kovmfc/library.h"
 #include "mswin/boundary.h"
@@ -44,7 +45,10 @@ SMPxMwToolInfo* tool_at(const ToolbarChain* chain, int position) {
 }
 
 std::string for_display(const runtime_service_table& table, const char* text) {
-    return text ? table.output_text(KOVMFC_TEXT_FOR_DISPLAY, text) : "";
+    if (!text) return "";
+    const char* shown = table.output_text(KOVMFC_TEXT_FOR_DISPLAY, text);
+    if (!shown) throw std::bad_alloc();
+    return shown;
 }
 
 void set_state(ToolbarChain* chain, int position, bool SMPxMwToolInfo::*state, int on) {

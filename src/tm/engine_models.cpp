@@ -494,14 +494,15 @@ std::optional<int> counted_through(const std::string& cursor, bool borrowed, con
 // statement binds, and how deep its conditions nest (SQLite's 1000), while a form may hold any number of rows.
 constexpr std::size_t rows_left_out_at_once = 50;
 // Rows that differ in one column alone are asked for by a list of its values, which nests nothing (RowQuestion::only):
-// as many at once as the values that one statement binds allow, the fewest of the sources' SQLite's 999 before its
-// version 3.32, with the rows' other columns bound once besides. KDB binds any number, and looks a value up in a list
-// of any length in one reading of the table: it is asked for them all at once.
-constexpr std::size_t rows_listed_at_once = 500;
-
-std::size_t rows_listed_at_once_by_current_engine() {
-    const bool kdb = dm_current_engine && dm_current_engine->routine == kdbdrv_support;
-    return kdb ? std::numeric_limits<std::size_t>::max() : rows_listed_at_once;
+// as many at once as one statement of the current connection binds besides its `other_values`, so that a table that no
+// index serves is read once for as many rows as a source binds (SQLite's 32,766 from its version 3.32 on, 999 before;
+// dm_odb_most_bound_values). KDB binds any number, and looks a value up in a list of any length in one reading of the
+// table: it is asked for them all at once.
+std::size_t rows_listed_at_once(std::size_t other_values) {
+    if (dm_current_engine && dm_current_engine->routine == kdbdrv_support)
+        return std::numeric_limits<std::size_t>::max();
+    const std::size_t most = dm_odb_most_bound_values();
+    return most > other_values ? most - other_values : 1;
 }
 
 // A key's columns with the texts that their values bind, read as the question's execution reads them; a value that
@@ -708,8 +709,9 @@ std::vector<std::span<const std::vector<BoundColumn>>> groups_of_held(const std:
 
 // Whether the question's tables hold rows beside those that the form holds of the table at `at` (its `unless`), where
 // the form holds more than one statement leaves out: the joined rows that the question finds, counted against those of
-// them whose row of that table the form holds, counted a few held rows at a time. Each key counts once, however often
-// the form holds it (rows that the table does not tell apart), and however it is written (groups_of_held).
+// them whose row of that table the form holds, counted a list of held rows at a time (a few, where they differ in more
+// than one column). Each key counts once, however often the form holds it (rows that the table does not tell apart),
+// and however it is written (groups_of_held).
 std::optional<bool> holds_rows_beyond_held(const std::string& cursor, bool borrowed,
                                            std::span<const JoinedTable> tables, std::size_t at,
                                            std::span<const BoundColumn> where) {
@@ -728,9 +730,14 @@ std::optional<bool> holds_rows_beyond_held(const std::string& cursor, bool borro
     };
     const std::optional<int> found = count([](RowQuestion&) {});
     if (!found) return std::nullopt;
+    // Held rows that differ in one column alone are asked for by lists as long as a statement binds besides the
+    // question's other values, so that a table that no index serves is read once for as many; other rows a few at a
+    // time.
+    const std::size_t at_once =
+        only_column_varying(held) ? rows_listed_at_once(where.size() + held.front().size() - 1) : rows_left_out_at_once;
     int of_held = 0;
     std::vector<std::vector<BoundColumn>> ordered;
-    for (const std::span<const std::vector<BoundColumn>> rows : groups_of_held(held, ordered)) {
+    for (const std::span<const std::vector<BoundColumn>> rows : groups_of_held(held, ordered, at_once)) {
         if (of_held >= *found) break;
         const std::optional<int> some = count([&](RowQuestion& question) { question.only(at, rows); });
         if (!some) return std::nullopt;
@@ -809,7 +816,7 @@ std::optional<bool> save_connection_holds_rows(std::string_view table, std::span
     const JoinedTable alone{std::string(table), {}};
     const std::vector<std::vector<BoundColumn>> asked(rows.begin(), rows.end());
     const std::size_t at_once =
-        only_column_varying(asked) ? rows_listed_at_once_by_current_engine() : rows_left_out_at_once;
+        only_column_varying(asked) ? rows_listed_at_once(asked.front().size() - 1) : rows_left_out_at_once;
     std::vector<std::vector<BoundColumn>> ordered;
     bool told = true;
     for (const std::span<const std::vector<BoundColumn>> group : groups_of_held(asked, ordered, at_once)) {

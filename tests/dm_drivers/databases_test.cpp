@@ -162,6 +162,16 @@ TEST_P(Databases, EmptyFieldsWithoutANullEditGiveNoDateAndNoNumber) {
     EXPECT_EQ(ask("select count(*) from m"), "0");
 }
 
+// A value whose subscript calls the application, which closes the cursor: the statement is not run, and the closed
+// cursor is not asked of the driver.
+TEST_P(Databases, ACursorClosedWhileItsValuesAreTakenRunsNothing) {
+    install_kpl_functions({kpl_function(
+        "closed_now()", +[] { return dm_dbms_noexp("close cursor add") == 0 ? 1 : 0; })});
+    dbms({"declare add cursor for insert into t values (::a, ::b)"});
+    EXPECT_EQ(code_of("with cursor add execute using 1, name[closed_now()]"), DM_NO_CURSOR);
+    EXPECT_EQ(ask("select count(*) from t"), "0");
+}
+
 // The data sources reached through ODBC.
 class OdbcDatabases : public Databases {};
 

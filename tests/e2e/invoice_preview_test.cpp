@@ -103,6 +103,26 @@ protected:
         return form;
     }
 
+    // Starts the desk once, so that it makes its database, and quits; then has the database run `statement` and keep
+    // what it did.
+    void changed_by(const std::string& statement) {
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_NO_FATAL_FAILURE(quit());
+        ASSERT_EQ(ask_database(reports_once_committed("kept", "\n    sql " + statement + "\n")), "kept\r\n");
+    }
+
+    // Previews the invoice of Alder & Finch's newest order, 40, from the desk started, and shows it at its size: the
+    // form, once the page shows the order's total, or null with a failure that says which did not come.
+    HWND newest_invoice_at_its_size() {
+        const HWND form = previewed(0, "Order 40");
+        if (!form) return nullptr;
+        if (::testing::AssertionResult page = page_says("Page 1 of 1"); !page) return none_because(page);
+        choose_on_keyboard('V', 'A');
+        if (!page_shows("$2,636.28")) return none_because(::testing::AssertionFailure() << "the page shows no total");
+        EXPECT_TRUE(logo_shows());
+        return form;
+    }
+
     // Clicks the form's Preview, and keeps what the click met for `page_says`.
     void click_preview(HWND form) {
         preview_button_ = child_with_text(form, "Preview");
@@ -1122,11 +1142,7 @@ RECT letters_of(RECT place) {
 // at its edge.
 TEST_F(InvoicePreview, ANameOfWideLettersRunsIntoNothingOnTheInvoiceOrTheCustomerList) {
     const std::string name(40, 'W');
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database("proc check()\n    sql update customers set name = '" + name +
-                           "' where customer_no = 1\n    dbms commit\n    call report(\"kept\")\n"),
-              "kept\r\n");
+    ASSERT_NO_FATAL_FAILURE(changed_by("update customers set name = '" + name + "' where customer_no = 1"));
     ASSERT_NO_FATAL_FAILURE(start());
     // The desk has made the search key again from the name.
     ASSERT_TRUE(search("wwww", "1 found"));
@@ -1145,12 +1161,8 @@ TEST_F(InvoicePreview, ANameOfWideLettersRunsIntoNothingOnTheInvoiceOrTheCustome
     constexpr LONG room_to_spare = 10;
     EXPECT_LT(ink_end, shown.width() - room_to_spare) << "the heading's text reaches its edge";
 
-    const HWND form = previewed(0, "Order 40");
+    const HWND form = newest_invoice_at_its_size();
     ASSERT_TRUE(form);
-    ASSERT_TRUE(page_says("Page 1 of 1"));
-    choose_on_keyboard('V', 'A');
-    ASSERT_TRUE(page_shows("$2,636.28"));
-    EXPECT_TRUE(logo_shows());
     EXPECT_TRUE(meets_nothing(name, true)) << "on the invoice";
     ASSERT_NO_FATAL_FAILURE(close_viewer());
     ASSERT_NO_FATAL_FAILURE(leave(form));
@@ -1169,23 +1181,15 @@ TEST_F(InvoicePreview, ANameOfWideLettersRunsIntoNothingOnTheInvoiceOrTheCustome
 // the check beside the test reads the document. Before, it ran on past the margin to the page's edge.
 TEST_F(InvoicePreview, AReferenceOfWideLettersEndsWhereTheFiguresDo) {
     const std::string reference(20, 'W');
+    ASSERT_NO_FATAL_FAILURE(changed_by("update orders set reference = '" + reference + "' where order_no = 40"));
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database("proc check()\n    sql update orders set reference = '" + reference +
-                           "' where order_no = 40\n    dbms commit\n    call report(\"kept\")\n"),
-              "kept\r\n");
-    const HWND form = preview(0, "Order 40");
+    const HWND form = newest_invoice_at_its_size();
     ASSERT_TRUE(form);
-    ASSERT_TRUE(page_says("Page 1 of 1"));
-    choose_on_keyboard('V', 'A');
-    ASSERT_TRUE(page_shows("$2,636.28"));
-    EXPECT_TRUE(logo_shows());
     EXPECT_TRUE(meets_nothing(reference, true));
     const std::optional<PageTexts> texts = page_texts_beside(reference);
     ASSERT_TRUE(texts);
-    const auto heading = std::ranges::find(texts->others, std::string("Amount"), [](const auto& text) {
-        return text.first;
-    });
+    const auto heading =
+        std::ranges::find(texts->others, std::string("Amount"), [](const auto& text) { return text.first; });
     ASSERT_NE(heading, texts->others.end());
     EXPECT_NEAR(texts->own.right, heading->second.right, 1) << "the reference ends elsewhere than the figures";
     ASSERT_NO_FATAL_FAILURE(save_as_pdf());

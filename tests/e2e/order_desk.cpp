@@ -1,6 +1,7 @@
 #include "order_desk.h"
 
 #include <commctrl.h>
+#include <ddeml.h>
 
 #include <algorithm>
 #include <cctype>
@@ -1121,6 +1122,44 @@ std::string reports_the_value(std::string_view variable, std::string_view select
     const std::string name(variable.substr(0, variable.find('(')));
     return "proc check()\n    vars " + std::string(variable) + "\n    dbms alias " + name + "\n    sql " +
            std::string(select) + "\n    dbms alias\n    call report(" + name + ")\n";
+}
+
+std::optional<std::string> read_from_desk(DWORD instance, const char* topic, const char* item) {
+    HSZ service_name = DdeCreateStringHandleA(instance, "kovl5w32", CP_WINANSI);
+    HSZ topic_name = DdeCreateStringHandleA(instance, topic, CP_WINANSI);
+    HSZ item_name = DdeCreateStringHandleA(instance, item, CP_WINANSI);
+    std::optional<std::string> text;
+    if (HCONV conversation = DdeConnect(instance, service_name, topic_name, nullptr)) {
+        constexpr DWORD timeout_ms = 5000;
+        if (HDDEDATA data =
+                DdeClientTransaction(nullptr, 0, conversation, item_name, CF_TEXT, XTYP_REQUEST, timeout_ms, nullptr)) {
+            text.emplace(DdeGetData(data, nullptr, 0, 0), '\0');
+            DdeGetData(data, reinterpret_cast<BYTE*>(text->data()), static_cast<DWORD>(text->size()), 0);
+            DdeFreeDataHandle(data);
+        }
+        DdeDisconnect(conversation);
+    }
+    for (HSZ name : {service_name, topic_name, item_name}) DdeFreeStringHandle(instance, name);
+    return text;
+}
+
+HDDEDATA CALLBACK ignore_transaction(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) { return nullptr; }
+
+std::optional<std::string> read_from_desk(const char* topic, const char* item) {
+    DWORD instance = 0;
+    if (DdeInitializeA(&instance, ignore_transaction, APPCMD_CLIENTONLY, 0) != DMLERR_NO_ERROR) return std::nullopt;
+    std::optional<std::string> text = read_from_desk(instance, topic, item);
+    DdeUninitialize(instance);
+    return text;
+}
+
+std::string adding_a_thousand_customers(bool with_search_keys) {
+    return std::string("proc check()\n    vars number\n    for number = 100 while number < 1100 step 1\n") +
+           (with_search_keys ? "        sql insert into customers (customer_no, name, search_key, on_hold) values "
+                               "(:number, 'Able :number', 'ABLE :number', 0)\n"
+                             : "        sql insert into customers (customer_no, name, on_hold) values "
+                               "(:number, 'Able :number', 0)\n") +
+           "    dbms commit\n    call report(\"added\")\n";
 }
 
 }  // namespace kov::test

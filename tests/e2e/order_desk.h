@@ -446,4 +446,15 @@ std::string boxes_and_front(const Program& program);
 // windows has the keyboard, with what that window shows.
 std::string desk_state(const Program& program);
 
+// Another program that reads a field of one of the desk's screens, through the DDE management library, with a
+// conversation of its own (or one of `instance`'s); nothing when the desk refuses or does not answer.
+std::optional<std::string> read_from_desk(DWORD instance, const char* topic, const char* item);
+std::optional<std::string> read_from_desk(const char* topic, const char* item);
+// The callback of a conversation that only asks: it takes nothing.
+HDDEDATA CALLBACK ignore_transaction(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR);
+
+// For `ask_database`: a procedure that adds a thousand customers, 100 to 1099 named "Able 100" and on, with search keys
+// or without.
+std::string adding_a_thousand_customers(bool with_search_keys);
+
 }  // namespace kov::test

@@ -72,38 +72,6 @@ protected:
     }
 };
 
-// Another program that reads a field of one of the desk's screens, through the DDE management library, with a
-// conversation of its own; nothing when the desk refuses or does not answer.
-std::optional<std::string> read_from_desk(DWORD instance, const char* topic, const char* item) {
-    HSZ service_name = DdeCreateStringHandleA(instance, "kovl5w32", CP_WINANSI);
-    HSZ topic_name = DdeCreateStringHandleA(instance, topic, CP_WINANSI);
-    HSZ item_name = DdeCreateStringHandleA(instance, item, CP_WINANSI);
-    std::optional<std::string> text;
-    if (HCONV conversation = DdeConnect(instance, service_name, topic_name, nullptr)) {
-        constexpr DWORD timeout_ms = 5000;
-        if (HDDEDATA data =
-                DdeClientTransaction(nullptr, 0, conversation, item_name, CF_TEXT, XTYP_REQUEST, timeout_ms, nullptr)) {
-            text.emplace(DdeGetData(data, nullptr, 0, 0), '\0');
-            DdeGetData(data, reinterpret_cast<BYTE*>(text->data()), static_cast<DWORD>(text->size()), 0);
-            DdeFreeDataHandle(data);
-        }
-        DdeDisconnect(conversation);
-    }
-    for (HSZ name : {service_name, topic_name, item_name}) DdeFreeStringHandle(instance, name);
-    return text;
-}
-
-HDDEDATA CALLBACK ignore_transaction(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) { return nullptr; }
-
-// What another program reads of one of the desk's fields; nothing when the desk refuses or does not answer.
-std::optional<std::string> read_from_desk(const char* topic, const char* item) {
-    DWORD instance = 0;
-    if (DdeInitializeA(&instance, ignore_transaction, APPCMD_CLIENTONLY, 0) != DMLERR_NO_ERROR) return std::nullopt;
-    std::optional<std::string> text = read_from_desk(instance, topic, item);
-    DdeUninitialize(instance);
-    return text;
-}
-
 // Where a click on the window's caption closes it, in its client coordinates; nothing when it has no close box.
 std::optional<POINT> close_box(HWND window) {
     constexpr LONG caption_reach = 40;
@@ -1188,24 +1156,20 @@ TEST_P(OrderList, FollowsTheSelectedCustomer) {
     ASSERT_NO_FATAL_FAILURE(click_current_row(list, 1));
     ASSERT_TRUE(shows(customers(), "Orders of Bayview Dental Group"));
     EXPECT_TRUE(selected_row_at(newest->y));
-    // Page Down turns the list as far as it goes, and the selection goes to the top row shown, the third customer's:
-    // the orders are theirs. Page Up turns it back to the first customer's. The heading can show before the list has
-    // turned: the second row is clicked once the list shows its top row selected and no longer the turned page, where
-    // a click on the page still shown selects the fourth customer.
-    const auto top_selected = [&] {
-        const std::optional<POINT> row = current_row(list);
-        return row && row->y == top->y;
-    };
-    press_on_keyboard(VK_NEXT);
-    EXPECT_TRUE(shows(customers(), "Orders of Cedar Ridge School"));
-    ASSERT_TRUE(wait_until(top_selected));
-    ASSERT_TRUE(painted(list));
-    const Picture turned = Picture::of_screen(list);
-    press_on_keyboard(VK_PRIOR);
-    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
-    ASSERT_TRUE(wait_until([&] { return top_selected() && Picture::of_screen(list) != turned; }));
-    ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::customers, 1));
-    ASSERT_TRUE(shows(customers(), "Orders of Bayview Dental Group"));
+    // Page Down and Page Up in a list that shows every customer say that there is no more data, and the selection stays
+    // on the second row, Bayview Dental Group's, whose orders stay listed. Before, the rows that the list passed on its
+    // way to its size as the desk started stayed in its count, and Page Down turned it two rows into blank space,
+    // selecting the third customer.
+    ASSERT_TRUE(wait_until([&] { return current_row(list) && current_row(list)->y > top->y; }));
+    const LONG second = current_row(list)->y;
+    for (const int key : {VK_NEXT, VK_PRIOR}) {
+        press_on_keyboard(key);
+        EXPECT_TRUE(status_says("Error: There is no more data"));
+        ASSERT_TRUE(went_idle(program(), "after a page key in the customers"));
+        EXPECT_TRUE(shows(customers(), "Orders of Bayview Dental Group"));
+        ASSERT_TRUE(current_row(list).has_value());
+        EXPECT_EQ(current_row(list)->y, second);
+    }
     // Order 16, the second, saved unchanged: the list is read again and 16 stays selected.
     ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders, 1));
     ASSERT_TRUE(wait_until([&] { return current_row(order_grid()) && current_row(order_grid())->y > newest->y; }));
@@ -4717,16 +4681,6 @@ TEST_F(OrderDesk, ACustomerJustSavedShowsSelectedWhateverTheSearch) {
 
     ASSERT_TRUE(takes_new_order_for("Riverside Books"));
     ASSERT_NO_FATAL_FAILURE(quit());
-}
-
-// A procedure that adds a thousand customers, 100 to 1099 named "Able 100" and on, with search keys or without.
-std::string adding_a_thousand_customers(bool with_search_keys) {
-    return std::string("proc check()\n    vars number\n    for number = 100 while number < 1100 step 1\n") +
-           (with_search_keys ? "        sql insert into customers (customer_no, name, search_key, on_hold) values "
-                               "(:number, 'Able :number', 'ABLE :number', 0)\n"
-                             : "        sql insert into customers (customer_no, name, on_hold) values "
-                               "(:number, 'Able :number', 0)\n") +
-           "    dbms commit\n    call report(\"added\")\n";
 }
 
 // Whether the screen comes to show a text that ends in `count`.

@@ -14,6 +14,7 @@
 
 #include "order_desk.h"
 #include "runtime/files.h"
+#include "runtime/text.h"
 #include "support/called_from.h"
 #include "support/paths.h"
 #include "support/scratch_directory.h"
@@ -1924,6 +1925,25 @@ protected:
                          "\", \"Holder\", 0, \"\")\nsql rollback\n"
                          "call sm_cancel(0)\n"));
     }
+    // The key's step (or the step given) waits for the database held: the mouse, resting over the desk, shows the wait
+    // cursor while the desk answers nothing, and the status line says what it waits for (it answers nobody meanwhile,
+    // and is read as the refusal of the lock shows); once the refusal is answered, both are as they were.
+    void waits(int key, std::string_view what, HCURSOR usual) const {
+        waits([&] { press_on_keyboard(key); }, what, usual);
+    }
+    void waits(const std::function<void()>& step, std::string_view what, HCURSOR usual) const {
+        // As a user who sees the desk shown again before the key.
+        ASSERT_TRUE(went_idle(program(), "before the key"));
+        step();
+        EXPECT_TRUE(wait_until([&] { return stopped_answering(frame()) && shown_cursor() != usual; }))
+            << what << " shows no wait";
+        ASSERT_TRUE(wait_until([&] { return program().window("#32770") != nullptr; })) << what << " says nothing";
+        EXPECT_TRUE(status_line().starts_with(what)) << what << " is not told: \"" << status_line() << '"';
+        ASSERT_TRUE(message_box_says("Database error: [SQLite]database is locked", "&OK")) << what;
+        ASSERT_TRUE(went_idle(program(), "once the database has answered"));
+        EXPECT_EQ(shown_cursor(), usual) << what << " leaves the wait cursor";
+        EXPECT_FALSE(status_line().starts_with(what)) << what << " is still told";
+    }
 };
 
 // A new order whose save was refused takes a new number when it is saved again, since another desk may have taken its
@@ -2006,10 +2026,50 @@ TEST_P(SharedSqlite, OrdersThatCannotBeReadLeaveTheListWithTheCustomerItShows) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-// Find, the opening of a form and an arrow to another customer that wait for another program's hold on the whole
-// database say so as a save does, the mouse showing the wait cursor until the database has answered (here after three
-// seconds, time enough to see it from outside). Before, the desk stopped answering with nothing to show it; the arrow
-// did so after the other two had been mended.
+// A heading of a list that holds only the first customers, whose read waits in vain for another program's hold on the
+// whole database, says so, and leaves the list sorted as it was: once the other program lets go, its next click sorts
+// by the numbers ascending, as the first click would have. Before, the failed click had turned the heading's way
+// already, and the next one sorted them the other way.
+TEST_P(SharedSqlite, AHeadingWhoseReadWaitsInVainLeavesTheSortAsItWas) {
+    ASSERT_NO_FATAL_FAILURE(waits_at_most("1000"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(adding_a_thousand_customers(true)), "added\r\n");
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    ASSERT_TRUE(shows(customers(), "1000 of 1016 listed"));
+    const HWND grid = customer_grid();
+    ASSERT_TRUE(wait_until([&] { return current_row(grid, -1).has_value(); }));
+    const POINT heading{20, current_row(grid, -1)->y};
+    rest_mouse_on(grid, heading);
+    ASSERT_TRUE(went_idle(program(), "with the mouse over the heading"));
+    const HCURSOR usual = shown_cursor();
+    ASSERT_NO_FATAL_FAILURE(database_held());
+    ASSERT_TRUE(brought_forward(frame()));
+    ASSERT_NO_FATAL_FAILURE(waits([&] { click(grid, heading); }, "Sorting customers", usual));
+    ASSERT_TRUE(answers(*holder_, rows_held, "&OK"));
+    EXPECT_TRUE(holder_->wait_for_exit());
+
+    ASSERT_TRUE(brought_forward(frame()));
+    click(grid, heading);
+    const auto first_three = [] {
+        std::string numbers;
+        const std::optional<std::string> read = read_from_desk("customers", "customer_no");
+        for (size_t start = 0, row = 0; read && row < 3 && start < read->size(); ++row) {
+            const size_t end = std::min(read->find('\r', start), read->size());
+            numbers += (row == 0 ? "" : " ") + std::string(trim(std::string_view(*read).substr(start, end - start)));
+            start = end + 2;
+        }
+        return numbers;
+    };
+    EXPECT_TRUE(wait_until([&] { return first_three() == "1 2 3"; })) << first_three();
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// Each step of the customers' screen that waits for another program's hold on the whole database says so as a save
+// does, the mouse showing the wait cursor until the database has answered (here after three seconds, time enough to
+// see it from outside): an arrow to another customer, the invoice, the customer list, the sales, Find and the opening
+// of an order. Before, the desk stopped answering with nothing to show it (Find and the opening of a form were mended
+// first).
 TEST_P(SharedSqlite, WhatWaitsForTheDatabaseSaysSo) {
     ASSERT_NO_FATAL_FAILURE(waits_at_most("3000"));
     ASSERT_NO_FATAL_FAILURE(start());
@@ -2023,30 +2083,22 @@ TEST_P(SharedSqlite, WhatWaitsForTheDatabaseSaysSo) {
     ASSERT_TRUE(went_idle(program(), "with the mouse over the customers' screen"));
     const HCURSOR usual = shown_cursor();
     ASSERT_NO_FATAL_FAILURE(database_held());
-    const auto waits = [&](int key, std::string_view what) {
-        press_on_keyboard(key);
-        EXPECT_TRUE(wait_until([&] { return stopped_answering(frame()) && shown_cursor() != usual; }))
-            << what << " shows no wait";
-        // The status line, which answers nobody while the desk waits, still says it as the refusal shows.
-        ASSERT_TRUE(wait_until([&] { return program().window("#32770") != nullptr; })) << what << " says nothing";
-        EXPECT_TRUE(status_line().starts_with(what)) << what << " is not told: \"" << status_line() << '"';
-        ASSERT_TRUE(message_box_says("Database error: [SQLite]database is locked", "&OK")) << what;
-        ASSERT_TRUE(went_idle(program(), "once the database has answered"));
-        EXPECT_EQ(shown_cursor(), usual) << what << " leaves the wait cursor";
-        EXPECT_FALSE(status_line().starts_with(what)) << what << " is still told";
-    };
     ASSERT_TRUE(brought_forward(frame()));
-    ASSERT_NO_FATAL_FAILURE(waits(VK_DOWN, "Reading the orders of Bayview Dental Group"));
+    ASSERT_NO_FATAL_FAILURE(waits(VK_DOWN, "Reading the orders of Bayview Dental Group", usual));
     EXPECT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    ASSERT_NO_FATAL_FAILURE(waits(VK_F8, "Making the invoice of order 40", usual));
+    ASSERT_NO_FATAL_FAILURE(waits([] { choose_on_keyboard('F', 'L'); }, "Making the customer list", usual));
+    ASSERT_NO_FATAL_FAILURE(waits(VK_F6, "Counting the sales", usual));
+    EXPECT_EQ(window_text(frame()), "Order Desk - [Customers]");
     ASSERT_TRUE(brought_forward(frame()));
     press_on_keyboard(VK_TAB, {VK_SHIFT});
     ASSERT_TRUE(typed_in_search("bay"));
-    ASSERT_NO_FATAL_FAILURE(waits(VK_RETURN, "Finding customers"));
+    ASSERT_NO_FATAL_FAILURE(waits(VK_RETURN, "Finding customers", usual));
     EXPECT_TRUE(shows(customers(), "16 found"));
     EXPECT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
     ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders));
     rest_mouse_on(customers(), {screen.right - 10, screen.bottom - 10});
-    ASSERT_NO_FATAL_FAILURE(waits(VK_RETURN, "Opening order 40"));
+    ASSERT_NO_FATAL_FAILURE(waits(VK_RETURN, "Opening order 40", usual));
     // The desk has done with the refusal, and the order has not opened: no wait for it to come.
     EXPECT_TRUE(std::ranges::none_of(child_windows(nullptr), [&](HWND window) {
         return belongs_to(window, program()) && window_text(window) == "Order 40";
@@ -2060,6 +2112,40 @@ TEST_P(SharedSqlite, WhatWaitsForTheDatabaseSaysSo) {
     ASSERT_TRUE(order);
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(closes(order));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// In an order, the product looked up as Tab leaves its code and the list of products opened by F7 that wait for
+// another program's hold on the whole database say so as Find does. Before, the form stopped answering with nothing
+// to show it.
+TEST_P(SharedSqlite, AnOrdersProductLookupAndItsListSayThatTheyWait) {
+    ASSERT_NO_FATAL_FAILURE(waits_at_most("3000"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = new_order();
+    ASSERT_TRUE(form);
+    type_on_keyboard("\t\tdk100");
+    ASSERT_TRUE(focus_shows("DK100"));
+    RECT area{};
+    GetClientRect(form, &area);
+    rest_mouse_on(form, {area.right - 10, area.bottom - 10});
+    ASSERT_TRUE(went_idle(program(), "with the mouse over the order"));
+    const HCURSOR usual = shown_cursor();
+    ASSERT_NO_FATAL_FAILURE(database_held());
+    ASSERT_TRUE(brought_forward(form));
+    ASSERT_NO_FATAL_FAILURE(waits(VK_TAB, "Looking up DK100", usual));
+    ASSERT_TRUE(status_says("A product code"));
+    ASSERT_NO_FATAL_FAILURE(waits(VK_F7, "Opening the list of products", usual));
+    EXPECT_TRUE(std::ranges::none_of(child_windows(nullptr), [&](HWND window) {
+        return belongs_to(window, program()) && window_text(window) == "Products";
+    }));
+
+    ASSERT_TRUE(answers(*holder_, rows_held, "&OK"));
+    EXPECT_TRUE(holder_->wait_for_exit());
+    ASSERT_TRUE(brought_forward(form));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("How many"));
+    EXPECT_TRUE(shows(form, "$453.60"));
+    ASSERT_TRUE(abandoned(form, "Abandon this order?"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

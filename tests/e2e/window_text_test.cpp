@@ -40,7 +40,7 @@ TEST(WindowText, ATextThatChangesWhileItIsReadIsReadWhole) {
 // A window that fills whatever room it is given, as a text growing faster than it is read would, is read a few times
 // with more room, and its text then ends where the last room did. Before, it was asked again with ever more room.
 TEST(WindowText, AWindowThatFillsAnyRoomIsReadAFewTimes) {
-    const WNDPROC filling = [](HWND window, UINT message, WPARAM wparam, LPARAM lparam) -> LRESULT {
+    const WNDPROC filling = [](HWND window, UINT message, WPARAM wparam, LPARAM lparam) CALLBACK -> LRESULT {
         if (message != WM_GETTEXT || wparam == 0) return DefWindowProcA(window, message, wparam, lparam);
         char* const room = reinterpret_cast<char*>(lparam);
         std::fill_n(room, wparam - 1, 'x');

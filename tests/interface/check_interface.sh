@@ -25,7 +25,7 @@ declared_in() {
         awk -v root="$source|$dist" '/^# [0-9]+ "/ { split($0, marker, "\""); ours = marker[2] ~ "^(" root ")/"; next }
                                       ours' |
         tr '\n' ' ' | grep -oE '__attribute__\(\(dllimport\)\)[^;{]*[;{]' |
-        sed -E -e 's/^__attribute__\(\(dllimport\)\)//' -e 's/\[[^]]*\]//g' -e 's/^([^(;{]*[A-Za-z0-9_])[[:space:]]*[(;{].*/\1/' -e 's/.*[^A-Za-z0-9_]//' | sort -u
+        sed -E -e 's/^__attribute__\(\(dllimport\)\)//' -e 's/__attribute__\(\([^()]*\)\)//g' -e 's/\[[^]]*\]//g' -e 's/^([^(;{]*[A-Za-z0-9_])[[:space:]]*[(;{].*/\1/' -e 's/.*[^A-Za-z0-9_]//' | sort -u
 }
 
 check_exports() {

@@ -98,14 +98,14 @@ TEST_F(Toolbars, AToolGivenNoChainStartsOneThatShowsNothing) {
 TEST_F(Toolbars, AServiceThatRunsOutOfMemoryFailsOnlyItsCallAndLeavesNothingHalfMade) {
     ToolbarChain* chain = show_chain();
     const runtime_service_table sound = table;
-    table.output_text = [](int, const char*) -> const char* { throw std::bad_alloc(); };
-    table.get_int = [](int, int) -> int { throw std::bad_alloc(); };
+    table.output_text = [](int, const char*) -> const char* { return nullptr; };
+    table.allocate = [](std::size_t) -> void* { return nullptr; };
     add_button(chain, 1, 1001);
     int value = 0;
     EXPECT_EQ(sm_PxMfcToolBarGetInfo("new", PR_TOOLBAR_ALLOWED_SITES, &value, &table), -1);
 
     table.output_text = sound.output_text;
-    table.get_int = sound.get_int;
+    table.allocate = sound.allocate;
     EXPECT_NE(get(PR_TOOLBAR_ALLOWED_SITES, "new"), 0);
     add_button(chain, 1, 1001);
     sync();

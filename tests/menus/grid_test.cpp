@@ -281,6 +281,28 @@ TEST_F(GridTest, AShrinkNearTheEndKeepsTheCursorsRowAndAddsNoRows) {
     }
 }
 
+// Rows that a grid passed on its way to its size leave no empty items behind: a page ends where its occurrences do,
+// or its rows. What was put among those items stays, an empty occurrence below the last too. Before, the items that
+// covered the nine rows stayed, and a page of seven turned two rows into them.
+TEST_F(GridTest, RowsThatGoTakeTheEmptyItemsThatOnlyCoveredThem) {
+    box_rec& frame = open(20);
+    for (const char* name : {"a", "b", "c"}) fill(name, 4);
+    ASSERT_EQ(sm_i_putfield("a", 5, ""), 0);
+    const auto counted = [](int count) {
+        for (const char* name : {"a", "b", "c"}) EXPECT_EQ(scroll_of(name).item_count, count) << name;
+    };
+    for (const auto& [rows, count] : {std::pair{9, 9}, {7, 7}, {3, 5}, {6, 6}}) {
+        ASSERT_EQ(grid_set_size(frame, rows, 20), 0);
+        SCOPED_TRACE(rows);
+        counted(count);
+    }
+    ASSERT_EQ(grid_set_size(frame, 9, 20), 0);
+    ASSERT_EQ(sm_i_putfield("c", 8, "c8"), 0);
+    ASSERT_EQ(grid_set_size(frame, 4, 20), 0);
+    counted(8);
+    EXPECT_STREQ(sm_i_fptr("c", 8), "c8");
+}
+
 // A page turns by the rows but one: as the source's lines leave them beside the titles, and again as the grid comes to
 // show more or fewer. A page step that the source gives is kept, but never turns by more than the rows but one.
 TEST_F(GridTest, APageTurnsByTheRowsShownButOne) {

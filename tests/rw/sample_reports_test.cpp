@@ -65,10 +65,10 @@ protected:
     }
 };
 
-// The order's date without a time, and each figure ending where its heading does, the order's too.
+// The order's date without a time, and each figure ending where its heading does, the order's title and number too.
 TEST_F(SampleReports, TheInvoiceAddsUpItsLines) {
     const std::string invoice = run_report("invoice(1001) lines=20");
-    EXPECT_EQ(invoice, five_in("INVOICE                                       Order             1001\r\n"
+    EXPECT_EQ(invoice, five_in("INVOICE                                                   Order 1001\r\n"
                                "                                                          03/02/2026\r\n"
                                "                                                               PO-17\r\n"
                                "\r\n"

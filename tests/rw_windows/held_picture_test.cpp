@@ -162,7 +162,7 @@ bool clipboard_has_picture() {
             HDC screen = GetDC(nullptr);
             EnumMetaFile(
                 screen, page->hMF,
-                [](HDC, HANDLETABLE*, METARECORD* record, int, LPARAM counted) -> int {
+                [](HDC, HANDLETABLE*, METARECORD* record, int, LPARAM counted) CALLBACK -> int {
                     switch (record->rdFunction) {
                         case META_STRETCHDIB:
                         case META_DIBSTRETCHBLT:

@@ -76,7 +76,7 @@ std::vector<std::string> clipboard_texts() {
         HDC screen = GetDC(nullptr);
         EnumMetaFile(
             screen, picture->hMF,
-            [](HDC, HANDLETABLE*, METARECORD* record, int, LPARAM) -> int {
+            [](HDC, HANDLETABLE*, METARECORD* record, int, LPARAM) CALLBACK -> int {
                 if (record->rdFunction == META_TEXTOUT) {
                     const auto* words = reinterpret_cast<const WORD*>(record->rdParm);
                     texts.emplace_back(reinterpret_cast<const char*>(words + 1), words[0]);

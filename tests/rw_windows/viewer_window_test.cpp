@@ -865,6 +865,38 @@ TEST_F(ViewerWindow, AWholePageAfterActualSizeLeavesNoScrollBars) {
     keep_picture("viewer_whole_after_actual");
 }
 
+// An empty viewer, of a document without pages or of none, leaves its window nothing to scroll: no scroll bar shows.
+// Before, the window kept the scroll bars of its screen's own size, over nothing.
+TEST_F(ViewerWindow, AnEmptyViewerShowsNoScrollBars) {
+    ASSERT_TRUE(write_pages("empty.rwm", 0, 0));
+    const struct {
+        const char* what;
+        const char* key;
+    } cases[] = {
+        {"a document without pages", R"(PF2 = '^sm_rw_play_metafile("empty.rwm view")')"},
+        {"no document", R"(PF2 = '^sm_rw_browse_menu("viewer")')"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(start(ready_screen(c.key)));
+        ASSERT_TRUE(screen("Ready"));
+        press_key(VK_F2);
+        ASSERT_TRUE(wait_until([&] { return status_bar_text(frame()).starts_with("Empty File"); }))
+            << status_bar_text(frame());
+        // The viewer's window is the frame's top child, under the name of its file, if any.
+        const HWND client = FindWindowExA(frame(), nullptr, "MDIClient", nullptr);
+        HWND window = nullptr;
+        ASSERT_TRUE(wait_until([&] { return (window = GetTopWindow(client)) && window_text(window) != "Ready"; }));
+        const auto bars = [&] {
+            LONG shown = scroll_bars_of(window);
+            for (HWND inner : child_windows(window)) shown |= scroll_bars_of(inner);
+            return shown;
+        };
+        EXPECT_TRUE(wait_until([&] { return bars() == 0; })) << "scroll bars " << std::hex << bars();
+        keep_picture(std::string("viewer_empty_") + std::to_string(&c - cases));
+    }
+}
+
 // The window that the user sizes: the frame's child, or a window of its own, that holds the page's window.
 HWND sized_window(HWND inner) {
     HWND window = inner;
@@ -3641,7 +3673,7 @@ class OtherProgram {
 public:
     OtherProgram() {
         WNDCLASSA kind{};
-        kind.lpfnWndProc = [](HWND window, UINT message, WPARAM wparam, LPARAM lparam) -> LRESULT {
+        kind.lpfnWndProc = [](HWND window, UINT message, WPARAM wparam, LPARAM lparam) CALLBACK -> LRESULT {
             if (message == WM_KEYDOWN && wparam == VK_ESCAPE)
                 ++*reinterpret_cast<int*>(GetWindowLongPtrA(window, GWLP_USERDATA));
             return DefWindowProcA(window, message, wparam, lparam);
@@ -3765,7 +3797,7 @@ std::vector<HWND> top_windows_of(const Program& program) {
         std::vector<HWND> found;
     } search{GetProcessId(program.process()), {}};
     EnumWindows(
-        [](HWND window, LPARAM context) {
+        [](HWND window, LPARAM context) CALLBACK {
             auto& each = *reinterpret_cast<Search*>(context);
             DWORD process = 0;
             GetWindowThreadProcessId(window, &process);

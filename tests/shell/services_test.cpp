@@ -304,7 +304,7 @@ TEST(MessagePump, AMessageBoxOverAHoldReadsOnlyTheKeysTypedWhileItIsUp) {
         const ModalGuard modal;
         set_shift(false);
         // Closed once it is up.
-        SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR timer, DWORD) {
+        SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR timer, DWORD) CALLBACK {
             const HWND box = FindWindowA("#32770", "Held");
             if (!box) return;
             KillTimer(nullptr, timer);
@@ -354,7 +354,7 @@ TEST(MessagePump, ACharacterTakenFromTheQueueMeanwhileIsHandledOnce) {
     // The second look at the character, the pump's own before it takes it, is when another loop takes it.
     const HHOOK hook = SetWindowsHookExA(
         WH_GETMESSAGE,
-        [](int code, WPARAM removal, LPARAM data) -> LRESULT {
+        [](int code, WPARAM removal, LPARAM data) CALLBACK -> LRESULT {
             const MSG& message = *reinterpret_cast<const MSG*>(data);
             if (code == HC_ACTION && removal == PM_NOREMOVE && message.message == WM_CHAR && ++shown == 2) {
                 MSG other;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <kov/dm_data.h>
 #include <kov/fields.h>
@@ -3332,31 +3333,31 @@ TEST_P(CommandsOnDatabases, ANewCustomerIsNotSavedUnderANumberThatOtherRowsHoldI
     }
 }
 
-// The same where she has more saved orders than one question asks for: another program holds under the new number
-// all of them but one, which the last question asks for. The save is refused; with that one held too, she is saved.
+// The same where she has more saved orders than one question of a source that binds few values asks for (SQLite before
+// its version 3.32, 999), past a thousand too, and on PostgreSQL more than its driver binds (7,498; a longer question
+// ended the connection): another program holds under the new number all of them but one, which the last such question
+// asks for. The save is refused; with that one held too, she is saved.
 TEST_P(CommandsOnDatabases, ANewCustomerIsNotSavedUnderANumberThatLacksTheLastOfHerManySavedOrders) {
-    constexpr int listed = 510;
-    const std::string lacking = std::to_string(1000 + listed - 5);
-    dbms({"sql drop table orders", "commit",
-          "sql create table orders (order_no int, cust_id int, product char(6), quantity int)",
-          "sql delete from customer where cust_id > 2", "commit"});
-    open_window(form_listing_orders(listed), "long_list");
-    ASSERT_EQ(sm_tm_command("new"), 0) << last_message();
-    sm_i_putfield("cust_id", 1, "3");
-    sm_i_putfield("name", 1, "Cy");
-    for (int order = 1; order <= listed; ++order) {
-        sm_i_putfield("order_no", order, std::to_string(1000 + order).c_str());
-        sm_i_putfield("product", order, "P1");
-        sm_i_putfield("quantity", order, "1");
+    std::vector<int> sizes{510, 1010};
+    if (GetParam().starts_with("Postgres")) sizes.push_back(7510);
+    for (const int listed : sizes) {
+        SCOPED_TRACE(listed);
+        const std::string lacking = std::to_string(1000 + listed - 5);
+        dbms({"sql drop table orders", "commit",
+              "sql create table orders (order_no int, cust_id int, product char(6), quantity int)",
+              "sql delete from customer where cust_id > 2", "commit"});
+        open_window(form_listing_orders(listed), "long_list");
+        ASSERT_NO_FATAL_FAILURE(type_cy_with_orders("3", listed));
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", listed));
+        dbms({"sql update orders set cust_id = 4 where cust_id = 3 and order_no <> " + lacking, "commit"});
+        sm_i_putfield("cust_id", 1, "4");
+        EXPECT_TRUE(refused_saying("save", DM_TM_KEY_ROWS_BELOW, "cust", "orders", nullptr));
+        EXPECT_EQ(customers(), "1,2 Ann,Bea");
+        dbms({"sql update orders set cust_id = 4 where order_no = " + lacking, "commit"});
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+        EXPECT_EQ(customers(), "1,2,4 Ann,Bea,Cy");
+        ASSERT_EQ(sm_tm_command("finish"), 0) << last_message();
     }
-    ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", listed));
-    dbms({"sql update orders set cust_id = 4 where cust_id = 3 and order_no <> " + lacking, "commit"});
-    sm_i_putfield("cust_id", 1, "4");
-    EXPECT_TRUE(refused_saying("save", DM_TM_KEY_ROWS_BELOW, "cust", "orders", nullptr));
-    EXPECT_EQ(customers(), "1,2 Ann,Bea");
-    dbms({"sql update orders set cust_id = 4 where order_no = " + lacking, "commit"});
-    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
-    EXPECT_EQ(customers(), "1,2,4 Ann,Bea,Cy");
 }
 
 // A new customer whose saved order another program wrote once more, in a table that keeps no key apart: the question

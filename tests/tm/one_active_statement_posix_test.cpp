@@ -13,8 +13,10 @@
 
 namespace kov::test {
 
-// Where not empty, the name that every data source gives its DBMS (refused_transaction_posix_test.cpp sets it).
+// Where not empty, the name that every data source gives its DBMS (refused_transaction_posix_test.cpp sets it), and
+// the version (few_bound_values_posix_test.cpp).
 std::string disguised_dbms_name;
+std::string disguised_dbms_version;
 
 namespace {
 
@@ -30,9 +32,10 @@ extern "C" SQLRETURN __wrap_SQLGetInfo(SQLHDBC handle, SQLUSMALLINT what, SQLPOI
     const SQLRETURN code = __real_SQLGetInfo(handle, what, value, size, length);
     if (what == SQL_MAX_CONCURRENT_ACTIVITIES && kov::test::allows_one_active_statement && kov::odbc::succeeded(code))
         *static_cast<SQLUSMALLINT*>(value) = 1;
-    const std::string& name = kov::test::disguised_dbms_name;
-    if (what == SQL_DBMS_NAME && !name.empty() && kov::odbc::succeeded(code) &&
-        static_cast<std::size_t>(size) > name.size()) {
+    const std::string& name = what == SQL_DBMS_NAME  ? kov::test::disguised_dbms_name
+                              : what == SQL_DBMS_VER ? kov::test::disguised_dbms_version
+                                                     : std::string();
+    if (!name.empty() && kov::odbc::succeeded(code) && static_cast<std::size_t>(size) > name.size()) {
         std::memcpy(value, name.c_str(), name.size() + 1);
         if (length) *length = static_cast<SQLSMALLINT>(name.size());
     }

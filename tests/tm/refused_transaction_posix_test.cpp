@@ -1,6 +1,7 @@
 // Saves under autocommit on a data source that refuses to begin a transaction: SQLite's and PostgreSQL's drivers are
 // made to refuse switching autocommit off. Their drivers are also made to refuse the manager's questions for the rows
 // below a deleted row, or a customer's update.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -19,6 +20,9 @@ namespace kov::test {
 
 // Where not empty, the name that every data source gives its DBMS (one_active_statement_posix_test.cpp wraps the call).
 extern std::string disguised_dbms_name;
+
+// Where not 0, the most markers of a statement that a data source prepares (few_bound_values_posix_test.cpp sets it).
+std::size_t most_markers_prepared = 0;
 
 namespace {
 
@@ -51,6 +55,8 @@ extern "C" SQLRETURN __wrap_SQLPrepare(SQLHSTMT handle, SQLCHAR* text, SQLINTEGE
         reinterpret_cast<const char*>(text),
         length == SQL_NTS ? std::strlen(reinterpret_cast<const char*>(text)) : static_cast<std::size_t>(length));
     if (statement.starts_with("delete from customers")) kov::test::her_delete_prepared = true;
+    const std::size_t most = kov::test::most_markers_prepared;
+    if (most != 0 && static_cast<std::size_t>(std::ranges::count(statement, '?')) > most) return SQL_ERROR;
     if (kov::test::refuses_updates && statement.starts_with("update customers")) return SQL_ERROR;
     const bool question =
         statement.starts_with("select 1 from orders") || statement.starts_with("select count(*) from orders");

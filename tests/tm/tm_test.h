@@ -250,6 +250,18 @@ protected:
         return *transaction;
     }
 
+    // In the new mode, customer Cy typed under her `number` with `orders` orders, numbered from 1001, of one P1 each.
+    void type_cy_with_orders(const char* number, int orders, CalledFrom = {}) {
+        ASSERT_EQ(sm_tm_command("new"), 0) << last_message();
+        sm_i_putfield("cust_id", 1, number);
+        sm_i_putfield("name", 1, "Cy");
+        for (int order = 1; order <= orders; ++order) {
+            sm_i_putfield("order_no", order, std::to_string(1000 + order).c_str());
+            sm_i_putfield("product", order, "P1");
+            sm_i_putfield("quantity", order, "1");
+        }
+    }
+
     // The occurrences of a field or variable, trimmed and joined by commas.
     static std::string values_of(const char* name) {
         std::string values;

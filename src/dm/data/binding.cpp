@@ -65,7 +65,8 @@ int give_value(Cursor& cursor, ParameterNames& names, std::optional<std::string_
     BindSource source;
     if (const int error = dm_read_bind_source(values, source)) return error;
 
-    // A subscript may have called the application, which may have declared the statement anew.
+    // A subscript may have called the application, which may have closed the cursor or declared its statement anew.
+    if (dm_cursor_gone(cursor)) return DM_NO_CURSOR;
     if (cursor.statements_dropped != statement) at = index();
     if (!open(at)) return DM_BIND_VAR;
     Parameter& parameter = *cursor.parameters[at];

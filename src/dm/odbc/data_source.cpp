@@ -1,7 +1,11 @@
 #include "dm/odbc/data_source.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "dm/odbc/environment.h"
 #include "runtime/text.h"
@@ -11,6 +15,13 @@ namespace {
 
 // SQLite's own code for a wait for another connection's lock that its busy timeout ended.
 constexpr SQLINTEGER sqlite_busy = 5;
+
+// The values that one statement binds at most: SQLite's from its version 3.32 on (before, the fewest); and
+// PostgreSQL's, whose driver, preparing a statement on the server, is told the type of each parameter in four bytes of
+// one message, which the client library takes no longer than 30,000 bytes (a longer one ends the connection).
+constexpr std::size_t sqlite_bound_values = 32766;
+constexpr std::array sqlite_binding_more{3, 32};
+constexpr std::size_t postgres_bound_values = 7498;  // (30,000 - 6) / 4
 
 // The schema of the first table of the name on the search path: the one that the name alone reaches.
 constexpr const char* postgres_schema_reached =
@@ -40,6 +51,20 @@ SQLRETURN get_text(const ConnectionHandle& handle, SQLUSMALLINT what, std::strin
     const SQLRETURN code = SQLGetInfo(handle, what, buffer, sizeof buffer - 1, nullptr);
     text = buffer;
     return code;
+}
+
+// Whether a version written "3.40.1" is at least the major and minor version given; false where it is written
+// otherwise.
+bool version_at_least(std::string_view version, std::span<const int, 2> least) {
+    std::array<int, 2> parts{};
+    for (std::size_t n = 0; n < parts.size(); ++n) {
+        if (n > 0 && !version.starts_with('.')) return false;
+        if (n > 0) version.remove_prefix(1);
+        const auto [end, error] = std::from_chars(version.data(), version.data() + version.size(), parts[n]);
+        if (error != std::errc()) return false;
+        version.remove_prefix(static_cast<std::size_t>(end - version.data()));
+    }
+    return !std::ranges::lexicographical_compare(parts, least);
 }
 
 std::vector<SQLSMALLINT> substitutes_for(SQLSMALLINT type) {
@@ -121,7 +146,7 @@ int read_outer_joins(const ConnectionHandle& handle, connection_rec& connection)
     return 0;
 }
 
-void adapt_to_dbms(std::string_view name, DataSource& source, connection_rec& connection) {
+void adapt_to_dbms(std::string_view name, std::string_view version, DataSource& source, connection_rec& connection) {
     if (name.starts_with("Oracle")) {
         connection.flags |= DM_CONNECTION_BLANK_FOR_EMPTY;
         source.dialect = {.force_date_convert = 1, .force_char_binding = 1};
@@ -142,11 +167,13 @@ void adapt_to_dbms(std::string_view name, DataSource& source, connection_rec& co
         source.commit_waits_for_readers = true;
         source.written_defaults = sqlite_written_defaults;
         source.keys_enforced = sqlite_keys_enforced;
+        if (version_at_least(version, sqlite_binding_more)) source.most_bound_values = sqlite_bound_values;
     } else if (name.starts_with("PostgreSQL")) {
         source.bounds_waits_only_at_runs = true;
         source.lock_wait_bound = postgres_lock_wait_bound;
         source.schema_reached = postgres_schema_reached;
         source.keys_enforced = postgres_keys_enforced;
+        source.most_bound_values = postgres_bound_values;
     }
 }
 
@@ -175,12 +202,14 @@ int read_data_source(const ConnectionHandle& handle, DataSource& source, connect
     // A driver that cannot tell this is not asked for more.
     if (!succeeded(get_info(handle, SQL_ODBC_API_CONFORMANCE, source.api_conformance))) return 0;
 
-    std::string name, version;
+    std::string name, dbms_version, version;
     if (read_limits(handle, source, connection) || read_outer_joins(handle, connection) ||
         handle.check(get_text(handle, SQL_DBMS_NAME, name))) {
         return DM_DRIVER_FAILED;
     }
-    adapt_to_dbms(name, source, connection);
+    // A version it cannot tell is a version not known to bind more.
+    if (!succeeded(get_text(handle, SQL_DBMS_VER, dbms_version))) dbms_version.clear();
+    adapt_to_dbms(name, dbms_version, source, connection);
 
     SQLULEN autocommit = 0;
     source.has_autocommit = SQLGetConnectAttr(handle, SQL_ATTR_AUTOCOMMIT, &autocommit, 0, nullptr) == SQL_SUCCESS;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "dm/odbc/api.h"
 
 namespace kov::odbc {
+
+inline constexpr std::size_t fewest_bound_values = 999;
 
 // The connection options, which start as the DBMS needs them.
 struct Dialect {
@@ -70,6 +73,9 @@ struct DataSource {
     // the catalog describes (SQLite's, which enforces them only once a connection turns them on; PostgreSQL's, where a
     // key's triggers are switched off); null where the source enforces those it describes.
     const char* keys_enforced = nullptr;
+    // The most values that one statement binds: the fewest of the sources', SQLite's before its version 3.32, where the
+    // source is not known to bind more.
+    std::size_t most_bound_values = fewest_bound_values;
     Dialect dialect;
 };
 

@@ -297,6 +297,11 @@ bool dm_odb_cursors_have_connections(const connection_rec* connection) {
     return data && data->source.has_one_active_statement;
 }
 
+std::size_t dm_odb_most_bound_values() {
+    const odbc_conn_rec* const data = current_own_data();
+    return data ? data->source.most_bound_values : odbc::fewest_bound_values;
+}
+
 int dm_odb_preserves_cursor() {
     const odbc_conn_rec* const data = current_own_data();
     const auto preserves = [&](SQLUSMALLINT question) {

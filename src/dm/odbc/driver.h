@@ -1,6 +1,7 @@
 // The driver of ODBC data sources.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -41,6 +42,10 @@ bool dm_odb_committed_before_refusal(const connection_rec* connection, std::stri
 // Whether the connection is an ODBC one whose cursors each have a connection of their own: its source allows one active
 // statement.
 bool dm_odb_cursors_have_connections(const connection_rec* connection);
+
+// The most values that one statement of the current connection binds, where it is an ODBC one whose source is known to
+// bind that many (SQLite's from its version 3.32 on, PostgreSQL's); else the fewest of the sources', 999.
+std::size_t dm_odb_most_bound_values();
 
 // What becomes of a row that other rows name by a foreign key: it is deleted, or its key changes.
 enum class ReferredRowChange : bool { deleted, key_changed };

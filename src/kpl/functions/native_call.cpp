@@ -19,26 +19,52 @@ using Words = std::array<std::intptr_t, max_native_arguments>;
 
 #if defined(__i386__)
 
-// A stdcall function pops its own arguments and a cdecl one does not, so the stack pointer is kept in a register
-// that both preserve.
-#define CALL_WITH_WORDS                                                                           \
-    "mov %%esp, %%esi; and $-16, %%esp; sub $8, %%esp;"                                           \
-    "push 20(%%ecx); push 16(%%ecx); push 12(%%ecx); push 8(%%ecx); push 4(%%ecx); push (%%ecx);" \
-    "call *%%edx; mov %%esi, %%esp"
-#define CALLER_SAVED                                                                                                  \
-    "esi", "memory", "cc", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "st(1)", "st(2)", "st(3)", \
-        "st(4)", "st(5)", "st(6)", "st(7)"
+// Calls the function with the six words on a stack aligned to 16 bytes, and answers what it left in EAX, or in ST(0).
+// A stdcall function pops its own arguments and a cdecl one does not, so the stack pointer is taken back from the frame
+// pointer. It is assembly whole, with the rules for unwinding its frame, so that an exception that leaves the function
+// passes through it; the compiler sees only the declaration, and so never takes the call for one that cannot throw.
+extern "C" std::intptr_t kov_call_with_words(kov_function function,
+                                             const std::intptr_t* words) asm("kov_call_with_words");
+extern "C" double kov_call_with_words_for_real(kov_function function,
+                                               const std::intptr_t* words) asm("kov_call_with_words_for_real");
+asm(R"(
+    .text
+    .p2align 4
+kov_call_with_words:
+kov_call_with_words_for_real:
+    .cfi_startproc
+    push %ebp
+    .cfi_def_cfa_offset 8
+    .cfi_offset %ebp, -8
+    mov %esp, %ebp
+    .cfi_def_cfa_register %ebp
+    mov 8(%ebp), %edx
+    mov 12(%ebp), %ecx
+    and $-16, %esp
+    sub $8, %esp
+    push 20(%ecx)
+    push 16(%ecx)
+    push 12(%ecx)
+    push 8(%ecx)
+    push 4(%ecx)
+    push (%ecx)
+    call *%edx
+    mov %ebp, %esp
+    pop %ebp
+    .cfi_def_cfa %esp, 4
+    ret
+    .cfi_endproc
+)");
 
 template <typename Result>
 Result call_with_words(kov_function function, const Words& words) {
-    const std::intptr_t* first = words.data();
-    Result result;
     if constexpr (std::is_same_v<Result, double>) {
-        asm volatile(CALL_WITH_WORDS : "=t"(result), "+c"(first), "+d"(function) : : "eax", CALLER_SAVED);
+        return kov_call_with_words_for_real(function, words.data());
+    } else if constexpr (std::is_pointer_v<Result>) {
+        return reinterpret_cast<Result>(kov_call_with_words(function, words.data()));
     } else {
-        asm volatile(CALL_WITH_WORDS : "=a"(result), "+c"(first), "+d"(function) : : "st", CALLER_SAVED);
+        return static_cast<Result>(kov_call_with_words(function, words.data()));
     }
-    return result;
 }
 
 #else

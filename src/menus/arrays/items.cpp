@@ -212,6 +212,8 @@ int scrl_set_item_count(scroll_rec& scroll, int count) {
 
     count = std::min(count, scroll.maximum);
     if (count < scroll.last_used) announce_lost_occurrences(scroll, count);
+    // A count within the rows may only cover them.
+    scroll.asked_count = count > scroll.rows() ? count : std::min(count, scroll.asked_count);
     count = std::max(count, scroll.rows());
     if (scroll.store && count != scroll.item_count) {
         resize_store(scroll, count);
@@ -225,6 +227,21 @@ int scrl_set_item_count(scroll_rec& scroll, int count) {
         scroll.flags.clear(ScrollFlag::last_used_valid);
     }
     return scroll.item_count == count ? 0 : -1;
+}
+
+void scrl_release_row_cover(scroll_rec& scroll) {
+    const std::vector<scroll_rec*> ring = scrl_ring(scroll);
+    int needed = std::max(scroll.rows(), scrl_sync_group_max_items(scroll));
+    for (const scroll_rec* member : ring) needed = std::max(needed, member->asked_count);
+    const element_rec* cursor = scroll.field->owner ? scroll.field->owner->current_element : nullptr;
+    if (cursor && cursor->field->scroll && scrl_in_same_ring(*cursor->field->scroll, scroll))
+        needed = std::max(needed, fld_occurrence_of_element(*cursor));
+    if (needed >= scroll.item_count) return;
+    // What covers the rows that stay was not asked for either.
+    std::vector<int> asked;
+    for (const scroll_rec* member : ring) asked.push_back(member->asked_count);
+    scrl_sync_item_counts(scroll, needed);
+    for (size_t index = 0; index < ring.size(); ++index) ring[index]->asked_count = asked[index];
 }
 
 int scrl_sync_item_counts(scroll_rec& scroll, int count) {

@@ -80,6 +80,9 @@ int scrl_sync_group_max_items(scroll_rec& scroll);
 int scrl_set_item_count(scroll_rec& scroll, int count);
 // The same for the whole ring; when one array falls short they all get the count it reached. 0 or -1.
 int scrl_sync_item_counts(scroll_rec& scroll, int count);
+// Once the arrays of a ring have fewer rows, they let go of the items that only covered the rows they had: those beyond
+// the rows, the last occurrence written or in use in any of them, the count set and the cursor's occurrence.
+void scrl_release_row_cover(scroll_rec& scroll);
 
 // Ends the scrolling of an array: it leaves its synchronisation group, and its items and `scroll` are freed.
 void scrl_item_release(scroll_rec& scroll);

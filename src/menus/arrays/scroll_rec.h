@@ -59,6 +59,7 @@ struct scroll_rec : attr_rec {
     sync_group_rec* sync_group = nullptr;
     std::shared_ptr<ItemStore> store;  // a zoom array shares that of the array it shows
     std::int32_t item_count = 0;       // at least `rows()` once a method is installed
+    std::int32_t asked_count = 0;      // the last occurrence written or count set; the items beyond only cover rows
     std::int32_t last_used = 0;        // an upper bound (0: none) unless `last_used_valid` is set
     std::int32_t first_shown = 1;
     std::int32_t maximum = unlimited_occurrences;        // `asked_maximum`, or the rows while they are more

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "fields/sync_groups.h"
+#include "menus/arrays/items.h"
+#include "menus/arrays/scroll_rec.h"
 #include "objects/presentation.h"
 #include "objects/screen.h"
 #include "runtime/display_hook.h"
@@ -124,7 +126,11 @@ int grid_set_size(box_rec& grid, int rows, int width) {
     if (!record || rows < 1 || width < 1 || rows > max_screen_size || width > max_screen_size) return -1;
 
     sync_group_rec* group = grid_sync_group(grid);
-    if (group && rows != record->onscreen_rows && fld_sync_set_limit(*group, SyncLimit::rows, rows) < 0) return -1;
+    const int rows_before = record->onscreen_rows;
+    if (group && rows != rows_before && fld_sync_set_limit(*group, SyncLimit::rows, rows) < 0) return -1;
+    // Whatever rows the grid had on the way to its size, its rows end where its occurrences do, or its own rows.
+    if (group && rows < rows_before && !group->members.empty() && group->members.front()->scroll)
+        scrl_release_row_cover(*group->members.front()->scroll);
     grid_adopt_rows(grid, rows);
     for (field_rec* member : grid_members(grid)) grid_place_member(grid, *member);
 

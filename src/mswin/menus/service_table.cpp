@@ -45,14 +45,19 @@ const char* lend(std::string_view text) {
     return (immortal<Lent>().text = text).c_str();
 }
 
+// The services answer their failure, as the library is another module: on 32 bits an exception cannot unwind into it.
 const char* get_size_item(const object_rec* splitter, int item, int index, int /*zero*/) {
-    const auto size = scr_item_get_sub(splitter->items, static_cast<ItemCode>(item), static_cast<std::uint8_t>(index));
-    return size ? lend(size->text()) : nullptr;
+    return rt_boundary(static_cast<const char*>(nullptr), [&]() -> const char* {
+        const auto size =
+            scr_item_get_sub(splitter->items, static_cast<ItemCode>(item), static_cast<std::uint8_t>(index));
+        return size ? lend(size->text()) : nullptr;
+    });
 }
 
 // An object's items stay where they are, so the address that the library keeps holds.
 void set_size_item(object_rec** splitter, int item, int index, const char* text, int /*zero*/) {
-    (*splitter)->items.set_sub_text(static_cast<ItemCode>(item), static_cast<std::uint8_t>(index), text);
+    rt_boundary(
+        [&] { (*splitter)->items.set_sub_text(static_cast<ItemCode>(item), static_cast<std::uint8_t>(index), text); });
 }
 
 void parse_size(px_size_rec* size, const char* text) {
@@ -138,7 +143,9 @@ constinit runtime_service_table mw_service_table{
     .screen_is_hidden = [](const screen_rec* screen) { return int{px_screen_is_hidden(*screen)}; },
     .output_text =
         [](int direction, const char* text) {
-            return direction == KOVMFC_TEXT_FOR_DISPLAY ? lend(fld_translate_chars(text)) : text;
+            return rt_boundary(static_cast<const char*>(nullptr), [&] {
+                return direction == KOVMFC_TEXT_FOR_DISPLAY ? lend(fld_translate_chars(text)) : text;
+            });
         },
     .size_to_pixels = size_to_pixels,
     .install_widget_handler = px_install_widget_handler,

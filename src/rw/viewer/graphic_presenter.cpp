@@ -426,7 +426,10 @@ int show_page(rw_metafile_reader& metafile, PresenterState* state) {
     if (display.mode != Zoom::actual_size && !std::exchange(display.laid_out_empty, true)) sm_flush();
     const int32_t page_width = metafile.info(MetaInfo::page_width);
     const int32_t page_height = metafile.info(MetaInfo::page_height);
-    if (page_width <= 0 || page_height <= 0) return 0;
+    if (page_width <= 0 || page_height <= 0) {
+        send_notice(PX_EV_FORM_FIT_CONTENTS, 0, screen);
+        return 0;
+    }
     fit_to_window(page_width, page_height);
     const double wp = std::trunc(page_width * display.scale_x);
     const double hp = std::trunc(page_height * display.scale_y);
@@ -448,11 +451,12 @@ int show_page(rw_metafile_reader& metafile, PresenterState* state) {
     return 0;
 }
 
-// No document to draw from: nothing of the last page stays.
+// No document to draw from: nothing of the last page stays, and the window has nothing to scroll over.
 int show_no_page(PresenterState* state) {
     if (!current_screen || !state) return 0;
     delete_files(*state);
     clear_page(*current_screen);
+    send_notice(PX_EV_FORM_FIT_CONTENTS, 0, *current_screen);
     return 0;
 }
 

@@ -63,7 +63,7 @@ protected:
             KillTimer(nullptr, timer);
             action(dialog);
         };
-        SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR timer, DWORD) { poll(timer); });
+        SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR timer, DWORD) CALLBACK { poll(timer); });
     }
 
     // The folder the browse dialog shows selected in its tree.
@@ -92,7 +92,7 @@ protected:
             KillTimer(nullptr, timer);
             PostMessageA(dialog, WM_COMMAND, IDOK, 0);
         };
-        SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR timer, DWORD) { poll(timer); });
+        SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR timer, DWORD) CALLBACK { poll(timer); });
     }
 
     // What the system's file dialog last answered.

@@ -432,7 +432,7 @@ std::string window_class(HWND window) {
 
 std::vector<HWND> child_windows(HWND parent, std::string_view class_name) {
     std::vector<HWND> windows;
-    const WNDENUMPROC collect = [](HWND window, LPARAM all) {
+    const WNDENUMPROC collect = [](HWND window, LPARAM all) CALLBACK {
         reinterpret_cast<std::vector<HWND>*>(all)->push_back(window);
         return TRUE;
     };

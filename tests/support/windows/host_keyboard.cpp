@@ -120,7 +120,7 @@ bool let_programs_read_events() {
     bool front_answered = true;
     std::vector<HWND> windows{GetDesktopWindow()};
     EnumWindows(
-        [](HWND window, LPARAM found) {
+        [](HWND window, LPARAM found) CALLBACK {
             auto& others = *reinterpret_cast<std::vector<HWND>*>(found);
             const DWORD thread = GetWindowThreadProcessId(window, nullptr);
             const auto same_thread = [&](HWND other) { return GetWindowThreadProcessId(other, nullptr) == thread; };
