@@ -41,23 +41,15 @@ public:
     // Read-only, and reads the file anew at each statement.
     explicit Ours(Reading) : db_("d.db") {}
 
-    void insert(int rows) {
+    // In one transaction, or each row in a transaction of its own.
+    void insert(int rows, bool each_committed = false) {
         const test::KdbStatement statement(db_.handle, insert_sql);
         for (int i = 0; i < rows; ++i) {
             row_ = row_number(i);
             kdb_execute(statement.handle(), &block_);
+            if (each_committed) kdb_commit(db_.handle);
         }
         kdb_commit(db_.handle);
-    }
-
-    // Each row in a transaction of its own.
-    void insert_each_committed(int rows) {
-        const test::KdbStatement statement(db_.handle, insert_sql);
-        for (int i = 0; i < rows; ++i) {
-            row_ = row_number(i);
-            kdb_execute(statement.handle(), &block_);
-            kdb_commit(db_.handle);
-        }
     }
 
     void set_up(const std::vector<std::string>& statements) {
@@ -148,7 +140,7 @@ void inserts(benchmark::State& state) {
 void autocommit_inserts(benchmark::State& state) {
     for (auto _ : state) {
         const test::ScratchDirectory directory;
-        Ours().insert_each_committed(table_rows(state));
+        Ours().insert(table_rows(state), true);
     }
 }
 BENCHMARK(autocommit_inserts)->Name("kdb_autocommit_inserts")->Arg(100)->Arg(1'000)->Unit(benchmark::kMillisecond);
