@@ -118,10 +118,11 @@ private:
     std::map<std::string, size_t> durable_names_, current_names_;
 };
 
-std::map<std::string, std::string> files_of_folder() {
+std::map<std::string, std::string> files_of_folder(const std::string& folder = ".") {
     std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator("."))
-        files[entry.path().filename().string()] = read_file(entry.path().string()).value();
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.is_regular_file()) files[entry.path().filename().string()] = read_file(entry.path().string()).value();
+    }
     return files;
 }
 
@@ -133,6 +134,33 @@ std::string state_of(const KdbConnection& db) {
         if (rows != kdb_failure(kdb_unknown_table)) state.append(" | ").append(table).append(": ").append(rows);
     }
     return state;
+}
+
+// Opens the folder that held `files` as a power failure at each cut of `events` leaves it, six ways: nothing kept
+// beyond the disk, everything kept, and arbitrary parts; `check` is given each opening and its cut, and what it holds
+// must then take a change and its commit. Stops at the first failure.
+void open_after_each_cut(const std::map<std::string, std::string>& files,
+                         const std::vector<DiskRecorder::Event>& events,
+                         const std::function<void(const KdbConnection& after, size_t cut)>& check) {
+    Disk disk(files);
+    for (size_t cut = 0; cut <= events.size(); ++cut) {
+        if (cut > 0) disk.replay(events[cut - 1]);
+        std::mt19937 random(static_cast<unsigned>(cut));
+        for (int variant = 0; variant < 6; ++variant) {
+            const bool names_now = variant == 0 ? false : variant == 1 ? true : random() % 2 == 0;
+            const auto kept = [&] { return variant == 0 ? false : variant == 1 ? true : random() % 2 == 0; };
+            std::filesystem::remove_all("cut");
+            for (const auto& [name, contents] : disk.after_failure(names_now, kept))
+                ScratchDirectory::write("cut/" + name, contents);
+            KdbConnection after("cut/d.db");
+            ASSERT_NE(after.handle, nullptr) << "cut " << cut;
+            EXPECT_EQ(kdb_warning, kdb_ok) << "cut " << cut;
+            check(after, cut);
+            EXPECT_EQ(after.run("insert into t values (10, 'after')"), "") << "cut " << cut;
+            EXPECT_EQ(kdb_commit(after.handle), kdb_ok) << "cut " << cut;
+            if (::testing::Test::HasFailure()) return;
+        }
+    }
 }
 
 class KdbPowerFailure : public KdbTest {};
@@ -186,33 +214,39 @@ TEST_F(KdbPowerFailure, TheDiskHoldsWhatWasCommittedWhereverThePowerFails) {
         kdb::storage_witness = nullptr;
         db.close();
 
-        Disk disk(before);
-        for (size_t cut = 0; cut <= events.size(); ++cut) {
-            if (cut > 0) disk.replay(events[cut - 1]);
+        open_after_each_cut(before, events, [&](const KdbConnection& after, size_t cut) {
             // The step that the cut falls in; cuts after the last step leave what it left.
             const Span& span = *std::ranges::find_if(spans, [&](const Span& s) { return cut <= s.end_event; });
-            std::mt19937 random(static_cast<unsigned>(cut));
-            for (int variant = 0; variant < 6; ++variant) {
-                // Nothing kept beyond the disk, everything kept, and arbitrary parts.
-                const bool names_now = variant == 0 ? false : variant == 1 ? true : random() % 2 == 0;
-                const auto kept = [&] { return variant == 0 ? false : variant == 1 ? true : random() % 2 == 0; };
-                std::filesystem::remove_all("cut");
-                for (const auto& [name, contents] : disk.after_failure(names_now, kept))
-                    ScratchDirectory::write("cut/" + name, contents);
-                KdbConnection after("cut/d.db");
-                ASSERT_NE(after.handle, nullptr) << "cut " << cut;
-                EXPECT_EQ(kdb_warning, kdb_ok) << "cut " << cut;
-                const std::string state = state_of(after);
-                EXPECT_TRUE(state == span.state_before || state == span.state_after)
-                    << "cut " << cut << " of " << events.size() << ", variant " << variant << ": " << state
-                    << "\nexpected " << span.state_before << "\nor " << span.state_after;
-                // What it holds can be changed and committed.
-                EXPECT_EQ(after.run("insert into t values (10, 'after')"), "") << "cut " << cut;
-                EXPECT_EQ(kdb_commit(after.handle), kdb_ok) << "cut " << cut;
-                if (HasFailure()) return;
-            }
-        }
+            const std::string state = state_of(after);
+            EXPECT_TRUE(state == span.state_before || state == span.state_after)
+                << "cut " << cut << " of " << events.size() << ": " << state << "\nexpected " << span.state_before
+                << "\nor " << span.state_after;
+        });
     }
+}
+
+// A program killed within a transaction leaves it to the next opening to undo, which then keeps the journal as the
+// previous one: wherever the power fails during that opening, the rows that the next opening finds are those committed.
+TEST_F(KdbPowerFailure, AnOpeningThatUndoesAKilledTransactionLeavesWhatWasCommittedWhereverThePowerFails) {
+    given({"create table t (k int, s char(250))", "insert into t values (0, 'first')"});
+    ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+    given({"insert into t values (1, 'killed')", "update t set s = 'killed' where k = 0"});
+    // What a kill leaves: the files as the open connection has written them.
+    for (const auto& [name, contents] : files_of_folder()) ScratchDirectory::write("killed/" + name, contents);
+    const std::map<std::string, std::string> killed = files_of_folder("killed");
+
+    std::vector<DiskRecorder::Event> events;
+    {
+        DiskRecorder recorder;
+        const KdbConnection opening("killed/d.db");
+        ASSERT_NE(opening.handle, nullptr);
+        ASSERT_EQ(state_of(opening), "t | t: 0,first");
+        events = recorder.events();
+    }
+    ASSERT_FALSE(events.empty());
+    open_after_each_cut(killed, events, [&](const KdbConnection& after, size_t cut) {
+        EXPECT_EQ(state_of(after), "t | t: 0,first") << "cut " << cut << " of " << events.size();
+    });
 }
 
 }  // namespace
