@@ -132,6 +132,7 @@ bool wait_for_message(MSG& message) {
     // Only what arrives after a look wakes the wait, so keys that are held do not keep it busy.
     while (!peek(message, PM_REMOVE)) {
         if (taken_from_outside != outside_seen) return false;
+        mw_owned_windows_to_front();
         const ScopedValue wait(looking, true);
         MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
     }

@@ -91,5 +91,7 @@ LRESULT mw_frame_change_size_state(const std::function<LRESULT()>& change);
 void mw_frame_size_change_shown();
 // Disables the windows of all screens, for a modal dialog; activating a form ends that.
 void mw_disable_screen_windows();
+// Puts the windows that the frame owns, and that show, back in front of it where they have come to stand behind it.
+void mw_owned_windows_to_front();
 
 }  // namespace kov
