@@ -18,6 +18,7 @@
 #include <initializer_list>
 #include <map>
 #include <optional>
+#include <regex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -2449,6 +2450,32 @@ TEST_P(MovesValidated, UpHeldOnTheFirstRowOfAListStaysThere) {
 }
 INSTANTIATE_TEST_SUITE_P(FromTheStart, MovesValidated, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Validated" : "NotValidated"; });
+
+// The status bar's clock shows the time from the desk's first line on, and beside the messages, which take only their
+// own part of the bar. Before, its part stood blank for the first second, until its timer first went, which is when
+// a list's quiet message showed in a test there.
+TEST_F(OrderDesk, TheClockShowsTheTimeFromTheStartAndBesideAMessage) {
+    static const std::regex ends_with_clock("orders\\.db *[A-Z][a-z]{2} [0-9]{1,2} [A-Z][a-z]{2} [0-9]{2}:[0-9]{2}$");
+    launch();
+    const HWND frame = program().wait_for_window("kovframe");
+    ASSERT_TRUE(frame) << "no frame: the desk is " << program().state();
+    std::string first;
+    ASSERT_TRUE(wait_until([&] {
+        const std::vector<HWND> bars = child_windows(frame, "msctls_statusbar32");
+        first = bars.empty() ? std::string() : window_text(bars.front());
+        return first.find("orders.db") != std::string::npos;
+    })) << "the status bar never names the database: "
+        << program().state();
+    EXPECT_TRUE(std::regex_search(first, ends_with_clock)) << first;
+    ASSERT_NO_FATAL_FAILURE(started());
+
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says(in_customers));
+    press_on_keyboard(VK_NEXT);
+    ASSERT_TRUE(status_says("Error: There is no more data."));
+    keep_picture("clock-beside-a-message");
+    EXPECT_TRUE(std::regex_search(status_line(), ends_with_clock)) << status_line();
+}
 
 // A clerk without a mouse: Tab goes from the search to the customers, on to the selected customer's orders, to Find
 // and back to the search, and Shift+Tab the other way, each list taking the cursor at its selected row; Enter opens
