@@ -2390,10 +2390,14 @@ proc check()
               "WB100 CH100\r\n");
 }
 
+// Whether the desk validates the cursor's moves from its start, as an application's start-up may have it.
+class MovesValidated : public OrderDesk, public ::testing::WithParamInterface<bool> {};
+
 // Up held on the first row of a list stays there, as Down held on the last does. Before, it left the customers for the
 // search field and went on round to the screen's foot, left the orders for the customers, and the products for their
-// buttons.
-TEST_F(OrderDesk, UpHeldOnTheFirstRowOfAListStaysThere) {
+// buttons. A list validates moves while the cursor is in it, and puts back what it found as the cursor leaves: before,
+// it turned validation off, where the desk had it on.
+TEST_P(MovesValidated, UpHeldOnTheFirstRowOfAListStaysThere) {
     // Up held in the list whose status text shows, which still shows once the desk has taken every repeat.
     const auto held_up_in = [&](const char* list, std::string_view status) {
         hold_key(VK_UP, 10);
@@ -2401,12 +2405,37 @@ TEST_F(OrderDesk, UpHeldOnTheFirstRowOfAListStaysThere) {
         keep_picture(std::string("up-held-in-the-") + list);
         return status_says(status);
     };
-    ASSERT_NO_FATAL_FAILURE(start());
+    const bool validated = GetParam();
+    if (validated) {
+        ScratchDirectory::write("validated.kpl", "call sm_option(IN_VALID, OK_VALID)\n");
+        SetEnvironmentVariableA("SMINITKPL", "validated.kpl");
+    }
+    start();
+    SetEnvironmentVariableA("SMINITKPL", nullptr);
+    if (HasFatalFailure()) return;
     for (const auto& [list, status] : {std::pair{"customers", in_customers}, std::pair{"orders", in_orders}}) {
         press_on_keyboard(VK_TAB);
         ASSERT_TRUE(status_says(status));
         ASSERT_TRUE(held_up_in(list, status));
     }
+    // A form opened over the list, which the list leaves first, moves as the desk would: Down from its name, which is
+    // required, asks for one where moves are validated, and goes on where they are not.
+    const HWND customer = opened_by(VK_F2, "New Customer");
+    ASSERT_TRUE(customer);
+    ASSERT_TRUE(status_says("The name on invoices"));
+    const HWND name = program().focus();
+    press_on_keyboard(VK_DOWN);
+    if (validated) {
+        ASSERT_TRUE(message_box_says("Error: An entry is required.", "OK"));
+        ASSERT_TRUE(status_says("The name on invoices"));
+        EXPECT_EQ(program().focus(), name);
+    } else {
+        ASSERT_TRUE(wait_until([&] { return program().focus() != name; })) << boxes_and_front(program());
+    }
+    keep_picture(validated ? "down-validated" : "down-not-validated");
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(customer)) << boxes_and_front(program());
+    ASSERT_TRUE(status_says(in_orders));
     ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
     ASSERT_TRUE(opened_and_closed_by_escape(VK_RETURN, "Order 40"));
 
@@ -2418,6 +2447,8 @@ TEST_F(OrderDesk, UpHeldOnTheFirstRowOfAListStaysThere) {
     ASSERT_TRUE(closes(products));
     ASSERT_TRUE(shows(form, "$204.12"));
 }
+INSTANTIATE_TEST_SUITE_P(FromTheStart, MovesValidated, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Validated" : "NotValidated"; });
 
 // A clerk without a mouse: Tab goes from the search to the customers, on to the selected customer's orders, to Find
 // and back to the search, and Shift+Tab the other way, each list taking the cursor at its selected row; Enter opens
