@@ -45,21 +45,34 @@ function(kov_area name)
     set_property(GLOBAL APPEND PROPERTY kov_areas ${name})
 endfunction()
 
+# kov_check_build(<name> <script> <comment> <target>...): the build fails when the script, given objdump and the
+# targets' files, fails; it names what it found.
+function(kov_check_build name script comment)
+    foreach(target IN LISTS ARGN)
+        list(APPEND files $<TARGET_FILE:${target}>)
+    endforeach()
+    set(stamp ${PROJECT_BINARY_DIR}/${name}.passed)
+    add_custom_command(OUTPUT ${stamp}
+        COMMAND sh ${script} ${CMAKE_OBJDUMP} ${files}
+        COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+        DEPENDS ${ARGN} ${script}
+        COMMENT "${comment}" VERBATIM)
+    add_custom_target(${name} ALL DEPENDS ${stamp})
+endfunction()
+
 # kov_check_shared_data(): the build fails when the areas' objects hold copies of one inline variable, vtable or
 # template's static that differ in size or alignment (see cmake/check_shared_data.sh). Windows builds only.
 function(kov_check_shared_data)
     get_property(areas GLOBAL PROPERTY kov_areas)
-    foreach(area IN LISTS areas)
-        list(APPEND archives $<TARGET_FILE:${area}>)
-    endforeach()
-    set(script ${PROJECT_SOURCE_DIR}/cmake/check_shared_data.sh)
-    set(stamp ${PROJECT_BINARY_DIR}/shared_data_agrees)
-    add_custom_command(OUTPUT ${stamp}
-        COMMAND sh ${script} ${CMAKE_OBJDUMP} ${archives}
-        COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-        DEPENDS ${areas} ${script}
-        COMMENT "Comparing the copies of shared data in the areas' objects" VERBATIM)
-    add_custom_target(shared_data_check ALL DEPENDS ${stamp})
+    kov_check_build(shared_data_check ${PROJECT_SOURCE_DIR}/cmake/check_shared_data.sh
+                    "Comparing the copies of shared data in the areas' objects" ${areas})
+endfunction()
+
+# kov_check_plain_exports(<library>...): the build fails when one of the DLLs exports a name decorated with its
+# arguments' size (see cmake/check_plain_exports.sh). Windows builds only.
+function(kov_check_plain_exports)
+    kov_check_build(plain_exports_check ${PROJECT_SOURCE_DIR}/cmake/check_plain_exports.sh
+                    "Checking the names that the DLLs export" ${ARGN})
 endfunction()
 
 # kov_distribute(<target>): the program or DLL is built into the installation, a DLL's import library into its lib.

@@ -71,6 +71,9 @@ int rt_ftruncate(std::FILE* file, int64_t length) {
     return result_of(std::fflush(file) == 0 && os::truncate(file, length));
 }
 int rt_fsync(std::FILE* file) { return result_of(std::fflush(file) == 0 && os::sync(file)); }
+int rt_fsync_name(std::FILE* file, std::string_view path) {
+    return result_of(std::fflush(file) == 0 && os::sync_names(file, expand_path(path)));
+}
 int64_t rt_ftell(std::FILE* file) { return os::tell(file); }
 int64_t rt_file_size(std::FILE* file) { return file ? os::file_size(file) : -1; }
 

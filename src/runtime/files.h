@@ -40,6 +40,9 @@ int rt_fseek(std::FILE* file, int64_t offset, int whence);
 int rt_ftruncate(std::FILE* file, int64_t length);
 // Flushes down to the disk: the data and the size, which a reader needs to find it again.
 int rt_fsync(std::FILE* file);
+// As rt_fsync, and also the name by which the file at `path` was made or renamed, which a power failure could otherwise
+// take back.
+int rt_fsync_name(std::FILE* file, std::string_view path);
 int64_t rt_ftell(std::FILE* file);
 // The size the file has on the disk, leaving the stream where it is; -1 when it cannot be told.
 int64_t rt_file_size(std::FILE* file);

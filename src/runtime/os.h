@@ -25,6 +25,10 @@ int64_t tell(std::FILE* file);
 bool truncate(std::FILE* file, int64_t length);
 // Writes the file's data down to the disk, with its size; its times may follow later.
 bool sync(std::FILE* file);
+// As sync, and also the names of the folder that the file at `path` stands in, so that after a power failure the file
+// is found by the name it was made or renamed to there: on POSIX the folder is synchronised too, on Windows the flush
+// of the file writes down the file system's log of its names with it.
+bool sync_names(std::FILE* file, const std::string& path);
 // A handle of its own on an open file, apart from the stream: through it another thread may commit the file to the
 // disk while the stream's thread goes on writing. Opened on the stream's thread.
 struct CommitHandle;

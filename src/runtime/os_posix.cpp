@@ -40,6 +40,16 @@ bool seek(std::FILE* file, int64_t offset, int whence) { return fseeko(file, off
 int64_t tell(std::FILE* file) { return ftello(file); }
 bool truncate(std::FILE* file, int64_t length) { return ftruncate(fileno(file), length) == 0; }
 bool sync(std::FILE* file) { return fdatasync(fileno(file)) == 0; }
+bool sync_names(std::FILE* file, const std::string& path) {
+    if (!sync(file)) return false;
+    const size_t separator = path.find_last_of('/');
+    const std::string directory = separator == std::string::npos ? "." : path.substr(0, separator + 1);
+    const int descriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    const bool synced = fsync(descriptor) == 0;
+    ::close(descriptor);
+    return synced;
+}
 
 struct CommitHandle {
     int descriptor;

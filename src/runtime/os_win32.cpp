@@ -83,6 +83,7 @@ bool seek(std::FILE* file, int64_t offset, int whence) { return _fseeki64(file, 
 int64_t tell(std::FILE* file) { return _ftelli64(file); }
 bool truncate(std::FILE* file, int64_t length) { return _chsize_s(_fileno(file), length) == 0; }
 bool sync(std::FILE* file) { return FlushFileBuffers(handle_of(file)); }
+bool sync_names(std::FILE* file, const std::string&) { return FlushFileBuffers(handle_of(file)); }
 
 struct CommitHandle {
     HANDLE file;

@@ -17,7 +17,7 @@ std::string_view bytes_of(const Block& block) { return {block.data(), block.size
 
 }  // namespace
 
-BlockStore::BlockStore(File file) : file_(std::move(file)) {
+BlockStore::BlockStore(File file, std::string path) : file_(std::move(file), std::move(path)) {
     reload();
     require(size_ >= initial_file_size && read(0, database_magic.size()) == database_magic, kdb_not_a_database);
     require(read(block_size_position, short_size) == short_bytes(block_size), kdb_not_a_database);
@@ -68,8 +68,12 @@ void BlockStore::write(Position position, std::string_view bytes) {
     changed_.insert(position / block_size);
 }
 
-// Neighbours go in one write; a block alone is written from where it is kept.
+// Neighbours go in one write; a block alone is written from where it is kept. A taken block's zeros, and the free list
+// that no longer holds it, are on the disk before a link to it: the disk may keep the writes that follow in any order.
 void BlockStore::write_back() {
+    if (changed_.empty()) return;
+    if (taken_since_sync_) synchronise();
+    written_since_sync_ = true;
     std::string run;
     while (!changed_.empty()) {
         const int first = *changed_.begin();
@@ -87,9 +91,16 @@ void BlockStore::write_back() {
     }
 }
 
+void BlockStore::synchronise() {
+    if (!written_since_sync_ && !taken_since_sync_) return;
+    file_.sync();
+    written_since_sync_ = taken_since_sync_ = false;
+}
+
 // These writes do not wait: whenever the program is killed, no link in the file leads to a block that is still free,
 // holds a dropped table's rows or is not there at all.
 Position BlockStore::allocate() {
+    taken_since_sync_ = true;
     Position block = read_link(free_list_position);
     if (block != 0) {
         require(block >= initial_file_size, kdb_not_a_database);

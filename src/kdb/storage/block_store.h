@@ -21,8 +21,8 @@ inline constexpr Position initial_file_size = 3 * block_size;
 
 class BlockStore {
 public:
-    // Fails with kdb_not_a_database unless the file has a database's header.
-    explicit BlockStore(File file);
+    // Fails with kdb_not_a_database unless the file has a database's header. `path` names it to the witness.
+    explicit BlockStore(File file, std::string path = {});
 
     int block_count() const { return size_ / block_size; }
 
@@ -35,10 +35,12 @@ public:
     // Changes bytes of one block, in memory.
     void write(Position position, std::string_view bytes);
     size_t changed_blocks() const { return changed_.size(); }
-    // A block that cannot be written stays changed.
+    // A block that cannot be written stays changed. A link written leads to a block that is on the disk already.
     void write_back();
+    // Puts on the disk what was written to the file, where anything was since the last time.
+    void synchronise();
 
-    // A block of zeros from the free list or the end of the file.
+    // A block of zeros from the free list or the end of the file, written there at once.
     Position allocate();
 
     // Sees what another connection has written. Nothing may be changed.
@@ -51,6 +53,9 @@ private:
     Position size_ = 0;
     std::unordered_map<int, std::shared_ptr<Block>> blocks_;  // by number
     std::set<int> changed_;
+    bool written_since_sync_ = false;
+    // Blocks taken since the last synchronisation, which a link written could lead to.
+    bool taken_since_sync_ = false;
 };
 
 }  // namespace kov::kdb

@@ -162,11 +162,13 @@ std::string empty_database() {
     return file;
 }
 
+// A database that was made is there, whole, after a power failure.
 void kdb_db_create(std::string_view path) {
     require(!file_exists(path), kdb_database_exists);
-    std::optional<StorageFile> file(std::in_place, os::create_new_file(expand_path(path)));
+    std::optional<StorageFile> file(std::in_place, os::create_new_file(expand_path(path)), std::string(path));
     try {
         file->write(0, empty_database());
+        file->sync_name();
     } catch (const Failure&) {
         file.reset();
         remove_file(path);

@@ -31,13 +31,31 @@ std::string left_by(const RowChange& change) {
     }
 }
 
+// Whether `bytes`, at the change's place, are what the change left there. Bytes that a later change within rows set,
+// as a table's first block in its catalog row after the row was inserted, may be either, since its block may not have
+// been written.
+bool holds_what_was_left(std::string bytes, const RowChange& change, const std::vector<RowChange>& later_in_rows) {
+    const std::string left = left_by(change);
+    if (bytes.size() != left.size()) return false;
+    for (const RowChange& later : later_in_rows) {
+        const int64_t from = std::max<int64_t>(later.position, change.position);
+        const int64_t to = std::min<int64_t>(int64_t{later.position} + std::ssize(later.image),
+                                             int64_t{change.position} + std::ssize(left));
+        for (int64_t at = from; at < to; ++at) {
+            const auto offset = static_cast<size_t>(at - change.position);
+            bytes[offset] = left[offset];
+        }
+    }
+    return bytes == left;
+}
+
 }  // namespace
 
 Database::Database(std::string_view path, bool for_writing) : full_path_(absolute_path(path)) {
     File file = for_writing ? rt_fopen(path, OpenMode::update) : nullptr;
     const bool writable = file != nullptr;
     lock_ = std::make_unique<DatabaseLock>(rt_fopen(path, writable ? OpenMode::update : OpenMode::read));
-    store_.emplace(writable ? std::move(file) : rt_fopen(path, OpenMode::read));
+    store_.emplace(writable ? std::move(file) : rt_fopen(path, OpenMode::read), std::string(path));
     // The holder's journal is left alone.
     if (writable && lock_->hold() && undo_unfinished_transaction(path)) journal_ = Journal::create(path);
     // Nobody is kept out by a connection that cannot write.
@@ -50,17 +68,24 @@ Database::Database(std::string_view path, bool for_writing) : full_path_(absolut
 // A program killed within a transaction left in the file what the transaction's finished statements wrote. The next
 // holder undoes it, as the rollback that the program did not live to do would have, before the journal that tells of
 // it is kept as the previous one. Where the journal cannot be read, or the undoing cannot be written, the database is
-// read-only, the journal stays as it is, and the next holder tries again.
+// read-only, the journal stays as it is, and the next holder tries again. The undoing is on the disk before the journal
+// is kept as the previous one.
 bool Database::undo_unfinished_transaction(std::string_view path) {
     const Position file_end = static_cast<Position>(store_->block_count()) * block_size;
     bool written = true;
+    // Links and counts of slots lie in the blocks' heads, so that few changes are kept here.
+    std::vector<RowChange> later_in_rows;
     const auto undo_change = [&](const RowChange& change) {
+        if (change.type == Record::modified) {
+            if (change.position % block_size >= block_header_size) later_in_rows.push_back(change);
+            return;
+        }
         // A change is undone only where the file holds what it left: its block may never have been written, the
         // statement may have been undone already, and the file may not be the one the journal tells of, as when it was
         // put back from a copy.
         const auto size = static_cast<Position>(change.image.size());
         if (change.position < 0 || change.position > file_end - size) return;
-        if (store_->read(change.position, size) != left_by(change)) return;
+        if (!holds_what_was_left(store_->read(change.position, size), change, later_in_rows)) return;
         store_->write(change.position, change.image);
         if (change.type != Record::blocks_freed)
             store_->write(change.position, status_byte(change.type == Record::inserted ? row_deleted : row_live));
@@ -74,15 +99,21 @@ bool Database::undo_unfinished_transaction(std::string_view path) {
         unread_journal_ = Journal::path(full_path_);
         return false;
     }
-    return written && attempt([&] { write_blocks(); });
+    return written && attempt([&] {
+               write_blocks();
+               store_->synchronise();
+           });
 }
 
 void Database::commit() { end_transaction(true); }
 void Database::commit_for_closing() { end_transaction(false); }
 
+// The transaction's blocks are on the disk before its commit is written, and the commit is on the disk before it
+// succeeds: the disk may keep later writes before earlier ones.
 void Database::end_transaction(bool begin_another) {
     if (is_read_only()) return;
     write_back();
+    store_->synchronise();
     const Position start = journal_->end();
     Position next_transaction = 0;
     const bool noted = attempt([&] {
@@ -92,13 +123,16 @@ void Database::end_transaction(bool begin_another) {
         journal_->flush();
     });
     if (!noted) journal_->retract(start);
-    require(noted, kdb_file_error);
+    // A commit that is written but not on the disk fails too: a rollback then undoes the transaction.
+    require(noted && (!changed_since_commit_ || attempt([&] { journal_->synchronise(); })), kdb_file_error);
     transaction_start_ = next_transaction;
+    changed_since_commit_ = false;
 }
 
 void Database::rollback() {
     if (is_read_only()) return;
     undo(transaction_start_, Record::rollback);
+    changed_since_commit_ = false;
     transaction_start_ = journal_->end();
     journal_->mark(Record::transaction_begin);
     // On a full disk the mark waits, with the records after it, for the next write that finds room.
@@ -109,12 +143,15 @@ Position Database::begin_statement() {
     require(!is_read_only(), kdb_read_only);
     const Position start = journal_->end();
     journal_->mark(Record::statement_begin);
+    changed_since_commit_ = true;
     return start;
 }
 
 // Space that was taken stays taken. Undoing is complete in memory even when nothing can be written, and is done once
 // the file holds the old rows. Undoing them again, as the next holder does with a transaction that has no mark of its
-// end, gives the same rows: so the mark of the undoing may wait for room.
+// end, gives the same rows: so the mark of the undoing may wait for room. A rollback's mark is written only once the
+// old rows are on the disk, since after it the next holder undoes nothing; a statement's undoing needs no such care,
+// as its transaction's commit puts its old rows on the disk first.
 void Database::undo(Position start, Record ending) {
     bool writes_work = true;
     journal_->visit_rows_back_to(start, [&](Record type, Position position, std::string_view row) {
@@ -126,16 +163,21 @@ void Database::undo(Position start, Record ending) {
         Table& table = *entry.second;
         return table.dropped = store_->read(table.catalog_row, 1) != status_byte(row_live);
     });
-    attempt([&] {
-        journal_->mark(ending);
-        journal_->flush();
-    });
+    attempt([&] { journal_->mark(ending); });
     // The records that could not be written are of changes that are now undone.
+    if (ending == Record::rollback) {
+        write_blocks();
+        store_->synchronise();
+    }
+    attempt([&] { journal_->flush(); });
     write_blocks();
 }
 
+// The records of the changes are on the disk before the blocks that they undo are written.
 void Database::write_back() {
     journal_->flush();
+    if (store_->changed_blocks() == 0) return;
+    journal_->synchronise();
     write_blocks();
 }
 
@@ -220,8 +262,9 @@ void Database::remove_for_good(const Removal& removal) {
         for (const auto& [position, row] : removal.catalog_rows) delete_row(position, row);
         if (removal.first_block != 0) {
             const Position link = end_of_chain(*store_, free_list_position);
-            // A block must not be free in the file while the table is still in the catalog there.
+            // A block must not be free in the file, nor on the disk, while the table is still in the catalog there.
             write_back();
+            store_->synchronise();
             journal_->note_blocks_freed(link, removal.first_block);
             freed_at = link;
             store_->write(link, long_bytes(removal.first_block));

@@ -85,6 +85,8 @@ private:
     std::optional<BlockStore> store_;
     std::unique_ptr<Journal> journal_;
     Position transaction_start_ = 0;
+    // A transaction that changed nothing needs no commit on the disk.
+    bool changed_since_commit_ = false;
 };
 
 // Where a row of systabs has its table's first block.

@@ -167,6 +167,12 @@ void visit_change(std::string_view record, const Journal::ChangeVisitor& undo) {
         undo({type, decode_long(&record[1]), long_bytes(0), std::string(record.substr(1 + long_size, long_size))});
         return;
     }
+    if (type == Record::modified) {
+        constexpr size_t bytes_offset = 1 + long_size + short_size;
+        const auto length = static_cast<size_t>(decode_short(&record[1 + long_size]));
+        undo({type, decode_long(&record[1]), std::string(record.substr(bytes_offset, length)), ""});
+        return;
+    }
     visit_row(record, [&](Record row_type, Position position, std::string_view image) {
         // An update's record ends with the row it made, as long as the row it changed.
         const std::string_view new_row = row_type == Record::updated ? record.substr(record.size() - image.size()) : "";
@@ -240,13 +246,21 @@ void Journal::visit_rows_left_unfinished(std::string_view database_path, const C
     }
 }
 
+// The new journal's name is on the disk before any block is written that it tells how to undo: a power failure could
+// otherwise leave the previous journal under its name, or none.
 std::unique_ptr<Journal> Journal::create(std::string_view database_path) {
     const std::string path = Journal::path(database_path);
-    if (file_exists(path)) rename_file(path, path_with_prefix(database_path, "j0"));
+    if (file_exists(path)) {
+        const std::string previous = path_with_prefix(database_path, "j0");
+        if (rename_file(path, previous) && storage_witness) storage_witness->renamed(path, previous);
+    }
     try {
-        std::unique_ptr<Journal> journal(new Journal(rt_fopen(path, OpenMode::create_update)));
+        std::unique_ptr<Journal> journal(new Journal(rt_fopen(path, OpenMode::create_update), path));
+        if (storage_witness) storage_witness->created(path);
         journal->pending_ = header;
         journal->flush();
+        journal->file_.sync_name();
+        journal->synchronised_ = journal->written_;
         return journal;
     } catch (const Failure&) {
         remove_file(path);
@@ -281,6 +295,13 @@ void Journal::flush() {
     file_.write(written_, pending_);
     written_ = end();
     pending_.clear();
+}
+
+void Journal::synchronise() {
+    flush();
+    if (synchronised_ == written_) return;
+    file_.sync();
+    synchronised_ = written_;
 }
 
 std::string Journal::read(Position from, Position to) {

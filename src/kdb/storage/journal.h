@@ -27,7 +27,9 @@ enum class Record : char {
 
 // A row that a transaction changed: what undoing the change writes back at its place, the row inserted or the row as
 // it was before it was deleted or updated; and for an update, the row it made. Or the end of the free list that
-// blocks were freed to: undoing ends the list there again, and `new_row` is the link to the first block freed.
+// blocks were freed to: undoing ends the list there again, and `new_row` is the link to the first block freed. Or
+// other bytes that it changed, in `image`, which cannot be undone: a link, a count of slots, or a table's first block
+// in its catalog row.
 struct RowChange {
     Record type;
     Position position;
@@ -40,14 +42,16 @@ class Journal {
 public:
     // The journal's file beside the database.
     static std::string path(std::string_view database_path);
-    // Starts the journal of a database anew, keeping the previous one. Null when it cannot be made.
+    // Starts the journal of a database anew, keeping the previous one, and puts it on the disk under its name. Null
+    // when it cannot be made.
     static std::unique_ptr<Journal> create(std::string_view database_path);
-    // Hands `undo` the rows changed, and the free list's ends moved, by the last transaction of the journal that
-    // `create` would keep, when the journal ends before that transaction did, the newest first, one at a time as they
-    // are read back; none when it ended. The journal's last records tell it. Where they are not whole back to the last
-    // transaction's mark, as a write that a kill interrupted leaves them, the journal ends before its first record that
-    // is not whole: blocks are written only after the records of their changes. Fails with kdb_file_error where the
-    // journal is there but cannot be read; nothing is handed over unless every record of the transaction is whole.
+    // Hands `undo` the rows changed, the free list's ends moved and the other bytes changed by the last transaction of
+    // the journal that `create` would keep, when the journal ends before that transaction did, the newest first, one at
+    // a time as they are read back; none when it ended. The journal's last records tell it. Where they are not whole
+    // back to the last transaction's mark, as a write that a kill interrupted leaves them, the journal ends before its
+    // first record that is not whole: blocks are written only after the records of their changes. Fails with
+    // kdb_file_error where the journal is there but cannot be read; nothing is handed over unless every record of the
+    // transaction is whole.
     using ChangeVisitor = std::function<void(const RowChange& change)>;
     static void visit_rows_left_unfinished(std::string_view database_path, const ChangeVisitor& undo);
 
@@ -62,6 +66,8 @@ public:
     void note_bytes(Record type, Position position, std::string_view image, std::string_view new_row = {});
 
     void flush();
+    // Flushes, and puts on the disk what was written, where anything was since the last time.
+    void synchronise();
     // Takes back the records from `start` on, which have not been flushed.
     void retract(Position start) { pending_.resize(static_cast<size_t>(start - written_)); }
 
@@ -70,13 +76,14 @@ public:
     void visit_rows_back_to(Position start, const RowVisitor& visit);
 
 private:
-    explicit Journal(File file) : file_(std::move(file)) {}
+    Journal(File file, std::string path) : file_(std::move(file), std::move(path)) {}
 
     void add(Record type, std::initializer_list<std::string_view> fields);
     std::string read(Position from, Position to);
 
     StorageFile file_;
     Position written_ = 0;
+    Position synchronised_ = 0;
     std::string pending_;
 };
 

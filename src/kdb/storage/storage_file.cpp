@@ -4,7 +4,7 @@
 
 namespace kov::kdb {
 
-StorageFile::StorageFile(File file) : file_(std::move(file)) {
+StorageFile::StorageFile(File file, std::string path) : file_(std::move(file)), path_(std::move(path)) {
     require(file_ && std::setvbuf(file_.get(), nullptr, _IONBF, 0) == 0, kdb_file_error);
 }
 
@@ -18,6 +18,20 @@ void StorageFile::read(int64_t position, std::span<char> bytes) { require(read_a
 void StorageFile::write(int64_t position, std::string_view bytes) {
     require(!write_fails || !write_fails(), kdb_file_error);
     require(write_at(position, bytes), kdb_file_error);
+    if (storage_witness && !path_.empty()) storage_witness->written(path_, position, bytes);
+}
+
+void StorageFile::sync() {
+    require(rt_fsync(file_.get()) == 0, kdb_file_error);
+    if (storage_witness && !path_.empty()) storage_witness->synchronised(path_);
+}
+
+void StorageFile::sync_name() {
+    require(rt_fsync_name(file_.get(), path_) == 0, kdb_file_error);
+    if (storage_witness) {
+        storage_witness->synchronised(path_);
+        storage_witness->names_synchronised(path_);
+    }
 }
 
 }  // namespace kov::kdb

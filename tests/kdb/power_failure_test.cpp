@@ -1,0 +1,253 @@
+// What a power failure leaves of a database. The disk keeps what was synchronised; of what was written after, it may
+// keep any part, in any order; and of the names in a folder, those it held when the folder was last synchronised.
+#include <algorithm>
+#include <map>
+#include <random>
+
+#include "kdb/fixture.h"
+#include "kdb/storage/storage_file.h"
+#include "runtime/file_name.h"
+
+namespace kov::test {
+namespace {
+
+// A write is kept or lost a piece at a time: a block of the database is one piece, written whole or not at all.
+constexpr int64_t piece_size = 1024;
+
+// Every write, synchronisation and change of names while it is set, in order. Files are known by their names alone.
+class DiskRecorder final : public kdb::StorageWitness {
+public:
+    enum class Kind { write, sync, rename, create, names };
+    struct Event {
+        Kind kind;
+        std::string path;
+        std::string other;  // where a file is renamed to
+        int64_t position = 0;
+        std::string bytes;
+    };
+
+    DiskRecorder() { kdb::storage_witness = this; }
+    DiskRecorder(const DiskRecorder&) = delete;
+    DiskRecorder& operator=(const DiskRecorder&) = delete;
+    ~DiskRecorder() { kdb::storage_witness = nullptr; }
+
+    const std::vector<Event>& events() const { return events_; }
+
+    void written(std::string_view path, int64_t position, std::string_view bytes) override {
+        for (int64_t at = position; at < position + std::ssize(bytes);) {
+            const int64_t end = std::min(position + std::ssize(bytes), (at / piece_size + 1) * piece_size);
+            events_.push_back(
+                {Kind::write, name(path), "", at,
+                 std::string(bytes.substr(static_cast<size_t>(at - position), static_cast<size_t>(end - at)))});
+            at = end;
+        }
+    }
+    void synchronised(std::string_view path) override { events_.push_back({Kind::sync, name(path)}); }
+    void renamed(std::string_view from, std::string_view to) override {
+        events_.push_back({Kind::rename, name(from), name(to)});
+    }
+    void created(std::string_view path) override { events_.push_back({Kind::create, name(path)}); }
+    void names_synchronised(std::string_view path) override { events_.push_back({Kind::names, name(path)}); }
+
+private:
+    static std::string name(std::string_view path) { return std::string(base_name(path)); }
+
+    std::vector<Event> events_;
+};
+
+// The disk as the events up to a cut left it.
+class Disk {
+public:
+    // The files of a folder, all on the disk.
+    explicit Disk(const std::map<std::string, std::string>& files) {
+        for (const auto& [name, contents] : files) {
+            durable_names_[name] = current_names_[name] = files_.size();
+            files_.push_back({contents, {}});
+        }
+    }
+
+    void replay(const DiskRecorder::Event& event) {
+        using Kind = DiskRecorder::Kind;
+        switch (event.kind) {
+            case Kind::write: files_.at(current_names_.at(event.path)).pending.push_back(&event); break;
+            case Kind::sync: {
+                File& file = files_.at(current_names_.at(event.path));
+                for (const DiskRecorder::Event* write : file.pending) apply(file.durable, *write);
+                file.pending.clear();
+                break;
+            }
+            case Kind::rename:
+                current_names_[event.other] = current_names_.at(event.path);
+                current_names_.erase(event.path);
+                break;
+            case Kind::create:
+                current_names_[event.path] = files_.size();
+                files_.push_back({});
+                break;
+            case Kind::names: durable_names_ = current_names_; break;
+        }
+    }
+
+    // What stands in the folder after the power failure: the names it had last on the disk, or those it has now, and
+    // in each file what is on the disk and those writes after it that `kept` keeps.
+    std::map<std::string, std::string> after_failure(bool names_now, const std::function<bool()>& kept) const {
+        std::map<std::string, std::string> folder;
+        for (const auto& [name, number] : names_now ? current_names_ : durable_names_) {
+            const File& file = files_[number];
+            std::string contents = file.durable;
+            for (const DiskRecorder::Event* write : file.pending)
+                if (kept()) apply(contents, *write);
+            folder[name] = contents;
+        }
+        return folder;
+    }
+
+private:
+    struct File {
+        std::string durable;
+        std::vector<const DiskRecorder::Event*> pending;
+    };
+
+    static void apply(std::string& contents, const DiskRecorder::Event& write) {
+        const auto end = static_cast<size_t>(write.position) + write.bytes.size();
+        if (contents.size() < end) contents.resize(end, '\0');
+        contents.replace(static_cast<size_t>(write.position), write.bytes.size(), write.bytes);
+    }
+
+    std::vector<File> files_;
+    std::map<std::string, size_t> durable_names_, current_names_;
+};
+
+std::map<std::string, std::string> files_of_folder(const std::string& folder = ".") {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.is_regular_file()) files[entry.path().filename().string()] = read_file(entry.path().string()).value();
+    }
+    return files;
+}
+
+// The user's tables and their rows, as a connection sees them.
+std::string state_of(const KdbConnection& db) {
+    std::string state = db.run("select tname from systabs where ttype = 1");
+    for (const char* table : {"t", "u"}) {
+        const std::string rows = db.run(std::string("select * from ") + table);
+        if (rows != kdb_failure(kdb_unknown_table)) state.append(" | ").append(table).append(": ").append(rows);
+    }
+    return state;
+}
+
+// Opens the folder that held `files` as a power failure at each cut of `events` leaves it, six ways: nothing kept
+// beyond the disk, everything kept, and arbitrary parts; `check` is given each opening and its cut, and what it holds
+// must then take a change and its commit. Stops at the first failure.
+void open_after_each_cut(const std::map<std::string, std::string>& files,
+                         const std::vector<DiskRecorder::Event>& events,
+                         const std::function<void(const KdbConnection& after, size_t cut)>& check) {
+    Disk disk(files);
+    for (size_t cut = 0; cut <= events.size(); ++cut) {
+        if (cut > 0) disk.replay(events[cut - 1]);
+        std::mt19937 random(static_cast<unsigned>(cut));
+        for (int variant = 0; variant < 6; ++variant) {
+            const bool names_now = variant == 0 ? false : variant == 1 ? true : random() % 2 == 0;
+            const auto kept = [&] { return variant == 0 ? false : variant == 1 ? true : random() % 2 == 0; };
+            std::filesystem::remove_all("cut");
+            for (const auto& [name, contents] : disk.after_failure(names_now, kept))
+                ScratchDirectory::write("cut/" + name, contents);
+            KdbConnection after("cut/d.db");
+            ASSERT_NE(after.handle, nullptr) << "cut " << cut;
+            EXPECT_EQ(kdb_warning, kdb_ok) << "cut " << cut;
+            check(after, cut);
+            EXPECT_EQ(after.run("insert into t values (10, 'after')"), "") << "cut " << cut;
+            EXPECT_EQ(kdb_commit(after.handle), kdb_ok) << "cut " << cut;
+            if (::testing::Test::HasFailure()) return;
+        }
+    }
+}
+
+class KdbPowerFailure : public KdbTest {};
+
+// The workload takes blocks, frees them, rolls back, and ends with a transaction left open. A cut during a step that
+// commits may leave the state before the step or after it; any other cut leaves the last state committed.
+TEST_F(KdbPowerFailure, TheDiskHoldsWhatWasCommittedWhereverThePowerFails) {
+    given({"create table t (k int, s char(250))", "insert into t values (0, 'first')"});
+    ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+    db.close();
+    const std::map<std::string, std::string> before = files_of_folder();
+
+    struct Step {
+        std::vector<std::string> statements;
+        enum class End { commit, rollback, by_itself, open } end;
+    };
+    const std::vector<Step> steps = {
+        {{"insert into t values (1, 'a')", "insert into t values (2, 'b')"}, Step::End::commit},
+        {{"insert into t values (3, 'c')", "insert into t values (4, 'd')", "insert into t values (5, 'e')",
+          "update t set s = 'changed' where k = 2", "delete from t where k = 1"},
+         Step::End::commit},
+        {{"update t set s = 'undone'", "insert into t values (6, 'undone')"}, Step::End::rollback},
+        {{"create table u (x int)", "insert into u values (7)"}, Step::End::commit},
+        {{"drop table u"}, Step::End::by_itself},
+        {{"insert into t values (8, 'h')", "delete from t where k = 0"}, Step::End::commit},
+        {{"insert into t values (9, 'left open')", "update t set s = 'left open' where k = 3"}, Step::End::open},
+    };
+
+    struct Span {
+        size_t first_event, end_event;
+        std::string state_before, state_after;
+    };
+    std::vector<Span> spans;
+    {
+        DiskRecorder recorder;
+        db.open("d.db");
+        spans.push_back({0, recorder.events().size(), state_of(db), state_of(db)});
+        for (const Step& step : steps) {
+            Span span{recorder.events().size(), 0, spans.back().state_after, {}};
+            for (const std::string& sql : step.statements) ASSERT_EQ(db.run(sql), "") << sql;
+            if (step.end == Step::End::commit) {
+                ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+            } else if (step.end == Step::End::rollback) {
+                ASSERT_EQ(kdb_rollback(db.handle), kdb_ok);
+            }
+            span.end_event = recorder.events().size();
+            span.state_after = step.end == Step::End::open ? span.state_before : state_of(db);
+            spans.push_back(span);
+        }
+        const std::vector<DiskRecorder::Event> events = recorder.events();
+        kdb::storage_witness = nullptr;
+        db.close();
+
+        open_after_each_cut(before, events, [&](const KdbConnection& after, size_t cut) {
+            // The step that the cut falls in; cuts after the last step leave what it left.
+            const Span& span = *std::ranges::find_if(spans, [&](const Span& s) { return cut <= s.end_event; });
+            const std::string state = state_of(after);
+            EXPECT_TRUE(state == span.state_before || state == span.state_after)
+                << "cut " << cut << " of " << events.size() << ": " << state << "\nexpected " << span.state_before
+                << "\nor " << span.state_after;
+        });
+    }
+}
+
+// A program killed within a transaction leaves it to the next opening to undo, which then keeps the journal as the
+// previous one: wherever the power fails during that opening, the rows that the next opening finds are those committed.
+TEST_F(KdbPowerFailure, AnOpeningThatUndoesAKilledTransactionLeavesWhatWasCommittedWhereverThePowerFails) {
+    given({"create table t (k int, s char(250))", "insert into t values (0, 'first')"});
+    ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+    given({"insert into t values (1, 'killed')", "update t set s = 'killed' where k = 0"});
+    // What a kill leaves: the files as the open connection has written them.
+    for (const auto& [name, contents] : files_of_folder()) ScratchDirectory::write("killed/" + name, contents);
+    const std::map<std::string, std::string> killed = files_of_folder("killed");
+
+    std::vector<DiskRecorder::Event> events;
+    {
+        DiskRecorder recorder;
+        const KdbConnection opening("killed/d.db");
+        ASSERT_NE(opening.handle, nullptr);
+        ASSERT_EQ(state_of(opening), "t | t: 0,first");
+        events = recorder.events();
+    }
+    ASSERT_FALSE(events.empty());
+    open_after_each_cut(killed, events, [&](const KdbConnection& after, size_t cut) {
+        EXPECT_EQ(state_of(after), "t | t: 0,first") << "cut " << cut << " of " << events.size();
+    });
+}
+
+}  // namespace
+}  // namespace kov::test
