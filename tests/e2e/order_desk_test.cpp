@@ -249,6 +249,76 @@ TEST_P(CustomerChange, ACustomerThatAnotherProgramLeftWithoutANameOpens) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// A click on a check box at once after a choice of payment terms ticks the box, the choice clicked in the dropped list
+// or taken by the keyboard, also where both clicks wait for the desk together; both are kept.
+TEST_P(CustomerChange, ABoxClickedAtOnceAfterAChoiceOfTermsTicks) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = opened_by(VK_F3, "Customer 1");
+    ASSERT_TRUE(form) << boxes_and_front(program());
+    ASSERT_TRUE(focus_shows("Alder & Finch Architects"));
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
+    ASSERT_TRUE(focus_shows("06/02/2009"));
+    const std::vector<HWND> combos = child_windows(form, "ComboBox");
+    ASSERT_EQ(combos.size(), 1u);
+    const HWND terms = combos.front();
+    const HWND by_email = child_with_text(form, "Send invoices by e-mail");
+    ASSERT_TRUE(by_email);
+    const auto ticked = [&] { return SendMessageA(by_email, BM_GETCHECK, 0, 0) == BST_CHECKED; };
+    const auto dropped = [&] { return SendMessageA(terms, CB_GETDROPPEDSTATE, 0, 0) != 0; };
+    ASSERT_TRUE(ticked());
+
+    click(terms);
+    ASSERT_TRUE(wait_until(dropped)) << desk_state(program());
+    const HWND list = program().window("ComboLBox");
+    ASSERT_TRUE(list);
+    const auto row = static_cast<LONG>(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0));
+    click(list, {row, 3 * row + row / 2});  // Net 60 days
+    click(by_email);
+    ASSERT_TRUE(wait_until([&] { return !ticked(); })) << desk_state(program());
+    ASSERT_TRUE(shows(form, "Net 60 days"));
+    EXPECT_TRUE(focus_shows("Send invoices by e-mail"));
+
+    click(terms);
+    ASSERT_TRUE(wait_until(dropped)) << desk_state(program());
+    press_key(VK_UP);
+    press_key(VK_RETURN);
+    click(by_email);
+    ASSERT_TRUE(wait_until(ticked)) << desk_state(program());
+    ASSERT_TRUE(shows(form, "Net 30 days"));
+    // Both clicks come together to a desk held as a loaded machine holds it.
+    click(terms);
+    ASSERT_TRUE(wait_until(dropped)) << desk_state(program());
+    const HWND list_again = program().window("ComboLBox");
+    ASSERT_TRUE(list_again);
+    RECT box{};
+    GetClientRect(by_email, &box);
+    {
+        const HeldThread held(frame());
+        ASSERT_TRUE(held);
+        move_mouse(list_again, {row, row + row / 2});  // Net 10 days
+        button_down();
+        button_up();
+        move_mouse(by_email, middle_of(box));
+        button_down();
+        button_up();
+    }
+    ASSERT_TRUE(wait_until([&] { return !ticked(); })) << desk_state(program());
+    ASSERT_TRUE(shows(form, "Net 10 days"));
+
+    click(child_with_text(form, "Save"));
+    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars terms(16), by_email
+    dbms alias terms, by_email
+    sql select terms, by_email from customers where customer_no = 1
+    dbms alias
+    call report(terms ## "|" ## by_email)
+)"),
+              "Net 10 days|0\r\n");
+}
+
 // Puts the text on the clipboard, as another program would.
 void put_on_clipboard(const std::string& text) {
     ASSERT_TRUE(OpenClipboard(nullptr));
