@@ -6075,6 +6075,52 @@ TEST_P(CustomerSearch, AHeadingSortsEveryCustomerWhereOneReadDoesNotBringThemAll
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// Where one read does not bring every order of a customer, a click on a heading of the orders reads the first of them
+// in its order, on every store, and the heading says how many it holds: the numbers ascending bring Alder & Finch's
+// first orders back, the other way the newest, and the totals the other way order 27, the largest. Before, a heading
+// sorted only the thousand newest orders that the list held, and orders 1 to 100 never came.
+TEST_P(CustomerSearch, AHeadingSortsEveryOrderWhereOneReadDoesNotBringThemAll) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    const std::string day = GetParam() == "Kdb" ? "'2026/12/30 00::00::00'" : "'2026-12-30'";
+    ASSERT_EQ(ask_database(reports_once_committed("written",
+                                                  "\n    vars number\n"
+                                                  "    for number = 101 while number <= 1100 step 1\n"
+                                                  "        sql insert into orders values (:number, 1, " +
+                                                      day + ", 'PO-76', 10, 0.8, 10.8)\n")),
+              "written\r\n");
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    EXPECT_TRUE(shows(customers(), "Orders of Alder && Finch Architects, 1000 of 1004 listed"));
+    const HWND grid = order_grid();
+    ASSERT_TRUE(wait_until([&] { return current_row(grid, -1).has_value(); }));
+    const LONG heading = current_row(grid, -1)->y;
+    RECT client{};
+    GetClientRect(grid, &client);
+    const auto lists = [](std::string_view numbers, size_t count) -> ::testing::AssertionResult {
+        if (wait_until([&] { return listed_numbers("order_no", count) == numbers; }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "the orders start " << listed_numbers("order_no", count) << ", not " << numbers;
+    };
+    ASSERT_TRUE(lists("1100 1099 1098", 3));
+    const struct {
+        LONG across;
+        const char* first;
+        size_t count;
+    } clicks[] = {
+        {20, "1 14 27 40 101", 5},  // the numbers
+        {20, "1100 1099 1098", 3},
+        {client.right * 92 / 100, "1100 1099 1098", 3},      // the totals, the thousand of $10.80 newest first
+        {client.right * 92 / 100, "27 40 1 14 101 102", 6},  // $74,718.99 first, the thousand of $10.80 oldest first
+    };
+    for (const auto& each : clicks) {
+        click(grid, {each.across, heading});
+        ASSERT_TRUE(lists(each.first, each.count));
+        EXPECT_TRUE(shows(customers(), "Orders of Alder && Finch Architects, 1000 of 1004 listed"));
+    }
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // A click on a heading of the sales moves the highlight with the product that it marked, and the sales keep their
 // order as they are counted again after an order was saved. The first row, the standing desk of 89 units, comes fourth
 // by units, after the visitor chair's 74 and the 77 of the filing cabinet and the bookshelf. Before, the highlight
