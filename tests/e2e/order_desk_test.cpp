@@ -308,14 +308,8 @@ TEST_P(CustomerChange, ABoxClickedAtOnceAfterAChoiceOfTermsTicks) {
     click(child_with_text(form, "Save"));
     ASSERT_TRUE(closes(form)) << boxes_and_front(program());
     ASSERT_NO_FATAL_FAILURE(quit());
-    EXPECT_EQ(ask_database(R"(
-proc check()
-    vars terms(16), by_email
-    dbms alias terms, by_email
-    sql select terms, by_email from customers where customer_no = 1
-    dbms alias
-    call report(terms ## "|" ## by_email)
-)"),
+    EXPECT_EQ(ask_database(reports_the_value("terms(16), by_email",
+                                             "select terms, by_email from customers where customer_no = 1")),
               "Net 10 days|0\r\n");
 }
 
