@@ -1118,10 +1118,18 @@ std::string reports_once_committed(std::string_view done, std::string_view state
            "\")\n";
 }
 
-std::string reports_the_value(std::string_view variable, std::string_view select) {
-    const std::string name(variable.substr(0, variable.find('(')));
-    return "proc check()\n    vars " + std::string(variable) + "\n    dbms alias " + name + "\n    sql " +
-           std::string(select) + "\n    dbms alias\n    call report(" + name + ")\n";
+std::string reports_the_value(std::string_view variables, std::string_view select) {
+    std::string names;
+    std::string report;
+    for (std::string_view rest = variables; !rest.empty();) {
+        const size_t comma = std::min(rest.find(", "), rest.size());
+        const std::string name(rest.substr(0, std::min(rest.find('('), comma)));
+        names += (names.empty() ? "" : ", ") + name;
+        report += (report.empty() ? "" : " ## \"|\" ## ") + name;
+        rest.remove_prefix(std::min(comma + 2, rest.size()));
+    }
+    return "proc check()\n    vars " + std::string(variables) + "\n    dbms alias " + names + "\n    sql " +
+           std::string(select) + "\n    dbms alias\n    call report(" + report + ")\n";
 }
 
 std::optional<std::string> read_from_desk(DWORD instance, const char* topic, const char* item) {

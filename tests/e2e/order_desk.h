@@ -336,9 +336,9 @@ protected:
 // after a line end, and reports `done` once it has committed what they wrote.
 std::string reports_once_committed(std::string_view done, std::string_view statements);
 
-// For `ask_database`: a procedure that reports the value that `select`, a select of one value, finds, read into
-// `variable`, a KPL declaration ("phone(10)").
-std::string reports_the_value(std::string_view variable, std::string_view select);
+// For `ask_database`: a procedure that reports the values of the row that `select` finds, read into `variables`, KPL
+// declarations ("phone(10)", or "terms(16), by_email" for a select of two values), each after a "|" but the first.
+std::string reports_the_value(std::string_view variables, std::string_view select);
 
 // For `ask_database`: how many orders numbered 40 there are and how many lines of order 40, as "ORDERS LINES".
 inline constexpr const char* order_40 = R"(

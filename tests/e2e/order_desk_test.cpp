@@ -18,6 +18,7 @@
 #include <initializer_list>
 #include <map>
 #include <optional>
+#include <regex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -246,6 +247,70 @@ TEST_P(CustomerChange, ACustomerThatAnotherProgramLeftWithoutANameOpens) {
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(closes(form)) << boxes_and_front(program());
     ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// A click on a check box at once after a choice of payment terms ticks the box, the choice clicked in the dropped list
+// or taken by the keyboard, also where both clicks wait for the desk together; both are kept.
+TEST_P(CustomerChange, ABoxClickedAtOnceAfterAChoiceOfTermsTicks) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = opened_by(VK_F3, "Customer 1");
+    ASSERT_TRUE(form) << boxes_and_front(program());
+    ASSERT_TRUE(focus_shows("Alder & Finch Architects"));
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
+    ASSERT_TRUE(focus_shows("06/02/2009"));
+    const std::vector<HWND> combos = child_windows(form, "ComboBox");
+    ASSERT_EQ(combos.size(), 1u);
+    const HWND terms = combos.front();
+    const HWND by_email = child_with_text(form, "Send invoices by e-mail");
+    ASSERT_TRUE(by_email);
+    const auto ticked = [&] { return SendMessageA(by_email, BM_GETCHECK, 0, 0) == BST_CHECKED; };
+    const auto dropped = [&] { return SendMessageA(terms, CB_GETDROPPEDSTATE, 0, 0) != 0; };
+    ASSERT_TRUE(ticked());
+
+    click(terms);
+    ASSERT_TRUE(wait_until(dropped)) << desk_state(program());
+    const HWND list = program().window("ComboLBox");
+    ASSERT_TRUE(list);
+    const auto row = static_cast<LONG>(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0));
+    click(list, {row, 3 * row + row / 2});  // Net 60 days
+    click(by_email);
+    ASSERT_TRUE(wait_until([&] { return !ticked(); })) << desk_state(program());
+    ASSERT_TRUE(shows(form, "Net 60 days"));
+    EXPECT_TRUE(focus_shows("Send invoices by e-mail"));
+
+    click(terms);
+    ASSERT_TRUE(wait_until(dropped)) << desk_state(program());
+    press_key(VK_UP);
+    press_key(VK_RETURN);
+    click(by_email);
+    ASSERT_TRUE(wait_until(ticked)) << desk_state(program());
+    ASSERT_TRUE(shows(form, "Net 30 days"));
+    // Both clicks come together to a desk held as a loaded machine holds it.
+    click(terms);
+    ASSERT_TRUE(wait_until(dropped)) << desk_state(program());
+    const HWND list_again = program().window("ComboLBox");
+    ASSERT_TRUE(list_again);
+    RECT box{};
+    GetClientRect(by_email, &box);
+    {
+        const HeldThread held(frame());
+        ASSERT_TRUE(held);
+        move_mouse(list_again, {row, row + row / 2});  // Net 10 days
+        button_down();
+        button_up();
+        move_mouse(by_email, middle_of(box));
+        button_down();
+        button_up();
+    }
+    ASSERT_TRUE(wait_until([&] { return !ticked(); })) << desk_state(program());
+    ASSERT_TRUE(shows(form, "Net 10 days"));
+
+    click(child_with_text(form, "Save"));
+    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(reports_the_value("terms(16), by_email",
+                                             "select terms, by_email from customers where customer_no = 1")),
+              "Net 10 days|0\r\n");
 }
 
 // Puts the text on the clipboard, as another program would.
@@ -2390,10 +2455,14 @@ proc check()
               "WB100 CH100\r\n");
 }
 
+// Whether the desk validates the cursor's moves from its start, as an application's start-up may have it.
+class MovesValidated : public OrderDesk, public ::testing::WithParamInterface<bool> {};
+
 // Up held on the first row of a list stays there, as Down held on the last does. Before, it left the customers for the
 // search field and went on round to the screen's foot, left the orders for the customers, and the products for their
-// buttons.
-TEST_F(OrderDesk, UpHeldOnTheFirstRowOfAListStaysThere) {
+// buttons. A list validates moves while the cursor is in it, and puts back what it found as the cursor leaves: before,
+// it turned validation off, where the desk had it on.
+TEST_P(MovesValidated, UpHeldOnTheFirstRowOfAListStaysThere) {
     // Up held in the list whose status text shows, which still shows once the desk has taken every repeat.
     const auto held_up_in = [&](const char* list, std::string_view status) {
         hold_key(VK_UP, 10);
@@ -2401,12 +2470,37 @@ TEST_F(OrderDesk, UpHeldOnTheFirstRowOfAListStaysThere) {
         keep_picture(std::string("up-held-in-the-") + list);
         return status_says(status);
     };
-    ASSERT_NO_FATAL_FAILURE(start());
+    const bool validated = GetParam();
+    if (validated) {
+        ScratchDirectory::write("validated.kpl", "call sm_option(IN_VALID, OK_VALID)\n");
+        SetEnvironmentVariableA("SMINITKPL", "validated.kpl");
+    }
+    start();
+    SetEnvironmentVariableA("SMINITKPL", nullptr);
+    if (HasFatalFailure()) return;
     for (const auto& [list, status] : {std::pair{"customers", in_customers}, std::pair{"orders", in_orders}}) {
         press_on_keyboard(VK_TAB);
         ASSERT_TRUE(status_says(status));
         ASSERT_TRUE(held_up_in(list, status));
     }
+    // A form opened over the list, which the list leaves first, moves as the desk would: Down from its name, which is
+    // required, asks for one where moves are validated, and goes on where they are not.
+    const HWND customer = opened_by(VK_F2, "New Customer");
+    ASSERT_TRUE(customer);
+    ASSERT_TRUE(status_says("The name on invoices"));
+    const HWND name = program().focus();
+    press_on_keyboard(VK_DOWN);
+    if (validated) {
+        ASSERT_TRUE(message_box_says("Error: An entry is required.", "OK"));
+        ASSERT_TRUE(status_says("The name on invoices"));
+        EXPECT_EQ(program().focus(), name);
+    } else {
+        ASSERT_TRUE(wait_until([&] { return program().focus() != name; })) << boxes_and_front(program());
+    }
+    keep_picture(validated ? "down-validated" : "down-not-validated");
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(customer)) << boxes_and_front(program());
+    ASSERT_TRUE(status_says(in_orders));
     ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
     ASSERT_TRUE(opened_and_closed_by_escape(VK_RETURN, "Order 40"));
 
@@ -2417,6 +2511,34 @@ TEST_F(OrderDesk, UpHeldOnTheFirstRowOfAListStaysThere) {
     press_on_keyboard(VK_RETURN);
     ASSERT_TRUE(closes(products));
     ASSERT_TRUE(shows(form, "$204.12"));
+}
+INSTANTIATE_TEST_SUITE_P(FromTheStart, MovesValidated, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Validated" : "NotValidated"; });
+
+// The status bar's clock shows the time from the desk's first line on, and beside the messages, which take only their
+// own part of the bar. Before, its part stood blank for the first second, until its timer first went, which is when
+// a list's quiet message showed in a test there.
+TEST_F(OrderDesk, TheClockShowsTheTimeFromTheStartAndBesideAMessage) {
+    static const std::regex ends_with_clock("orders\\.db *[A-Z][a-z]{2} [0-9]{1,2} [A-Z][a-z]{2} [0-9]{2}:[0-9]{2}$");
+    launch();
+    const HWND frame = program().wait_for_window("kovframe");
+    ASSERT_TRUE(frame) << "no frame: the desk is " << program().state();
+    std::string first;
+    ASSERT_TRUE(wait_until([&] {
+        const std::vector<HWND> bars = child_windows(frame, "msctls_statusbar32");
+        first = bars.empty() ? std::string() : window_text(bars.front());
+        return first.find("orders.db") != std::string::npos;
+    })) << "the status bar never names the database: "
+        << program().state();
+    EXPECT_TRUE(std::regex_search(first, ends_with_clock)) << first;
+    ASSERT_NO_FATAL_FAILURE(started());
+
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says(in_customers));
+    press_on_keyboard(VK_NEXT);
+    ASSERT_TRUE(status_says("Error: There is no more data."));
+    keep_picture("clock-beside-a-message");
+    EXPECT_TRUE(std::regex_search(status_line(), ends_with_clock)) << status_line();
 }
 
 // A clerk without a mouse: Tab goes from the search to the customers, on to the selected customer's orders, to Find

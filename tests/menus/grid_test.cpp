@@ -303,6 +303,20 @@ TEST_F(GridTest, RowsThatGoTakeTheEmptyItemsThatOnlyCoveredThem) {
     EXPECT_STREQ(sm_i_fptr("c", 8), "c8");
 }
 
+// An empty occurrence that was given an attribute or a protection of its own is the array's own, as one written is:
+// rows that the grid lets go of keep it.
+TEST_F(GridTest, RowsThatGoKeepAnEmptyOccurrencesOwnAttributeAndProtection) {
+    box_rec& frame = open(20);
+    for (const char* name : {"a", "b", "c"}) fill(name, 4);
+    ASSERT_EQ(grid_set_size(frame, 9, 20), 0);
+    ASSERT_EQ(sm_i_achg("b", 7, REVERSE), 0);
+    ASSERT_EQ(sm_i_bitop("c", 8, BIT_SET, N_EPROTECT), 0);
+    ASSERT_EQ(grid_set_size(frame, 4, 20), 0);
+    ASSERT_EQ(grid_set_size(frame, 9, 20), 0);
+    EXPECT_EQ(sm_i_finquire("b", 7, FD_SCATTR), REVERSE);
+    EXPECT_EQ(sm_i_bitop("c", 8, BIT_TST, N_EPROTECT), 1);
+}
+
 // A page turns by the rows but one: as the source's lines leave them beside the titles, and again as the grid comes to
 // show more or fewer. A page step that the source gives is kept, but never turns by more than the rows but one.
 TEST_F(GridTest, APageTurnsByTheRowsShownButOne) {

@@ -110,6 +110,17 @@ void resize_store(scroll_rec& scroll, int count) {
     if (reached >= 0) scroll.item_count = reached;
 }
 
+// The highest occurrence above `floor` that holds more than a new one would, such as an attribute or a protection of
+// its own: it is the array's, even without a text. Asks only the items above `floor`.
+int last_own_item(const scroll_rec& scroll, int floor) {
+    const ScrollItem fresh = scrl_item_template(scroll);
+    ScrollItem item;
+    for (int occurrence = scroll.item_count; occurrence > floor; --occurrence) {
+        if (scrl_item_fetch(scroll, occurrence, item) && item != fresh) return occurrence;
+    }
+    return floor;
+}
+
 }  // namespace
 
 scroll_method_call_rec scrl_call_record(const scroll_rec& scroll) {
@@ -236,6 +247,7 @@ void scrl_release_row_cover(scroll_rec& scroll) {
     const element_rec* cursor = scroll.field->owner ? scroll.field->owner->current_element : nullptr;
     if (cursor && cursor->field->scroll && scrl_in_same_ring(*cursor->field->scroll, scroll))
         needed = std::max(needed, fld_occurrence_of_element(*cursor));
+    for (const scroll_rec* member : ring) needed = last_own_item(*member, needed);
     if (needed >= scroll.item_count) return;
     // What covers the rows that stay was not asked for either.
     std::vector<int> asked;

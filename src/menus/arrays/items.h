@@ -81,7 +81,8 @@ int scrl_set_item_count(scroll_rec& scroll, int count);
 // The same for the whole ring; when one array falls short they all get the count it reached. 0 or -1.
 int scrl_sync_item_counts(scroll_rec& scroll, int count);
 // Once the arrays of a ring have fewer rows, they let go of the items that only covered the rows they had: those beyond
-// the rows, the last occurrence written or in use in any of them, the count set and the cursor's occurrence.
+// the rows, the last occurrence written or in use in any of them, the count set, the cursor's occurrence and the last
+// occurrence given an attribute or a protection of its own.
 void scrl_release_row_cover(scroll_rec& scroll);
 
 // Ends the scrolling of an array: it leaves its synchronisation group, and its items and `scroll` are freed.
