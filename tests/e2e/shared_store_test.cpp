@@ -2026,9 +2026,7 @@ TEST_P(SharedSqlite, OrdersThatCannotBeReadLeaveTheListWithTheCustomerItShows) {
 // already, and the next one sorted them the other way.
 TEST_P(SharedSqlite, AHeadingWhoseReadWaitsInVainLeavesTheSortAsItWas) {
     ASSERT_NO_FATAL_FAILURE(waits_at_most("1000"));
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database(adding_a_thousand_customers(true)), "added\r\n");
+    ASSERT_NO_FATAL_FAILURE(add_a_thousand_customers(true));
     ASSERT_NO_FATAL_FAILURE(start(false));
     ASSERT_TRUE(shows(customers(), "1000 of 1016 listed"));
     const HWND grid = customer_grid();
