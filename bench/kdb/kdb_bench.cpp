@@ -143,9 +143,7 @@ public:
     MadeTables() = default;
     MadeTables(const MadeTables&) = delete;
     MadeTables& operator=(const MadeTables&) = delete;
-    ~MadeTables() {
-        for (const auto& [rows, path] : made_) remove_file(path);
-    }
+    ~MadeTables();
 
     // Puts the table into the current directory as d.db.
     void copy_here(int rows) {
@@ -167,6 +165,10 @@ private:
 
     std::map<int, std::string> made_;
 };
+
+MadeTables::~MadeTables() {
+    for (const auto& [rows, path] : made_) remove_file(path);
+}
 
 const char* table_of(Rows rows) {
     static MadeTables tables;

@@ -55,6 +55,9 @@ protected:
     void started(bool every_customer = true, CalledFrom = {});
     // Quits through the menu, says yes to the question, and waits for a clean end.
     void quit(CalledFrom = {});
+    // Starts the desk and quits it, so that it has made its tables, and has another program add a thousand customers
+    // to them, each with its search key or without one.
+    void add_a_thousand_customers(bool with_search_keys, CalledFrom = {});
     // Gives the desk's database, on a server, what a database from before the key on the names in capitals may hold:
     // no such key, and a customer ALDER & FINCH ARCHITECTS beside Alder & Finch Architects. Starts the desk and quits
     // it first, so that it has made its tables, and again after, once it has said so as it starts, and marked it.
@@ -336,9 +339,9 @@ protected:
 // after a line end, and reports `done` once it has committed what they wrote.
 std::string reports_once_committed(std::string_view done, std::string_view statements);
 
-// For `ask_database`: a procedure that reports the value that `select`, a select of one value, finds, read into
-// `variable`, a KPL declaration ("phone(10)").
-std::string reports_the_value(std::string_view variable, std::string_view select);
+// For `ask_database`: a procedure that reports the values of the row that `select` finds, read into `variables`, KPL
+// declarations ("phone(10)", or "terms(16), by_email" for a select of two values), each after a "|" but the first.
+std::string reports_the_value(std::string_view variables, std::string_view select);
 
 // For `ask_database`: how many orders numbered 40 there are and how many lines of order 40, as "ORDERS LINES".
 inline constexpr const char* order_40 = R"(

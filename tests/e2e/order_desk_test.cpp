@@ -308,14 +308,8 @@ TEST_P(CustomerChange, ABoxClickedAtOnceAfterAChoiceOfTermsTicks) {
     click(child_with_text(form, "Save"));
     ASSERT_TRUE(closes(form)) << boxes_and_front(program());
     ASSERT_NO_FATAL_FAILURE(quit());
-    EXPECT_EQ(ask_database(R"(
-proc check()
-    vars terms(16), by_email
-    dbms alias terms, by_email
-    sql select terms, by_email from customers where customer_no = 1
-    dbms alias
-    call report(terms ## "|" ## by_email)
-)"),
+    EXPECT_EQ(ask_database(reports_the_value("terms(16), by_email",
+                                             "select terms, by_email from customers where customer_no = 1")),
               "Net 10 days|0\r\n");
 }
 
@@ -4824,9 +4818,7 @@ bool counts(HWND screen, std::string_view count) {
 // was that of the customers listed, the whole list did not hold them, and the first customer showed selected, for whom
 // F4 took the order. The grid holds the whole thousand, not the 999 rows that a grid holds unless told otherwise.
 TEST_F(OrderDesk, ACustomerSavedPastTheWholeListsReachIsFoundByName) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database(adding_a_thousand_customers(true)), "added\r\n");
+    ASSERT_NO_FATAL_FAILURE(add_a_thousand_customers(true));
     ASSERT_NO_FATAL_FAILURE(start(false));
     EXPECT_TRUE(counts(customers(), "1000 of 1016 listed"));
     ASSERT_TRUE(search("bakery", "0 found"));
@@ -4853,9 +4845,7 @@ TEST_F(OrderDesk, ACustomerSavedPastTheWholeListsReachIsFoundByName) {
 // Customers that another program wrote without a search key are listed by the empty search, and counted with the
 // rest. Before, the count left them out and said "1000 found" of 1,016 customers.
 TEST_F(OrderDesk, CustomersWithoutASearchKeyAreCounted) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database(adding_a_thousand_customers(false)), "added\r\n");
+    ASSERT_NO_FATAL_FAILURE(add_a_thousand_customers(false));
     ASSERT_NO_FATAL_FAILURE(start(false));
     EXPECT_TRUE(counts(customers(), "1000 of 1016 listed"));
     ASSERT_TRUE(search("bayview", "1 found"));
@@ -4894,9 +4884,7 @@ protected:
 // plain letter, Harbor Books West before Harbor Books (contact Zed), and aaron books, written without a key, first on
 // the desk's own file and SQLite and last on PostgreSQL.
 TEST_P(CustomerSearch, OneReadBringsTheFirstCustomersOfTheListsOrder) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database(adding_a_thousand_customers(true)), "added\r\n");
+    ASSERT_NO_FATAL_FAILURE(add_a_thousand_customers(true));
     // The desk's code page writes an A with an acute accent so.
     const std::string abaco =
         "\xc1"
@@ -6034,9 +6022,7 @@ TEST_F(OrderDesk, TabInTheSalesKeepsTheProductSelected) {
 // Before, a heading sorted only the thousand Able customers that the list held by their names, and customer 3000 came
 // only by a search.
 TEST_P(CustomerSearch, AHeadingSortsEveryCustomerWhereOneReadDoesNotBringThemAll) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database(adding_a_thousand_customers(true)), "added\r\n");
+    ASSERT_NO_FATAL_FAILURE(add_a_thousand_customers(true));
     ASSERT_EQ(ask_database(reports_once_committed(
                   "kept",
                   "\n    sql insert into customers (customer_no, name, city, credit_limit, on_hold, search_key) "

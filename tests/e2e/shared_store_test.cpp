@@ -626,15 +626,9 @@ proc check()
         order, "The order was not saved: another desk has changed its reference or date since it was opened.",
         "Abandon the changes to this order?"));
     ASSERT_NO_FATAL_FAILURE(quit());
-    EXPECT_EQ(ask_database(R"(
-proc check()
-    vars reference, day
-    dbms alias reference, day
-    sql select reference, ordered from orders where order_no = 40
-    dbms alias
-    call report(reference ## " " ## day)
-)"),
-              "PO-4700 10/24/2026 00:00:00\r\n");
+    EXPECT_EQ(
+        ask_database(reports_the_value("reference, day", "select reference, ordered from orders where order_no = 40")),
+        "PO-4700|10/24/2026 00:00:00\r\n");
 }
 
 // A customer's form opened before another desk deleted them refuses to save the changes, and says why.
@@ -2032,9 +2026,7 @@ TEST_P(SharedSqlite, OrdersThatCannotBeReadLeaveTheListWithTheCustomerItShows) {
 // failed click had turned the heading's way already, and the next one sorted them the other way.
 TEST_P(SharedSqlite, AHeadingWhoseReadWaitsInVainLeavesTheSortAsItWas) {
     ASSERT_NO_FATAL_FAILURE(waits_at_most("1000"));
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database(adding_a_thousand_customers(true)), "added\r\n");
+    ASSERT_NO_FATAL_FAILURE(add_a_thousand_customers(true));
     ASSERT_EQ(ask_database(reports_once_committed("written", R"(
     vars number
     for number = 101 while number <= 1101 step 1
