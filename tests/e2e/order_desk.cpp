@@ -285,6 +285,14 @@ void OrderDesk::add_a_thousand_customers(bool with_search_keys, CalledFrom) {
     ASSERT_EQ(ask_database(adding_a_thousand_customers(with_search_keys)), "added\r\n");
 }
 
+void OrderDesk::add_orders(int first, int last, int customer, std::string_view day, CalledFrom) {
+    const std::string loop = "\n    vars number\n    for number = " + std::to_string(first) +
+                             " while number <= " + std::to_string(last) +
+                             " step 1\n        sql insert into orders values (:number, " + std::to_string(customer) +
+                             ", " + std::string(day) + ", 'PO-76', 10, 0.8, 10.8)\n";
+    ASSERT_EQ(ask_database(reports_once_committed("written", loop)), "written\r\n");
+}
+
 void OrderDesk::quit(CalledFrom) {
     // Alt+F reaches the frame's menu once a window of the desk is in front again, as it comes after a form that has
     // just closed.

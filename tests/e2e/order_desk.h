@@ -58,6 +58,9 @@ protected:
     // Starts the desk and quits it, so that it has made its tables, and has another program add a thousand customers
     // to them, each with its search key or without one.
     void add_a_thousand_customers(bool with_search_keys, CalledFrom = {});
+    // Has another program write the orders numbered from `first` to `last` for the customer, dated `day` as the store
+    // takes a date, each of $10.80 with its tax and without lines.
+    void add_orders(int first, int last, int customer, std::string_view day, CalledFrom = {});
     // Gives the desk's database, on a server, what a database from before the key on the names in capitals may hold:
     // no such key, and a customer ALDER & FINCH ARCHITECTS beside Alder & Finch Architects. Starts the desk and quits
     // it first, so that it has made its tables, and again after, once it has said so as it starts, and marked it.

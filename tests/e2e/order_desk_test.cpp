@@ -904,14 +904,7 @@ TEST_F(OrderDesk, PagesOfTheLinesShowEveryLine) {
 TEST_F(OrderDesk, PagesOfALongOrderListShowEveryOrder) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database(reports_once_committed("written", R"(
-    vars number
-    for number = 101 while number <= 120 step 1
-    {
-        sql insert into orders values (:number, 1, '2026/12/30 00::00::00', 'PO-76', 10, 0.8, 10.8)
-    }
-)")),
-              "written\r\n");
+    ASSERT_NO_FATAL_FAILURE(add_orders(101, 120, 1, "'2026/12/30 00::00::00'"));
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders));
     // Orders 120 down to 101, then 40, 27, 14 and 1: a page down shows 114 at the top, and a second 108.
@@ -5937,6 +5930,12 @@ std::string listed_numbers(const char* item, size_t count) {
     return numbers;
 }
 
+// Whether the first numbers of the column come to be those given.
+::testing::AssertionResult lists_first(const char* item, std::string_view numbers, size_t count) {
+    if (wait_until([&] { return listed_numbers(item, count) == numbers; })) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << item << " lists " << listed_numbers(item, count) << ", not " << numbers;
+}
+
 // A list sorted by a heading stays sorted so while the desk reads it again, after a delete and after a save, and the
 // highlight follows the row that it marked as the sort moves it: Enter and Shift+F4 take the order that shows selected,
 // and once the last row is deleted, the one before it shows selected. Before, a save or a delete brought back the
@@ -5944,10 +5943,6 @@ std::string listed_numbers(const char* item, size_t count) {
 // would have deleted it.
 TEST_F(OrderDesk, AListSortedByAHeadingStaysSoAndItsHighlightFollowsTheRowThatItMarked) {
     ASSERT_NO_FATAL_FAILURE(start());
-    const auto listed = [](const char* item, std::string_view numbers, size_t count) -> ::testing::AssertionResult {
-        if (wait_until([&] { return listed_numbers(item, count) == numbers; })) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << item << " lists " << listed_numbers(item, count) << ", not " << numbers;
-    };
     const HWND customer_list = customer_grid(), order_list = order_grid();
     for (const HWND grid : {customer_list, order_list})
         ASSERT_TRUE(wait_until([&] { return current_row(grid).has_value(); }));
@@ -5957,12 +5952,12 @@ TEST_F(OrderDesk, AListSortedByAHeadingStaysSoAndItsHighlightFollowsTheRowThatIt
     const LONG below_third = (current_row(order_list, 2)->y + current_row(order_list, 3)->y) / 2;
     // The numbers, the first column of each; the customers the highest first, Alder & Finch's orders the lowest first.
     click(customer_list, {20, customers_heading});
-    ASSERT_TRUE(listed("customer_no", "1 2 3", 3));
+    ASSERT_TRUE(lists_first("customer_no", "1 2 3", 3));
     click(customer_list, {20, customers_heading});
-    ASSERT_TRUE(listed("customer_no", "16 15 14", 3));
+    ASSERT_TRUE(lists_first("customer_no", "16 15 14", 3));
     ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
     click(order_list, {20, orders_heading});
-    ASSERT_TRUE(listed("order_no", "1 14 27 40", 4));
+    ASSERT_TRUE(lists_first("order_no", "1 14 27 40", 4));
     ASSERT_TRUE(wait_until([&] { return current_row(order_list) && current_row(order_list)->y > below_third; }))
         << "the highlight does not follow order 40 to the fourth row";
     click_current_row(order_list);
@@ -5974,8 +5969,8 @@ TEST_F(OrderDesk, AListSortedByAHeadingStaysSoAndItsHighlightFollowsTheRowThatIt
 
     press_on_keyboard(VK_F4, {VK_SHIFT});
     ASSERT_TRUE(message_box_says("Delete order 40 of Alder & Finch Architects, with all its lines?", "&Yes"));
-    EXPECT_TRUE(listed("order_no", "1 14 27", 3));
-    EXPECT_TRUE(listed("customer_no", "16 15 14", 3));
+    EXPECT_TRUE(lists_first("order_no", "1 14 27", 3));
+    EXPECT_TRUE(lists_first("customer_no", "16 15 14", 3));
     // Order 40 was the last row: the one before it, 27, shows selected.
     ASSERT_TRUE(wait_until([&] { return current_row(order_list) && current_row(order_list)->y < below_third; }))
         << "the highlight does not come back to order 27, the third row";
@@ -5989,8 +5984,8 @@ TEST_F(OrderDesk, AListSortedByAHeadingStaysSoAndItsHighlightFollowsTheRowThatIt
     ASSERT_TRUE(form);
     press_on_keyboard('T', {VK_CONTROL});
     ASSERT_TRUE(closes(form));
-    EXPECT_TRUE(listed("customer_no", "16 15 14", 3));
-    EXPECT_TRUE(listed("order_no", "1 14 27", 3));
+    EXPECT_TRUE(lists_first("customer_no", "16 15 14", 3));
+    EXPECT_TRUE(lists_first("order_no", "1 14 27", 3));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -6035,12 +6030,6 @@ TEST_P(CustomerSearch, AHeadingSortsEveryCustomerWhereOneReadDoesNotBringThemAll
     const LONG heading = current_row(grid, -1)->y;
     RECT client{};
     GetClientRect(grid, &client);
-    const auto lists = [](std::string_view numbers) -> ::testing::AssertionResult {
-        if (wait_until([&] { return listed_numbers("customer_no", 3) == numbers; }))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure()
-               << "the list starts " << listed_numbers("customer_no", 3) << ", not " << numbers;
-    };
     const struct {
         LONG across;
         const char* first;
@@ -6054,7 +6043,7 @@ TEST_P(CustomerSearch, AHeadingSortsEveryCustomerWhereOneReadDoesNotBringThemAll
     };
     for (const auto& each : clicks) {
         click(grid, {each.across, heading});
-        ASSERT_TRUE(lists(each.first));
+        ASSERT_TRUE(lists_first("customer_no", each.first, 3));
         EXPECT_TRUE(counts(customers(), "1000 of 1017 listed"));
     }
     EXPECT_TRUE(shows(customers(), "Orders of Zephyr Books"));
@@ -6069,12 +6058,7 @@ TEST_P(CustomerSearch, AHeadingSortsEveryOrderWhereOneReadDoesNotBringThemAll) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
     const std::string day = GetParam() == "Kdb" ? "'2026/12/30 00::00::00'" : "'2026-12-30'";
-    ASSERT_EQ(ask_database(reports_once_committed("written",
-                                                  "\n    vars number\n"
-                                                  "    for number = 101 while number <= 1100 step 1\n"
-                                                  "        sql insert into orders values (:number, 1, " +
-                                                      day + ", 'PO-76', 10, 0.8, 10.8)\n")),
-              "written\r\n");
+    ASSERT_NO_FATAL_FAILURE(add_orders(101, 1100, 1, day));
     ASSERT_NO_FATAL_FAILURE(start(false));
     EXPECT_TRUE(shows(customers(), "Orders of Alder && Finch Architects, 1000 of 1004 listed"));
     const HWND grid = order_grid();
@@ -6082,13 +6066,7 @@ TEST_P(CustomerSearch, AHeadingSortsEveryOrderWhereOneReadDoesNotBringThemAll) {
     const LONG heading = current_row(grid, -1)->y;
     RECT client{};
     GetClientRect(grid, &client);
-    const auto lists = [](std::string_view numbers, size_t count) -> ::testing::AssertionResult {
-        if (wait_until([&] { return listed_numbers("order_no", count) == numbers; }))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure()
-               << "the orders start " << listed_numbers("order_no", count) << ", not " << numbers;
-    };
-    ASSERT_TRUE(lists("1100 1099 1098", 3));
+    ASSERT_TRUE(lists_first("order_no", "1100 1099 1098", 3));
     const struct {
         LONG across;
         const char* first;
@@ -6101,7 +6079,7 @@ TEST_P(CustomerSearch, AHeadingSortsEveryOrderWhereOneReadDoesNotBringThemAll) {
     };
     for (const auto& each : clicks) {
         click(grid, {each.across, heading});
-        ASSERT_TRUE(lists(each.first, each.count));
+        ASSERT_TRUE(lists_first("order_no", each.first, each.count));
         EXPECT_TRUE(shows(customers(), "Orders of Alder && Finch Architects, 1000 of 1004 listed"));
     }
     ASSERT_NO_FATAL_FAILURE(quit());

@@ -2027,12 +2027,7 @@ TEST_P(SharedSqlite, OrdersThatCannotBeReadLeaveTheListWithTheCustomerItShows) {
 TEST_P(SharedSqlite, AHeadingWhoseReadWaitsInVainLeavesTheSortAsItWas) {
     ASSERT_NO_FATAL_FAILURE(waits_at_most("1000"));
     ASSERT_NO_FATAL_FAILURE(add_a_thousand_customers(true));
-    ASSERT_EQ(ask_database(reports_once_committed("written", R"(
-    vars number
-    for number = 101 while number <= 1101 step 1
-        sql insert into orders values (:number, 100, '2026-12-30', 'PO-76', 10, 0.8, 10.8)
-)")),
-              "written\r\n");
+    ASSERT_NO_FATAL_FAILURE(add_orders(101, 1101, 100, "'2026-12-30'"));
     ASSERT_NO_FATAL_FAILURE(start(false));
     ASSERT_TRUE(shows(customers(), "1000 of 1016 listed"));
     ASSERT_TRUE(shows(customers(), "Orders of Able 100, 1000 of 1001 listed"));
