@@ -279,6 +279,12 @@ void OrderDesk::printer_emptied() {
                                          << desk_state(*program_);
 }
 
+void OrderDesk::add_a_thousand_customers(bool with_search_keys, CalledFrom) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(adding_a_thousand_customers(with_search_keys)), "added\r\n");
+}
+
 void OrderDesk::quit(CalledFrom) {
     // Alt+F reaches the frame's menu once a window of the desk is in front again, as it comes after a form that has
     // just closed.

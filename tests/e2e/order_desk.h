@@ -55,6 +55,9 @@ protected:
     void started(bool every_customer = true, CalledFrom = {});
     // Quits through the menu, says yes to the question, and waits for a clean end.
     void quit(CalledFrom = {});
+    // Starts the desk and quits it, so that it has made its tables, and has another program add a thousand customers
+    // to them, each with its search key or without one.
+    void add_a_thousand_customers(bool with_search_keys, CalledFrom = {});
     // Gives the desk's database, on a server, what a database from before the key on the names in capitals may hold:
     // no such key, and a customer ALDER & FINCH ARCHITECTS beside Alder & Finch Architects. Starts the desk and quits
     // it first, so that it has made its tables, and again after, once it has said so as it starts, and marked it.

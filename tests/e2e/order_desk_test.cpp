@@ -4818,9 +4818,7 @@ bool counts(HWND screen, std::string_view count) {
 // was that of the customers listed, the whole list did not hold them, and the first customer showed selected, for whom
 // F4 took the order. The grid holds the whole thousand, not the 999 rows that a grid holds unless told otherwise.
 TEST_F(OrderDesk, ACustomerSavedPastTheWholeListsReachIsFoundByName) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database(adding_a_thousand_customers(true)), "added\r\n");
+    ASSERT_NO_FATAL_FAILURE(add_a_thousand_customers(true));
     ASSERT_NO_FATAL_FAILURE(start(false));
     EXPECT_TRUE(counts(customers(), "1000 of 1016 listed"));
     ASSERT_TRUE(search("bakery", "0 found"));
@@ -4847,9 +4845,7 @@ TEST_F(OrderDesk, ACustomerSavedPastTheWholeListsReachIsFoundByName) {
 // Customers that another program wrote without a search key are listed by the empty search, and counted with the
 // rest. Before, the count left them out and said "1000 found" of 1,016 customers.
 TEST_F(OrderDesk, CustomersWithoutASearchKeyAreCounted) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database(adding_a_thousand_customers(false)), "added\r\n");
+    ASSERT_NO_FATAL_FAILURE(add_a_thousand_customers(false));
     ASSERT_NO_FATAL_FAILURE(start(false));
     EXPECT_TRUE(counts(customers(), "1000 of 1016 listed"));
     ASSERT_TRUE(search("bayview", "1 found"));
@@ -4888,9 +4884,7 @@ protected:
 // plain letter, Harbor Books West before Harbor Books (contact Zed), and aaron books, written without a key, first on
 // the desk's own file and SQLite and last on PostgreSQL.
 TEST_P(CustomerSearch, OneReadBringsTheFirstCustomersOfTheListsOrder) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database(adding_a_thousand_customers(true)), "added\r\n");
+    ASSERT_NO_FATAL_FAILURE(add_a_thousand_customers(true));
     // The desk's code page writes an A with an acute accent so.
     const std::string abaco =
         "\xc1"
@@ -6028,9 +6022,7 @@ TEST_F(OrderDesk, TabInTheSalesKeepsTheProductSelected) {
 // Before, a heading sorted only the thousand Able customers that the list held by their names, and customer 3000 came
 // only by a search.
 TEST_P(CustomerSearch, AHeadingSortsEveryCustomerWhereOneReadDoesNotBringThemAll) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database(adding_a_thousand_customers(true)), "added\r\n");
+    ASSERT_NO_FATAL_FAILURE(add_a_thousand_customers(true));
     ASSERT_EQ(ask_database(reports_once_committed(
                   "kept",
                   "\n    sql insert into customers (customer_no, name, city, credit_limit, on_hold, search_key) "
@@ -6066,6 +6058,52 @@ TEST_P(CustomerSearch, AHeadingSortsEveryCustomerWhereOneReadDoesNotBringThemAll
         EXPECT_TRUE(counts(customers(), "1000 of 1017 listed"));
     }
     EXPECT_TRUE(shows(customers(), "Orders of Zephyr Books"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// Where one read does not bring every order of a customer, a click on a heading of the orders reads the first of them
+// in its order, on every store, and the heading says how many it holds: the numbers ascending bring Alder & Finch's
+// first orders back, the other way the newest, and the totals the other way order 27, the largest. Before, a heading
+// sorted only the thousand newest orders that the list held, and orders 1 to 100 never came.
+TEST_P(CustomerSearch, AHeadingSortsEveryOrderWhereOneReadDoesNotBringThemAll) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    const std::string day = GetParam() == "Kdb" ? "'2026/12/30 00::00::00'" : "'2026-12-30'";
+    ASSERT_EQ(ask_database(reports_once_committed("written",
+                                                  "\n    vars number\n"
+                                                  "    for number = 101 while number <= 1100 step 1\n"
+                                                  "        sql insert into orders values (:number, 1, " +
+                                                      day + ", 'PO-76', 10, 0.8, 10.8)\n")),
+              "written\r\n");
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    EXPECT_TRUE(shows(customers(), "Orders of Alder && Finch Architects, 1000 of 1004 listed"));
+    const HWND grid = order_grid();
+    ASSERT_TRUE(wait_until([&] { return current_row(grid, -1).has_value(); }));
+    const LONG heading = current_row(grid, -1)->y;
+    RECT client{};
+    GetClientRect(grid, &client);
+    const auto lists = [](std::string_view numbers, size_t count) -> ::testing::AssertionResult {
+        if (wait_until([&] { return listed_numbers("order_no", count) == numbers; }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "the orders start " << listed_numbers("order_no", count) << ", not " << numbers;
+    };
+    ASSERT_TRUE(lists("1100 1099 1098", 3));
+    const struct {
+        LONG across;
+        const char* first;
+        size_t count;
+    } clicks[] = {
+        {20, "1 14 27 40 101", 5},  // the numbers
+        {20, "1100 1099 1098", 3},
+        {client.right * 92 / 100, "1100 1099 1098", 3},      // the totals, the thousand of $10.80 newest first
+        {client.right * 92 / 100, "27 40 1 14 101 102", 6},  // $74,718.99 first, the thousand of $10.80 oldest first
+    };
+    for (const auto& each : clicks) {
+        click(grid, {each.across, heading});
+        ASSERT_TRUE(lists(each.first, each.count));
+        EXPECT_TRUE(shows(customers(), "Orders of Alder && Finch Architects, 1000 of 1004 listed"));
+    }
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
