@@ -5995,11 +5995,10 @@ TEST_F(OrderDesk, AListSortedByAHeadingStaysSoAndItsHighlightFollowsTheRowThatIt
 TEST_F(OrderDesk, TabInTheSalesKeepsTheProductSelected) {
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND list = sales_by_f6();
-    ASSERT_TRUE(list);
-    ASSERT_TRUE(wait_until([&] { return current_row(list).has_value(); }));
-    const LONG first = current_row(list)->y;
+    std::optional<POINT> first;
+    ASSERT_TRUE(list && wait_until([&] { return (first = current_row(list)).has_value(); }));
     press_on_keyboard(VK_DOWN);
-    ASSERT_TRUE(wait_until([&] { return current_row(list) && current_row(list)->y > first; }));
+    ASSERT_TRUE(wait_until([&] { return current_row(list) && current_row(list)->y > first->y; }));
     const LONG second = current_row(list)->y;
     for (const bool backward : {false, false, false, false, true, true, true, true}) {
         press_on_keyboard(VK_TAB, backward ? std::initializer_list<int>{VK_SHIFT} : std::initializer_list<int>{});
