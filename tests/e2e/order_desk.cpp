@@ -293,6 +293,13 @@ void OrderDesk::add_orders(int first, int last, int customer, std::string_view d
     ASSERT_EQ(ask_database(reports_once_committed("written", loop)), "written\r\n");
 }
 
+std::optional<OrderDesk::Headings> OrderDesk::headings_of(HWND grid) {
+    if (!wait_until([&] { return current_row(grid, -1).has_value(); })) return std::nullopt;
+    RECT client{};
+    GetClientRect(grid, &client);
+    return Headings{current_row(grid, -1)->y, client.right};
+}
+
 void OrderDesk::quit(CalledFrom) {
     // Alt+F reaches the frame's menu once a window of the desk is in front again, as it comes after a form that has
     // just closed.

@@ -161,6 +161,12 @@ protected:
     // Where the grid shows its highlighted row, the current one, or a row that many below it, in the grid's client
     // coordinates; nothing while no row shows highlighted.
     static std::optional<POINT> current_row(HWND grid, int rows_below = 0);
+    // Where a grid's headings stand once it shows them: their line, and the grid's width.
+    struct Headings {
+        LONG line;
+        LONG width;
+    };
+    static std::optional<Headings> headings_of(HWND grid);
     // Which of the desk's grids to click, found again on each try once the desk takes messages: the desk makes a grid
     // anew as a form over it closes, and the form may be gone from view before that.
     enum class DeskGrid { customers, orders };

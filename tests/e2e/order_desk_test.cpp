@@ -6025,23 +6025,21 @@ TEST_P(CustomerSearch, AHeadingSortsEveryCustomerWhereOneReadDoesNotBringThemAll
     ASSERT_NO_FATAL_FAILURE(start(false));
     ASSERT_TRUE(counts(customers(), "1000 of 1017 listed"));
     const HWND grid = customer_grid();
-    ASSERT_TRUE(wait_until([&] { return current_row(grid, -1).has_value(); }));
-    const LONG heading = current_row(grid, -1)->y;
-    RECT client{};
-    GetClientRect(grid, &client);
+    const std::optional<Headings> headings = headings_of(grid);
+    ASSERT_TRUE(headings);
     const struct {
         LONG across;
         const char* first;
     } clicks[] = {
         {20, "1 2 3"},  // the numbers
         {20, "3000 1099 1098"},
-        {client.right / 4, "100 1000 1001"},         // the names, Able 100 and Able 1000 first
-        {client.right / 4, "3000 16 15"},            // Zephyr Books, Pinecrest Veterinary, O'Brien & Daughters
-        {client.right * 92 / 100, "100 1000 1001"},  // the credit limits, the thousand without one first
-        {client.right * 92 / 100, "3000 9 6"},       // $90,000, then Ironwood Engineering's $30,000 and $25,000
+        {headings->width / 4, "100 1000 1001"},         // the names, Able 100 and Able 1000 first
+        {headings->width / 4, "3000 16 15"},            // Zephyr Books, Pinecrest Veterinary, O'Brien & Daughters
+        {headings->width * 92 / 100, "100 1000 1001"},  // the credit limits, the thousand without one first
+        {headings->width * 92 / 100, "3000 9 6"},       // $90,000, then Ironwood Engineering's $30,000 and $25,000
     };
     for (const auto& each : clicks) {
-        click(grid, {each.across, heading});
+        click(grid, {each.across, headings->line});
         ASSERT_TRUE(lists_first("customer_no", each.first, 3));
         EXPECT_TRUE(counts(customers(), "1000 of 1017 listed"));
     }
@@ -6061,10 +6059,8 @@ TEST_P(CustomerSearch, AHeadingSortsEveryOrderWhereOneReadDoesNotBringThemAll) {
     ASSERT_NO_FATAL_FAILURE(start(false));
     EXPECT_TRUE(shows(customers(), "Orders of Alder && Finch Architects, 1000 of 1004 listed"));
     const HWND grid = order_grid();
-    ASSERT_TRUE(wait_until([&] { return current_row(grid, -1).has_value(); }));
-    const LONG heading = current_row(grid, -1)->y;
-    RECT client{};
-    GetClientRect(grid, &client);
+    const std::optional<Headings> headings = headings_of(grid);
+    ASSERT_TRUE(headings);
     ASSERT_TRUE(lists_first("order_no", "1100 1099 1098", 3));
     const struct {
         LONG across;
@@ -6073,11 +6069,11 @@ TEST_P(CustomerSearch, AHeadingSortsEveryOrderWhereOneReadDoesNotBringThemAll) {
     } clicks[] = {
         {20, "1 14 27 40 101", 5},  // the numbers
         {20, "1100 1099 1098", 3},
-        {client.right * 92 / 100, "1100 1099 1098", 3},      // the totals, the thousand of $10.80 newest first
-        {client.right * 92 / 100, "27 40 1 14 101 102", 6},  // $74,718.99 first, the thousand of $10.80 oldest first
+        {headings->width * 92 / 100, "1100 1099 1098", 3},      // the totals, the thousand of $10.80 newest first
+        {headings->width * 92 / 100, "27 40 1 14 101 102", 6},  // $74,718.99 first, the thousand of $10.80 oldest first
     };
     for (const auto& each : clicks) {
-        click(grid, {each.across, heading});
+        click(grid, {each.across, headings->line});
         ASSERT_TRUE(lists_first("order_no", each.first, each.count));
         EXPECT_TRUE(shows(customers(), "Orders of Alder && Finch Architects, 1000 of 1004 listed"));
     }
