@@ -4,9 +4,11 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "runtime/files.h"
 #include "runtime/text.h"
 #include "support/kdb_connection.h"
 #include "support/scratch_directory.h"
@@ -31,6 +33,12 @@ Row row_number(int index) {
 
 // Opens the table that another connection made, as a second program does.
 struct Reading {};
+// Opens a table of that many rows, as `insert` makes it, as the first program to hold the file.
+struct Rows {
+    int count;
+};
+
+const char* table_of(Rows rows);
 
 class Ours {
 public:
@@ -40,6 +48,7 @@ public:
     }
     // Read-only, and reads the file anew at each statement.
     explicit Ours(Reading) : db_("d.db") {}
+    explicit Ours(Rows rows) : db_(table_of(rows)) {}
 
     // In one transaction, or each row in a transaction of its own.
     void insert(int rows, bool each_committed = false) {
@@ -81,6 +90,7 @@ public:
         count_rows(create_sql);
     }
     explicit Peer(Reading) { sqlite3_open("d.db", &db_); }
+    explicit Peer(Rows rows) : Peer() { insert(rows.count); }
     ~Peer() { sqlite3_close(db_); }
 
     void insert(int rows) {
@@ -125,6 +135,47 @@ private:
     sqlite3* db_ = nullptr;
 };
 
+// The tables that `Rows` opens, made once for each size and copied into the directory of each case that reads one:
+// KDB waits for the disk at the end of every statement that writes, so that making them anew for every case would
+// take minutes of the set-up.
+class MadeTables {
+public:
+    MadeTables() = default;
+    MadeTables(const MadeTables&) = delete;
+    MadeTables& operator=(const MadeTables&) = delete;
+    ~MadeTables();
+
+    // Puts the table into the current directory as d.db.
+    void copy_here(int rows) {
+        const auto [made, is_new] = made_.try_emplace(rows);
+        if (is_new) made->second = make(rows);
+        std::filesystem::copy_file(made->second, "d.db");
+    }
+
+private:
+    static std::string make(int rows) {
+        const std::string path = create_temporary_file().value();
+        const test::ScratchDirectory directory;
+        Ours().insert(rows);
+        // Removed first: a copy over a file that is there fails on Windows.
+        std::filesystem::remove(path);
+        std::filesystem::copy_file("d.db", path);
+        return path;
+    }
+
+    std::map<int, std::string> made_;
+};
+
+MadeTables::~MadeTables() {
+    for (const auto& [rows, path] : made_) remove_file(path);
+}
+
+const char* table_of(Rows rows) {
+    static MadeTables tables;
+    tables.copy_here(rows.count);
+    return "d.db";
+}
+
 // The rows of the table are the benchmark's argument, so that the growth with their number shows.
 int table_rows(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
 
@@ -148,8 +199,7 @@ BENCHMARK(autocommit_inserts)->Name("kdb_autocommit_inserts")->Arg(100)->Arg(1'0
 template <typename Engine>
 void query(benchmark::State& state, const char* sql, int rows) {
     const test::ScratchDirectory directory;
-    Engine engine;
-    engine.insert(table_rows(state));
+    Engine engine{Rows{table_rows(state)}};
     for (auto _ : state) {
         if (engine.count_rows(sql) != rows) state.SkipWithError("wrong number of rows");
     }
@@ -164,8 +214,7 @@ void filtered_count(benchmark::State& state) {
 template <typename Engine>
 void filtered_count_by_reader(benchmark::State& state) {
     const test::ScratchDirectory directory;
-    Engine writer;
-    writer.insert(table_rows(state));
+    Engine writer{Rows{table_rows(state)}};
     Engine reader{Reading{}};
     for (auto _ : state) {
         if (reader.count_rows("select count(*) from t where b < 50 and a > 1000") != 1)

@@ -113,6 +113,24 @@ void rt_boundary(Body&& body) noexcept {
     }
 }
 
+// A function of ours that another module calls through a table of services or a hook slot, as the table holds it:
+// `rt_guarded<function, failure>` runs `function` within a boundary and answers `failure` (nothing, for a function
+// without result) when it throws.
+template <auto function, auto failure>
+struct RtGuarded;
+template <typename Result, typename... Parameters, Result (*function)(Parameters...), auto failure>
+struct RtGuarded<function, failure> {
+    static Result call(Parameters... parameters) noexcept {
+        if constexpr (std::is_void_v<Result>) {
+            rt_boundary([&] { function(parameters...); });
+        } else {
+            return rt_boundary(static_cast<Result>(failure), [&] { return function(parameters...); });
+        }
+    }
+};
+template <auto function, auto failure = 0>
+constexpr auto rt_guarded = &RtGuarded<function, failure>::call;
+
 }  // namespace kov
 
 // The handler of a function-try-block, which is the body of every function that the run-time exports:

@@ -63,7 +63,7 @@ void dm_model_vector_fill() {
     set(11, slot(dm_is_cursor));
     set(13, slot(sm_bi_compare));
     set(14, slot(sm_bi_copy));
-    set(15, slot(+[] { return bi_copy_all(); }));
+    set(15, slot(rt_guarded<bi_copy_all, -1>));
     set(16, slot(sm_bi_initialize));
     set(17, slot(sm_bi_reinitialize));
     set(18, slot(sm_ffree));

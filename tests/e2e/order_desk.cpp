@@ -279,6 +279,27 @@ void OrderDesk::printer_emptied() {
                                          << desk_state(*program_);
 }
 
+void OrderDesk::add_a_thousand_customers(bool with_search_keys, CalledFrom) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(adding_a_thousand_customers(with_search_keys)), "added\r\n");
+}
+
+void OrderDesk::add_orders(int first, int last, int customer, std::string_view day, CalledFrom) {
+    const std::string loop = "\n    vars number\n    for number = " + std::to_string(first) +
+                             " while number <= " + std::to_string(last) +
+                             " step 1\n        sql insert into orders values (:number, " + std::to_string(customer) +
+                             ", " + std::string(day) + ", 'PO-76', 10, 0.8, 10.8)\n";
+    ASSERT_EQ(ask_database(reports_once_committed("written", loop)), "written\r\n");
+}
+
+std::optional<OrderDesk::Headings> OrderDesk::headings_of(HWND grid) {
+    if (!wait_until([&] { return current_row(grid, -1).has_value(); })) return std::nullopt;
+    RECT client{};
+    GetClientRect(grid, &client);
+    return Headings{current_row(grid, -1)->y, client.right};
+}
+
 void OrderDesk::quit(CalledFrom) {
     // Alt+F reaches the frame's menu once a window of the desk is in front again, as it comes after a form that has
     // just closed.
@@ -1118,10 +1139,18 @@ std::string reports_once_committed(std::string_view done, std::string_view state
            "\")\n";
 }
 
-std::string reports_the_value(std::string_view variable, std::string_view select) {
-    const std::string name(variable.substr(0, variable.find('(')));
-    return "proc check()\n    vars " + std::string(variable) + "\n    dbms alias " + name + "\n    sql " +
-           std::string(select) + "\n    dbms alias\n    call report(" + name + ")\n";
+std::string reports_the_value(std::string_view variables, std::string_view select) {
+    std::string names;
+    std::string report;
+    for (std::string_view rest = variables; !rest.empty();) {
+        const size_t comma = std::min(rest.find(", "), rest.size());
+        const std::string name(rest.substr(0, std::min(rest.find('('), comma)));
+        names += (names.empty() ? "" : ", ") + name;
+        report += (report.empty() ? "" : " ## \"|\" ## ") + name;
+        rest.remove_prefix(std::min(comma + 2, rest.size()));
+    }
+    return "proc check()\n    vars " + std::string(variables) + "\n    dbms alias " + names + "\n    sql " +
+           std::string(select) + "\n    dbms alias\n    call report(" + report + ")\n";
 }
 
 std::optional<std::string> read_from_desk(DWORD instance, const char* topic, const char* item) {

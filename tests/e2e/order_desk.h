@@ -55,6 +55,12 @@ protected:
     void started(bool every_customer = true, CalledFrom = {});
     // Quits through the menu, says yes to the question, and waits for a clean end.
     void quit(CalledFrom = {});
+    // Starts the desk and quits it, so that it has made its tables, and has another program add a thousand customers
+    // to them, each with its search key or without one.
+    void add_a_thousand_customers(bool with_search_keys, CalledFrom = {});
+    // Has another program write the orders numbered from `first` to `last` for the customer, dated `day` as the store
+    // takes a date, each of $10.80 with its tax and without lines.
+    void add_orders(int first, int last, int customer, std::string_view day, CalledFrom = {});
     // Gives the desk's database, on a server, what a database from before the key on the names in capitals may hold:
     // no such key, and a customer ALDER & FINCH ARCHITECTS beside Alder & Finch Architects. Starts the desk and quits
     // it first, so that it has made its tables, and again after, once it has said so as it starts, and marked it.
@@ -155,6 +161,12 @@ protected:
     // Where the grid shows its highlighted row, the current one, or a row that many below it, in the grid's client
     // coordinates; nothing while no row shows highlighted.
     static std::optional<POINT> current_row(HWND grid, int rows_below = 0);
+    // Where a grid's headings stand once it shows them: their line, and the grid's width.
+    struct Headings {
+        LONG line;
+        LONG width;
+    };
+    static std::optional<Headings> headings_of(HWND grid);
     // Which of the desk's grids to click, found again on each try once the desk takes messages: the desk makes a grid
     // anew as a form over it closes, and the form may be gone from view before that.
     enum class DeskGrid { customers, orders };
@@ -336,9 +348,9 @@ protected:
 // after a line end, and reports `done` once it has committed what they wrote.
 std::string reports_once_committed(std::string_view done, std::string_view statements);
 
-// For `ask_database`: a procedure that reports the value that `select`, a select of one value, finds, read into
-// `variable`, a KPL declaration ("phone(10)").
-std::string reports_the_value(std::string_view variable, std::string_view select);
+// For `ask_database`: a procedure that reports the values of the row that `select` finds, read into `variables`, KPL
+// declarations ("phone(10)", or "terms(16), by_email" for a select of two values), each after a "|" but the first.
+std::string reports_the_value(std::string_view variables, std::string_view select);
 
 // For `ask_database`: how many orders numbered 40 there are and how many lines of order 40, as "ORDERS LINES".
 inline constexpr const char* order_40 = R"(

@@ -18,6 +18,7 @@
 #include <initializer_list>
 #include <map>
 #include <optional>
+#include <regex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -246,6 +247,70 @@ TEST_P(CustomerChange, ACustomerThatAnotherProgramLeftWithoutANameOpens) {
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(closes(form)) << boxes_and_front(program());
     ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// A click on a check box at once after a choice of payment terms ticks the box, the choice clicked in the dropped list
+// or taken by the keyboard, also where both clicks wait for the desk together; both are kept.
+TEST_P(CustomerChange, ABoxClickedAtOnceAfterAChoiceOfTermsTicks) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = opened_by(VK_F3, "Customer 1");
+    ASSERT_TRUE(form) << boxes_and_front(program());
+    ASSERT_TRUE(focus_shows("Alder & Finch Architects"));
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
+    ASSERT_TRUE(focus_shows("06/02/2009"));
+    const std::vector<HWND> combos = child_windows(form, "ComboBox");
+    ASSERT_EQ(combos.size(), 1u);
+    const HWND terms = combos.front();
+    const HWND by_email = child_with_text(form, "Send invoices by e-mail");
+    ASSERT_TRUE(by_email);
+    const auto ticked = [&] { return SendMessageA(by_email, BM_GETCHECK, 0, 0) == BST_CHECKED; };
+    const auto dropped = [&] { return SendMessageA(terms, CB_GETDROPPEDSTATE, 0, 0) != 0; };
+    ASSERT_TRUE(ticked());
+
+    click(terms);
+    ASSERT_TRUE(wait_until(dropped)) << desk_state(program());
+    const HWND list = program().window("ComboLBox");
+    ASSERT_TRUE(list);
+    const auto row = static_cast<LONG>(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0));
+    click(list, {row, 3 * row + row / 2});  // Net 60 days
+    click(by_email);
+    ASSERT_TRUE(wait_until([&] { return !ticked(); })) << desk_state(program());
+    ASSERT_TRUE(shows(form, "Net 60 days"));
+    EXPECT_TRUE(focus_shows("Send invoices by e-mail"));
+
+    click(terms);
+    ASSERT_TRUE(wait_until(dropped)) << desk_state(program());
+    press_key(VK_UP);
+    press_key(VK_RETURN);
+    click(by_email);
+    ASSERT_TRUE(wait_until(ticked)) << desk_state(program());
+    ASSERT_TRUE(shows(form, "Net 30 days"));
+    // Both clicks come together to a desk held as a loaded machine holds it.
+    click(terms);
+    ASSERT_TRUE(wait_until(dropped)) << desk_state(program());
+    const HWND list_again = program().window("ComboLBox");
+    ASSERT_TRUE(list_again);
+    RECT box{};
+    GetClientRect(by_email, &box);
+    {
+        const HeldThread held(frame());
+        ASSERT_TRUE(held);
+        move_mouse(list_again, {row, row + row / 2});  // Net 10 days
+        button_down();
+        button_up();
+        move_mouse(by_email, middle_of(box));
+        button_down();
+        button_up();
+    }
+    ASSERT_TRUE(wait_until([&] { return !ticked(); })) << desk_state(program());
+    ASSERT_TRUE(shows(form, "Net 10 days"));
+
+    click(child_with_text(form, "Save"));
+    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(reports_the_value("terms(16), by_email",
+                                             "select terms, by_email from customers where customer_no = 1")),
+              "Net 10 days|0\r\n");
 }
 
 // Puts the text on the clipboard, as another program would.
@@ -839,14 +904,7 @@ TEST_F(OrderDesk, PagesOfTheLinesShowEveryLine) {
 TEST_F(OrderDesk, PagesOfALongOrderListShowEveryOrder) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database(reports_once_committed("written", R"(
-    vars number
-    for number = 101 while number <= 120 step 1
-    {
-        sql insert into orders values (:number, 1, '2026/12/30 00::00::00', 'PO-76', 10, 0.8, 10.8)
-    }
-)")),
-              "written\r\n");
+    ASSERT_NO_FATAL_FAILURE(add_orders(101, 120, 1, "'2026/12/30 00::00::00'"));
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders));
     // Orders 120 down to 101, then 40, 27, 14 and 1: a page down shows 114 at the top, and a second 108.
@@ -2449,6 +2507,32 @@ TEST_P(MovesValidated, UpHeldOnTheFirstRowOfAListStaysThere) {
 }
 INSTANTIATE_TEST_SUITE_P(FromTheStart, MovesValidated, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Validated" : "NotValidated"; });
+
+// The status bar's clock shows the time from the desk's first line on, and beside the messages, which take only their
+// own part of the bar. Before, its part stood blank for the first second, until its timer first went, which is when
+// a list's quiet message showed in a test there.
+TEST_F(OrderDesk, TheClockShowsTheTimeFromTheStartAndBesideAMessage) {
+    static const std::regex ends_with_clock("orders\\.db *[A-Z][a-z]{2} [0-9]{1,2} [A-Z][a-z]{2} [0-9]{2}:[0-9]{2}$");
+    launch();
+    const HWND frame = program().wait_for_window("kovframe");
+    ASSERT_TRUE(frame) << "no frame: the desk is " << program().state();
+    std::string first;
+    ASSERT_TRUE(wait_until([&] {
+        const std::vector<HWND> bars = child_windows(frame, "msctls_statusbar32");
+        first = bars.empty() ? std::string() : window_text(bars.front());
+        return first.find("orders.db") != std::string::npos;
+    })) << "the status bar never names the database: "
+        << program().state();
+    EXPECT_TRUE(std::regex_search(first, ends_with_clock)) << first;
+    ASSERT_NO_FATAL_FAILURE(started());
+
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says(in_customers));
+    press_on_keyboard(VK_NEXT);
+    ASSERT_TRUE(status_says("Error: There is no more data."));
+    keep_picture("clock-beside-a-message");
+    EXPECT_TRUE(std::regex_search(status_line(), ends_with_clock)) << status_line();
+}
 
 // A clerk without a mouse: Tab goes from the search to the customers, on to the selected customer's orders, to Find
 // and back to the search, and Shift+Tab the other way, each list taking the cursor at its selected row; Enter opens
@@ -4727,9 +4811,7 @@ bool counts(HWND screen, std::string_view count) {
 // was that of the customers listed, the whole list did not hold them, and the first customer showed selected, for whom
 // F4 took the order. The grid holds the whole thousand, not the 999 rows that a grid holds unless told otherwise.
 TEST_F(OrderDesk, ACustomerSavedPastTheWholeListsReachIsFoundByName) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database(adding_a_thousand_customers(true)), "added\r\n");
+    ASSERT_NO_FATAL_FAILURE(add_a_thousand_customers(true));
     ASSERT_NO_FATAL_FAILURE(start(false));
     EXPECT_TRUE(counts(customers(), "1000 of 1016 listed"));
     ASSERT_TRUE(search("bakery", "0 found"));
@@ -4756,9 +4838,7 @@ TEST_F(OrderDesk, ACustomerSavedPastTheWholeListsReachIsFoundByName) {
 // Customers that another program wrote without a search key are listed by the empty search, and counted with the
 // rest. Before, the count left them out and said "1000 found" of 1,016 customers.
 TEST_F(OrderDesk, CustomersWithoutASearchKeyAreCounted) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database(adding_a_thousand_customers(false)), "added\r\n");
+    ASSERT_NO_FATAL_FAILURE(add_a_thousand_customers(false));
     ASSERT_NO_FATAL_FAILURE(start(false));
     EXPECT_TRUE(counts(customers(), "1000 of 1016 listed"));
     ASSERT_TRUE(search("bayview", "1 found"));
@@ -4797,9 +4877,7 @@ protected:
 // plain letter, Harbor Books West before Harbor Books (contact Zed), and aaron books, written without a key, first on
 // the desk's own file and SQLite and last on PostgreSQL.
 TEST_P(CustomerSearch, OneReadBringsTheFirstCustomersOfTheListsOrder) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database(adding_a_thousand_customers(true)), "added\r\n");
+    ASSERT_NO_FATAL_FAILURE(add_a_thousand_customers(true));
     // The desk's code page writes an A with an acute accent so.
     const std::string abaco =
         "\xc1"
@@ -5889,6 +5967,12 @@ std::string listed_numbers(const char* item, size_t count) {
     return numbers;
 }
 
+// Whether the first numbers of the column come to be those given.
+::testing::AssertionResult lists_first(const char* item, std::string_view numbers, size_t count) {
+    if (wait_until([&] { return listed_numbers(item, count) == numbers; })) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << item << " lists " << listed_numbers(item, count) << ", not " << numbers;
+}
+
 // A list sorted by a heading stays sorted so while the desk reads it again, after a delete and after a save, and the
 // highlight follows the row that it marked as the sort moves it: Enter and Shift+F4 take the order that shows selected,
 // and once the last row is deleted, the one before it shows selected. Before, a save or a delete brought back the
@@ -5896,10 +5980,6 @@ std::string listed_numbers(const char* item, size_t count) {
 // would have deleted it.
 TEST_F(OrderDesk, AListSortedByAHeadingStaysSoAndItsHighlightFollowsTheRowThatItMarked) {
     ASSERT_NO_FATAL_FAILURE(start());
-    const auto listed = [](const char* item, std::string_view numbers, size_t count) -> ::testing::AssertionResult {
-        if (wait_until([&] { return listed_numbers(item, count) == numbers; })) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << item << " lists " << listed_numbers(item, count) << ", not " << numbers;
-    };
     const HWND customer_list = customer_grid(), order_list = order_grid();
     for (const HWND grid : {customer_list, order_list})
         ASSERT_TRUE(wait_until([&] { return current_row(grid).has_value(); }));
@@ -5909,12 +5989,12 @@ TEST_F(OrderDesk, AListSortedByAHeadingStaysSoAndItsHighlightFollowsTheRowThatIt
     const LONG below_third = (current_row(order_list, 2)->y + current_row(order_list, 3)->y) / 2;
     // The numbers, the first column of each; the customers the highest first, Alder & Finch's orders the lowest first.
     click(customer_list, {20, customers_heading});
-    ASSERT_TRUE(listed("customer_no", "1 2 3", 3));
+    ASSERT_TRUE(lists_first("customer_no", "1 2 3", 3));
     click(customer_list, {20, customers_heading});
-    ASSERT_TRUE(listed("customer_no", "16 15 14", 3));
+    ASSERT_TRUE(lists_first("customer_no", "16 15 14", 3));
     ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
     click(order_list, {20, orders_heading});
-    ASSERT_TRUE(listed("order_no", "1 14 27 40", 4));
+    ASSERT_TRUE(lists_first("order_no", "1 14 27 40", 4));
     ASSERT_TRUE(wait_until([&] { return current_row(order_list) && current_row(order_list)->y > below_third; }))
         << "the highlight does not follow order 40 to the fourth row";
     click_current_row(order_list);
@@ -5926,8 +6006,8 @@ TEST_F(OrderDesk, AListSortedByAHeadingStaysSoAndItsHighlightFollowsTheRowThatIt
 
     press_on_keyboard(VK_F4, {VK_SHIFT});
     ASSERT_TRUE(message_box_says("Delete order 40 of Alder & Finch Architects, with all its lines?", "&Yes"));
-    EXPECT_TRUE(listed("order_no", "1 14 27", 3));
-    EXPECT_TRUE(listed("customer_no", "16 15 14", 3));
+    EXPECT_TRUE(lists_first("order_no", "1 14 27", 3));
+    EXPECT_TRUE(lists_first("customer_no", "16 15 14", 3));
     // Order 40 was the last row: the one before it, 27, shows selected.
     ASSERT_TRUE(wait_until([&] { return current_row(order_list) && current_row(order_list)->y < below_third; }))
         << "the highlight does not come back to order 27, the third row";
@@ -5941,8 +6021,8 @@ TEST_F(OrderDesk, AListSortedByAHeadingStaysSoAndItsHighlightFollowsTheRowThatIt
     ASSERT_TRUE(form);
     press_on_keyboard('T', {VK_CONTROL});
     ASSERT_TRUE(closes(form));
-    EXPECT_TRUE(listed("customer_no", "16 15 14", 3));
-    EXPECT_TRUE(listed("order_no", "1 14 27", 3));
+    EXPECT_TRUE(lists_first("customer_no", "16 15 14", 3));
+    EXPECT_TRUE(lists_first("order_no", "1 14 27", 3));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -5952,11 +6032,10 @@ TEST_F(OrderDesk, AListSortedByAHeadingStaysSoAndItsHighlightFollowsTheRowThatIt
 TEST_F(OrderDesk, TabInTheSalesKeepsTheProductSelected) {
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND list = sales_by_f6();
-    ASSERT_TRUE(list);
-    ASSERT_TRUE(wait_until([&] { return current_row(list).has_value(); }));
-    const LONG first = current_row(list)->y;
+    std::optional<POINT> first;
+    ASSERT_TRUE(list && wait_until([&] { return (first = current_row(list)).has_value(); }));
     press_on_keyboard(VK_DOWN);
-    ASSERT_TRUE(wait_until([&] { return current_row(list) && current_row(list)->y > first; }));
+    ASSERT_TRUE(wait_until([&] { return current_row(list) && current_row(list)->y > first->y; }));
     const LONG second = current_row(list)->y;
     for (const bool backward : {false, false, false, false, true, true, true, true}) {
         press_on_keyboard(VK_TAB, backward ? std::initializer_list<int>{VK_SHIFT} : std::initializer_list<int>{});
@@ -5974,9 +6053,7 @@ TEST_F(OrderDesk, TabInTheSalesKeepsTheProductSelected) {
 // Before, a heading sorted only the thousand Able customers that the list held by their names, and customer 3000 came
 // only by a search.
 TEST_P(CustomerSearch, AHeadingSortsEveryCustomerWhereOneReadDoesNotBringThemAll) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database(adding_a_thousand_customers(true)), "added\r\n");
+    ASSERT_NO_FATAL_FAILURE(add_a_thousand_customers(true));
     ASSERT_EQ(ask_database(reports_once_committed(
                   "kept",
                   "\n    sql insert into customers (customer_no, name, city, credit_limit, on_hold, search_key) "
@@ -5985,33 +6062,58 @@ TEST_P(CustomerSearch, AHeadingSortsEveryCustomerWhereOneReadDoesNotBringThemAll
     ASSERT_NO_FATAL_FAILURE(start(false));
     ASSERT_TRUE(counts(customers(), "1000 of 1017 listed"));
     const HWND grid = customer_grid();
-    ASSERT_TRUE(wait_until([&] { return current_row(grid, -1).has_value(); }));
-    const LONG heading = current_row(grid, -1)->y;
-    RECT client{};
-    GetClientRect(grid, &client);
-    const auto lists = [](std::string_view numbers) -> ::testing::AssertionResult {
-        if (wait_until([&] { return listed_numbers("customer_no", 3) == numbers; }))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure()
-               << "the list starts " << listed_numbers("customer_no", 3) << ", not " << numbers;
-    };
+    const std::optional<Headings> headings = headings_of(grid);
+    ASSERT_TRUE(headings);
     const struct {
         LONG across;
         const char* first;
     } clicks[] = {
         {20, "1 2 3"},  // the numbers
         {20, "3000 1099 1098"},
-        {client.right / 4, "100 1000 1001"},         // the names, Able 100 and Able 1000 first
-        {client.right / 4, "3000 16 15"},            // Zephyr Books, Pinecrest Veterinary, O'Brien & Daughters
-        {client.right * 92 / 100, "100 1000 1001"},  // the credit limits, the thousand without one first
-        {client.right * 92 / 100, "3000 9 6"},       // $90,000, then Ironwood Engineering's $30,000 and $25,000
+        {headings->width / 4, "100 1000 1001"},         // the names, Able 100 and Able 1000 first
+        {headings->width / 4, "3000 16 15"},            // Zephyr Books, Pinecrest Veterinary, O'Brien & Daughters
+        {headings->width * 92 / 100, "100 1000 1001"},  // the credit limits, the thousand without one first
+        {headings->width * 92 / 100, "3000 9 6"},       // $90,000, then Ironwood Engineering's $30,000 and $25,000
     };
     for (const auto& each : clicks) {
-        click(grid, {each.across, heading});
-        ASSERT_TRUE(lists(each.first));
+        click(grid, {each.across, headings->line});
+        ASSERT_TRUE(lists_first("customer_no", each.first, 3));
         EXPECT_TRUE(counts(customers(), "1000 of 1017 listed"));
     }
     EXPECT_TRUE(shows(customers(), "Orders of Zephyr Books"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// Where one read does not bring every order of a customer, a click on a heading of the orders reads the first of them
+// in its order, on every store, and the heading says how many it holds: the numbers ascending bring Alder & Finch's
+// first orders back, the other way the newest, and the totals the other way order 27, the largest. Before, a heading
+// sorted only the thousand newest orders that the list held, and orders 1 to 100 never came.
+TEST_P(CustomerSearch, AHeadingSortsEveryOrderWhereOneReadDoesNotBringThemAll) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    const std::string day = GetParam() == "Kdb" ? "'2026/12/30 00::00::00'" : "'2026-12-30'";
+    ASSERT_NO_FATAL_FAILURE(add_orders(101, 1100, 1, day));
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    EXPECT_TRUE(shows(customers(), "Orders of Alder && Finch Architects, 1000 of 1004 listed"));
+    const HWND grid = order_grid();
+    const std::optional<Headings> headings = headings_of(grid);
+    ASSERT_TRUE(headings);
+    ASSERT_TRUE(lists_first("order_no", "1100 1099 1098", 3));
+    const struct {
+        LONG across;
+        const char* first;
+        size_t count;
+    } clicks[] = {
+        {20, "1 14 27 40 101", 5},  // the numbers
+        {20, "1100 1099 1098", 3},
+        {headings->width * 92 / 100, "1100 1099 1098", 3},      // the totals, the thousand of $10.80 newest first
+        {headings->width * 92 / 100, "27 40 1 14 101 102", 6},  // $74,718.99 first, the thousand of $10.80 oldest first
+    };
+    for (const auto& each : clicks) {
+        click(grid, {each.across, headings->line});
+        ASSERT_TRUE(lists_first("order_no", each.first, each.count));
+        EXPECT_TRUE(shows(customers(), "Orders of Alder && Finch Architects, 1000 of 1004 listed"));
+    }
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

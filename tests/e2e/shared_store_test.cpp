@@ -626,15 +626,9 @@ proc check()
         order, "The order was not saved: another desk has changed its reference or date since it was opened.",
         "Abandon the changes to this order?"));
     ASSERT_NO_FATAL_FAILURE(quit());
-    EXPECT_EQ(ask_database(R"(
-proc check()
-    vars reference, day
-    dbms alias reference, day
-    sql select reference, ordered from orders where order_no = 40
-    dbms alias
-    call report(reference ## " " ## day)
-)"),
-              "PO-4700 10/24/2026 00:00:00\r\n");
+    EXPECT_EQ(
+        ask_database(reports_the_value("reference, day", "select reference, ordered from orders where order_no = 40")),
+        "PO-4700|10/24/2026 00:00:00\r\n");
 }
 
 // A customer's form opened before another desk deleted them refuses to save the changes, and says why.
@@ -2026,42 +2020,54 @@ TEST_P(SharedSqlite, OrdersThatCannotBeReadLeaveTheListWithTheCustomerItShows) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-// A heading of a list that holds only the first customers, whose read waits in vain for another program's hold on the
-// whole database, says so, and leaves the list sorted as it was: once the other program lets go, its next click sorts
-// by the numbers ascending, as the first click would have. Before, the failed click had turned the heading's way
-// already, and the next one sorted them the other way.
+// A heading of a list that holds only the first of its rows, the customers' or Able 100's orders, whose read waits
+// in vain for another program's hold on the whole database, says so, and leaves the list sorted as it was: once the
+// other program lets go, its next click sorts by the numbers ascending, as the first click would have. Before, the
+// failed click had turned the heading's way already, and the next one sorted them the other way.
 TEST_P(SharedSqlite, AHeadingWhoseReadWaitsInVainLeavesTheSortAsItWas) {
     ASSERT_NO_FATAL_FAILURE(waits_at_most("1000"));
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database(adding_a_thousand_customers(true)), "added\r\n");
+    ASSERT_NO_FATAL_FAILURE(add_a_thousand_customers(true));
+    ASSERT_NO_FATAL_FAILURE(add_orders(101, 1101, 100, "'2026-12-30'"));
     ASSERT_NO_FATAL_FAILURE(start(false));
     ASSERT_TRUE(shows(customers(), "1000 of 1016 listed"));
-    const HWND grid = customer_grid();
-    ASSERT_TRUE(wait_until([&] { return current_row(grid, -1).has_value(); }));
-    const POINT heading{20, current_row(grid, -1)->y};
-    rest_mouse_on(grid, heading);
-    ASSERT_TRUE(went_idle(program(), "with the mouse over the heading"));
-    const HCURSOR usual = shown_cursor();
-    ASSERT_NO_FATAL_FAILURE(database_held());
-    ASSERT_TRUE(brought_forward(frame()));
-    ASSERT_NO_FATAL_FAILURE(waits([&] { click(grid, heading); }, "Sorting customers", usual));
-    ASSERT_TRUE(answers(*holder_, rows_held, "&OK"));
-    EXPECT_TRUE(holder_->wait_for_exit());
-
-    ASSERT_TRUE(brought_forward(frame()));
-    click(grid, heading);
-    const auto first_three = [] {
-        std::string numbers;
-        const std::optional<std::string> read = read_from_desk("customers", "customer_no");
-        for (size_t start = 0, row = 0; read && row < 3 && start < read->size(); ++row) {
-            const size_t end = std::min(read->find('\r', start), read->size());
-            numbers += (row == 0 ? "" : " ") + std::string(trim(std::string_view(*read).substr(start, end - start)));
-            start = end + 2;
-        }
-        return numbers;
+    ASSERT_TRUE(shows(customers(), "Orders of Able 100, 1000 of 1001 listed"));
+    const struct {
+        HWND grid;
+        const char* saying;
+        const char* item;
+        const char* first;
+    } lists[] = {
+        {customer_grid(), "Sorting customers", "customer_no", "1 2 3"},
+        {order_grid(), "Sorting orders", "order_no", "101 102 103"},
     };
-    EXPECT_TRUE(wait_until([&] { return first_three() == "1 2 3"; })) << first_three();
+    for (const auto& each : lists) {
+        SCOPED_TRACE(each.item);
+        ASSERT_TRUE(wait_until([&] { return current_row(each.grid, -1).has_value(); }));
+        const POINT heading{20, current_row(each.grid, -1)->y};
+        rest_mouse_on(each.grid, heading);
+        ASSERT_TRUE(went_idle(program(), "with the mouse over the heading"));
+        const HCURSOR usual = shown_cursor();
+        ASSERT_NO_FATAL_FAILURE(database_held());
+        ASSERT_TRUE(brought_forward(frame()));
+        ASSERT_NO_FATAL_FAILURE(waits([&] { click(each.grid, heading); }, each.saying, usual));
+        ASSERT_TRUE(answers(*holder_, rows_held, "&OK"));
+        EXPECT_TRUE(holder_->wait_for_exit());
+
+        ASSERT_TRUE(brought_forward(frame()));
+        click(each.grid, heading);
+        const auto first_three = [&] {
+            std::string numbers;
+            const std::optional<std::string> read = read_from_desk("customers", each.item);
+            for (size_t start = 0, row = 0; read && row < 3 && start < read->size(); ++row) {
+                const size_t end = std::min(read->find('\r', start), read->size());
+                numbers +=
+                    (row == 0 ? "" : " ") + std::string(trim(std::string_view(*read).substr(start, end - start)));
+                start = end + 2;
+            }
+            return numbers;
+        };
+        EXPECT_TRUE(wait_until([&] { return first_three() == each.first; })) << first_three();
+    }
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

@@ -304,10 +304,25 @@ void check_saved(const Expected& expected, Saved saved, bool fetched, const Data
         !rows_match(rows_where(after.orders, 1, expected.customer), expected.orders, expected.blank_orders)) {
         finding(step + " succeeded, but the customer's orders are not as the form showed: " + text_of(after));
     }
-    if (saved >= Saved::lines && order_kept && !expected.lines_order.empty() &&
-        !rows_match(lines_shown(expected, before, after, step), expected.lines, expected.blank_lines)) {
-        finding(step + " succeeded, but the order's lines are not as the form showed: " + text_of(after));
+    if (saved < Saved::lines || expected.lines_order.empty()) return;
+    // Where the form shows the lines' order under a number typed over the one that the database holds it by, a save
+    // that leaves the orders writes the lines under the held number: they are checked there, below that order's own
+    // row, and never below another order that holds the number and the columns typed.
+    const bool renumbered = !expected.lines_order_held.empty() && expected.lines_order_held != expected.lines_order;
+    if (renumbered && saved < Saved::orders) {
+        Expected held = expected;
+        held.lines_order = expected.lines_order_held;
+        held.lines.clear();
+        for (const std::string& line : expected.lines)
+            held.lines.insert(held.lines_order + line.substr(line.find('|')));
+        if (fetched && !rows_where(before.orders, 0, held.lines_order).empty() &&
+            !rows_match(lines_shown(held, before, after, step), held.lines, held.blank_lines)) {
+            finding(step + " succeeded, but the order's lines are not as the form showed: " + text_of(after));
+        }
+        return;
     }
+    if (order_kept && !rows_match(lines_shown(expected, before, after, step), expected.lines, expected.blank_lines))
+        finding(step + " succeeded, but the order's lines are not as the form showed: " + text_of(after));
 }
 
 // The command deleted no customer whose orders stay, nor an order whose lines stay, and left no two rows of one key.

@@ -5,8 +5,10 @@
 #include <random>
 
 #include "kdb/fixture.h"
+#include "kdb/storage/journal.h"
 #include "kdb/storage/storage_file.h"
 #include "runtime/file_name.h"
+#include "runtime/scope_guard.h"
 
 namespace kov::test {
 namespace {
@@ -247,6 +249,31 @@ TEST_F(KdbPowerFailure, AnOpeningThatUndoesAKilledTransactionLeavesWhatWasCommit
     open_after_each_cut(killed, events, [&](const KdbConnection& after, size_t cut) {
         EXPECT_EQ(state_of(after), "t | t: 0,first") << "cut " << cut << " of " << events.size();
     });
+}
+
+// A commit whose record cannot be put on the disk fails, and takes its record out of the journal again: killed then,
+// the program leaves its transaction for the next opening to undo, and a rollback undoes it. Before, the record stayed,
+// and the next opening took the transaction as committed, over rows that a rollback under way may have half undone.
+TEST_F(KdbPowerFailure, ACommitWhoseRecordCannotReachTheDiskLeavesItsTransactionToBeUndone) {
+    given({"create table t (k int, s char(250))", "insert into t values (0, 'first')"});
+    ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+    given({"insert into t values (1, 'not committed')"});
+    kdb::sync_fails = [](std::string_view path) { return path == kdb::Journal::path("d.db"); };
+    const ScopeExit sound([] { kdb::sync_fails = nullptr; });
+    EXPECT_EQ(kdb_commit(db.handle), kdb_file_error);
+    kdb::sync_fails = nullptr;
+
+    for (const auto& [name, contents] : files_of_folder()) ScratchDirectory::write("killed/" + name, contents);
+    {
+        const KdbConnection after("killed/d.db");
+        ASSERT_NE(after.handle, nullptr);
+        EXPECT_EQ(state_of(after), "t | t: 0,first");
+    }
+    ASSERT_EQ(kdb_rollback(db.handle), kdb_ok);
+    EXPECT_EQ(state_of(db), "t | t: 0,first");
+    EXPECT_EQ(db.run("insert into t values (2, 'then')"), "");
+    ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+    EXPECT_EQ(state_of(db), "t | t: 0,first;2,then");
 }
 
 }  // namespace

@@ -2418,6 +2418,36 @@ TEST_P(CommandsOnDatabases, LinesLeftBelowAnOrderRefuseTheSaveThatDeletedItsCust
     EXPECT_EQ(lines(), "");
 }
 
+// Her first order, 10, typed over with the number of her second, 11, and with its product and quantity, so that the
+// form shows the second order's row: a save of the lines alone writes them under the number that the database holds
+// their order by. Unchanged, they are written by no save; a changed line goes to order 10, and order 11's line of
+// the same number stays as it was.
+TEST_P(CommandsOnDatabases, LinesSavedAloneBelowAnOrderTypedOverAsAnotherGoUnderTheNumberItIsHeldBy) {
+    dbms({"sql create table lines (line_no int not null, order_no int, item char(6))",
+          "sql insert into lines values (100, 10, 'A')", "sql insert into lines values (101, 10, 'B')",
+          "sql insert into lines values (100, 11, 'C')", "commit"});
+    // The lines' UPDATEs write their item.
+    std::string form = order_lines_form("\"order_no\", \"line_no\"") + std::string(orders_form);
+    const std::string inserted = "use_in_insert = true\n";
+    form.insert(form.find(inserted, form.find("name = \"item\"")) + inserted.size(), "use_in_update = true\n");
+    open_window(form, "lined_by_order_updating_items");
+    const auto lines = [this] {
+        run("global seen_order[9], seen_line[9], seen_item[9](6)");
+        return rows_of("sql select order_no, line_no, item from lines order by order_no, line_no",
+                       {"seen_order", "seen_line", "seen_item"});
+    };
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    ASSERT_EQ(values_of("line_no") + " " + values_of("item"), "100,101 A,B");
+    sm_i_putfield("order_no", 1, "11");
+    sm_i_putfield("product", 1, "P2");
+    sm_i_putfield("quantity", 1, "1");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save lines", 0));
+    EXPECT_EQ(lines(), "10 100 A,10 101 B,11 100 C");
+    sm_i_putfield("item", 2, "Z");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save lines", 1));
+    EXPECT_EQ(orders() + "|" + lines(), "10 1 P1 2,11 1 P2 1,12 2 P1 5|10 100 A,10 101 Z,11 100 C");
+}
+
 // An order deleted with every line that the form shows of it, its lines keyed by its number and their own, is saved
 // while another order has a line of the same number: that line names the other order, and the form's lines are told
 // apart from the rest by the whole key that they were fetched with. So they are where the lines' images hold the

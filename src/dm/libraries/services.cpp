@@ -49,18 +49,6 @@ constexpr Result no_memory_answer() {
 
 // A library calls the services from its own code, which no exception may run through: a service that runs out of
 // memory shows the message and answers `failure` instead.
-template <auto service, auto failure>
-struct Guarded;
-template <typename Result, typename... Parameters, Result (*service)(Parameters...), auto failure>
-struct Guarded<service, failure> {
-    static Result call(Parameters... parameters) noexcept {
-        if constexpr (std::is_void_v<Result>) {
-            rt_boundary([&] { service(parameters...); });
-        } else {
-            return rt_boundary(static_cast<Result>(failure), [&] { return service(parameters...); });
-        }
-    }
-};
 template <typename Function>
 struct ResultOf;
 template <typename Result, typename... Parameters>
@@ -68,7 +56,7 @@ struct ResultOf<Result (*)(Parameters...)> {
     using type = Result;
 };
 template <auto service, auto failure = no_memory_answer<typename ResultOf<decltype(service)>::type>()>
-constexpr auto guarded = &Guarded<service, failure>::call;
+constexpr auto guarded = rt_guarded<service, failure>;
 
 char* scratch_start() { return dm_scratch_buffer().data(); }
 int scratch_half_size() { return scratch_half; }

@@ -123,8 +123,11 @@ void Database::end_transaction(bool begin_another) {
         journal_->flush();
     });
     if (!noted) journal_->retract(start);
-    // A commit that is written but not on the disk fails too: a rollback then undoes the transaction.
-    require(noted && (!changed_since_commit_ || attempt([&] { journal_->synchronise(); })), kdb_file_error);
+    // A commit that is written but not on the disk fails too, and is taken out of the journal again: a rollback then
+    // undoes the transaction, and so does the next holder where the program ends first.
+    const bool on_disk = noted && (!changed_since_commit_ || attempt([&] { journal_->synchronise(); }));
+    if (noted && !on_disk) attempt([&] { journal_->cut_back(start); });
+    require(on_disk, kdb_file_error);
     transaction_start_ = next_transaction;
     changed_since_commit_ = false;
 }

@@ -297,6 +297,14 @@ void Journal::flush() {
     pending_.clear();
 }
 
+void Journal::cut_back(Position start) {
+    pending_.clear();
+    if (start >= written_) return;
+    file_.truncate(start);
+    written_ = start;
+    synchronised_ = std::min(synchronised_, start);
+}
+
 void Journal::synchronise() {
     flush();
     if (synchronised_ == written_) return;

@@ -70,6 +70,8 @@ public:
     void synchronise();
     // Takes back the records from `start` on, which have not been flushed.
     void retract(Position start) { pending_.resize(static_cast<size_t>(start - written_)); }
+    // The same for records that have been written: the file ends at `start` again.
+    void cut_back(Position start);
 
     // Hands over the rows that were inserted, deleted or updated after `start`, the newest first.
     using RowVisitor = std::function<void(Record type, Position position, std::string_view image)>;

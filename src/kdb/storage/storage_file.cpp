@@ -22,9 +22,12 @@ void StorageFile::write(int64_t position, std::string_view bytes) {
 }
 
 void StorageFile::sync() {
+    require(!sync_fails || path_.empty() || !sync_fails(path_), kdb_file_error);
     require(rt_fsync(file_.get()) == 0, kdb_file_error);
     if (storage_witness && !path_.empty()) storage_witness->synchronised(path_);
 }
+
+void StorageFile::truncate(int64_t length) { require(rt_ftruncate(file_.get(), length) == 0, kdb_file_error); }
 
 void StorageFile::sync_name() {
     require(rt_fsync_name(file_.get(), path_) == 0, kdb_file_error);

@@ -14,6 +14,8 @@ using Position = int32_t;
 
 // When set, it is asked before every write whether that write is to fail. For tests of what a full disk does.
 inline bool (*write_fails)() = nullptr;
+// The same before every synchronisation of a file named below, given its name. For tests of a disk that fails.
+inline bool (*sync_fails)(std::string_view path) = nullptr;
 
 // When set, it is told of every write to a file named below, of every synchronisation and of every change of a
 // journal's name, each once it is done. For tests of what a power failure leaves: the disk keeps any part of what was
@@ -41,6 +43,8 @@ public:
     void read(int64_t position, std::span<char> bytes);
     void write(int64_t position, std::string_view bytes);
     void sync();
+    // Ends the file at `length`.
+    void truncate(int64_t length);
     // Also the name that the file was made or renamed to.
     void sync_name();
 

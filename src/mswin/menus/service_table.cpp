@@ -1,5 +1,6 @@
 #include "mswin/menus/service_table.h"
 
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -45,19 +46,26 @@ const char* lend(std::string_view text) {
     return (immortal<Lent>().text = text).c_str();
 }
 
-// The services answer their failure, as the library is another module: on 32 bits an exception cannot unwind into it.
 const char* get_size_item(const object_rec* splitter, int item, int index, int /*zero*/) {
-    return rt_boundary(static_cast<const char*>(nullptr), [&]() -> const char* {
-        const auto size =
-            scr_item_get_sub(splitter->items, static_cast<ItemCode>(item), static_cast<std::uint8_t>(index));
-        return size ? lend(size->text()) : nullptr;
-    });
+    const auto size = scr_item_get_sub(splitter->items, static_cast<ItemCode>(item), static_cast<std::uint8_t>(index));
+    return size ? lend(size->text()) : nullptr;
 }
 
 // An object's items stay where they are, so the address that the library keeps holds.
 void set_size_item(object_rec** splitter, int item, int index, const char* text, int /*zero*/) {
-    rt_boundary(
-        [&] { (*splitter)->items.set_sub_text(static_cast<ItemCode>(item), static_cast<std::uint8_t>(index), text); });
+    (*splitter)->items.set_sub_text(static_cast<ItemCode>(item), static_cast<std::uint8_t>(index), text);
+}
+
+const char* output_text(int direction, const char* text) {
+    return direction == KOVMFC_TEXT_FOR_DISPLAY ? lend(fld_translate_chars(text)) : text;
+}
+
+// A write that ran out of memory leaves the stream failed, as the library looks at its error once it has written all.
+template <typename Write>
+int write_to(KFILE* stream, Write write) {
+    const int result = rt_boundary(-1, [&] { return write(*stream); });
+    if (result < 0 && stream->error == 0) stream->error = ENOMEM;
+    return result;
 }
 
 void parse_size(px_size_rec* size, const char* text) {
@@ -73,6 +81,27 @@ int size_to_pixels(px_form_rec* form, int, int, const px_size_rec* size, int ver
     return 0;
 }
 
+void queue_goto_screen(const screen_rec* screen) { px_pkt_goto_form(*screen); }
+
+int queue_key(int key) {
+    px_inq_put(key);
+    return 0;
+}
+
+int register_form(px_form_rec* form, int registry) {
+    if (registry == KOVMFC_REGISTRY_GEOMETRY) px_form_registry_add(*form, FormRequest::geometry);
+    return 0;
+}
+
+picture_rec* load_picture(const char* name, int colors) {
+    const PictureColors wanted = colors == KOVMFC_PICTURE_BUTTON_COLORS ? PictureColors::button : PictureColors::own;
+    return mw_picture_load(text_view(name), wanted).release();
+}
+
+void draw_picture(HDC dc, int, const RECT* target, const picture_rec* picture) {
+    mw_picture_draw(dc, nullptr, *target, *picture);
+}
+
 void destroy_screen_window(px_form_rec* form) {
     if (mw_screen_window_rec* record = mw_screen_window(form)) mw_form_destroy_window(*record);
 }
@@ -85,6 +114,13 @@ const TableHook* report_hook_slot() {
     return reinterpret_cast<const TableHook*>(&rw_event_hook);  // only ever tested for null
 }
 
+// The library's notices reach the presentation inside a boundary of their own; the run-time's own callers of the
+// display hook let a failure go on to theirs.
+int notify_display(unsigned code, int argument, void* data) {
+    return display_hook ? display_hook(code, argument, data) : 0;
+}
+constinit const DisplayHook library_display_hook = rt_guarded<notify_display, -1>;
+
 // The run-time's busy flags are the int that the table calls its mode.
 const int* mode_flag() {
     static_assert(sizeof(rt_busy_flags) == sizeof(int) && std::is_standard_layout_v<decltype(rt_busy_flags)>);
@@ -93,16 +129,18 @@ const int* mode_flag() {
 
 }  // namespace
 
+// The library is another module, which no exception may unwind into (on 32 bits each module has its own unwinder): a
+// service that can run out of memory answers its failure instead, a null or -1, which fails the library's call.
 constinit runtime_service_table mw_service_table{
     .close_screen = sm_close_screen,
     .free_reported = mem_free,
-    .allocate_or_report = mem_alloc_or_report,
+    .allocate_or_report = rt_guarded<mem_alloc_or_report, nullptr>,
     .free = sm_ffree,
     .allocate = sm_fmalloc,
-    .find_attribute = mw_splitter_attribute,
+    .find_attribute = rt_guarded<mw_splitter_attribute, nullptr>,
     .has_presentation_flag = [](const object_rec* object,
                                 int flag) { return int{scr_px_flag_value(*object, static_cast<PxFlag>(flag))}; },
-    .get_size_item = get_size_item,
+    .get_size_item = rt_guarded<get_size_item, nullptr>,
     .put_field = sm_i_putfield,
     .input = sm_input,
 
@@ -110,12 +148,14 @@ constinit runtime_service_table mw_service_table{
     .read_byte = [](KFILE* stream) { return qz_read_byte(*stream); },
     .read_u16 = [](KFILE* stream) { return qz_read_u16be(*stream); },
     .read_i16 = [](KFILE* stream) { return qz_read_i16be(*stream); },
-    .write_byte = [](KFILE* stream, int value) { return qz_write_byte(*stream, value); },
-    .write_u16 = [](KFILE* stream, int value) { return qz_write_u16be(*stream, value); },
+    .write_byte = [](KFILE* stream,
+                     int value) { return write_to(stream, [&](KFILE& to) { return qz_write_byte(to, value); }); },
+    .write_u16 = [](KFILE* stream,
+                    int value) { return write_to(stream, [&](KFILE& to) { return qz_write_u16be(to, value); }); },
     .read = [](KFILE* stream, void* buffer, int size) { return qz_read(*stream, buffer, size); },
     .write =
         [](KFILE* stream, const char* bytes, int size) {
-            return qz_write(*stream, {bytes, static_cast<std::size_t>(size)});
+            return write_to(stream, [&](KFILE& to) { return qz_write(to, {bytes, static_cast<std::size_t>(size)}); });
         },
 
     .change_item = sm_n_mnitem_change,
@@ -127,27 +167,22 @@ constinit runtime_service_table mw_service_table{
     .object_id = sm_prop_id,
     .set_item_int = sm_prop_set_x_int,
     .open_at_cursor = sm_r_at_cur,
-    .set_size_item = set_size_item,
+    .set_size_item = rt_guarded<set_size_item>,
     .shrink_to_fit = sm_shrink_to_fit,
 
     .top_screen = &current_screen,
     .opening_system_screen = &scr_internal_open,
     .mode = nullptr,  // see mw_service_table_update_context
     .widget_hook = &splitter_hook,
-    .display_hook = &display_hook,
+    .display_hook = &library_display_hook,
     .report_hook = nullptr,
 
     .screens_in_one_group = [](const screen_rec* one,
                                const screen_rec* other) { return int{px_screens_in_one_group(*one, *other)}; },
     .current_screen = [] { return current_screen; },
     .screen_is_hidden = [](const screen_rec* screen) { return int{px_screen_is_hidden(*screen)}; },
-    .output_text =
-        [](int direction, const char* text) {
-            return rt_boundary(static_cast<const char*>(nullptr), [&] {
-                return direction == KOVMFC_TEXT_FOR_DISPLAY ? lend(fld_translate_chars(text)) : text;
-            });
-        },
-    .size_to_pixels = size_to_pixels,
+    .output_text = rt_guarded<output_text, nullptr>,
+    .size_to_pixels = rt_guarded<size_to_pixels, -1>,
     .install_widget_handler = px_install_widget_handler,
     .form_of_object = [](int, const screen_rec* screen) { return px_form_of_object(screen); },
     .cell_size =
@@ -157,17 +192,11 @@ constinit runtime_service_table mw_service_table{
         },
     .reset_focus = px_focus_reset,
     .parse_size = parse_size,
-    .queue_goto_screen = [](const screen_rec* screen) { px_pkt_goto_form(*screen); },
-    .queue_key = [](int key) { return rt_boundary(-1, [&] { return px_inq_put(key), 0; }); },
-    .register_form =
-        [](px_form_rec* form, int registry) {
-            return rt_boundary(-1, [&] {
-                if (registry == KOVMFC_REGISTRY_GEOMETRY) px_form_registry_add(*form, FormRequest::geometry);
-                return 0;
-            });
-        },
+    .queue_goto_screen = rt_guarded<queue_goto_screen>,
+    .queue_key = rt_guarded<queue_key, -1>,
+    .register_form = rt_guarded<register_form, -1>,
 
-    .destroy_screen_window = destroy_screen_window,
+    .destroy_screen_window = rt_guarded<destroy_screen_window>,
     .release_picture = [](picture_rec* picture, int) { mw_picture_release(picture); },
     .picture_size =
         [](const picture_rec* picture, int* width, int* height) {
@@ -177,14 +206,8 @@ constinit runtime_service_table mw_service_table{
         },
     .window_object = [](int, HWND window) { return mw_window_screen(window); },
     .in_mdi_client = [](HWND window) { return int{mw_is_mdi_child(window)}; },
-    .load_picture =
-        [](const char* name, int colors) {
-            const PictureColors wanted =
-                colors == KOVMFC_PICTURE_BUTTON_COLORS ? PictureColors::button : PictureColors::own;
-            return mw_picture_load(text_view(name), wanted).release();
-        },
-    .draw_picture = [](HDC dc, int, const RECT* target,
-                       const picture_rec* picture) { mw_picture_draw(dc, nullptr, *target, *picture); },
+    .load_picture = rt_guarded<load_picture, nullptr>,
+    .draw_picture = rt_guarded<draw_picture>,
     .context = nullptr,
     .library = nullptr,
     .tooltips_on = 1,

@@ -5,6 +5,7 @@
 #include "menus/splitters/splitter_hook.h"
 #include "px/forms/sync.h"
 #include "px/opcodes.h"
+#include "runtime/boundary.h"
 
 namespace kov {
 namespace {
@@ -82,6 +83,7 @@ int handle_splitter_event(int code, int value, void* data) {
 
 }  // namespace
 
-void px_install_widget_handler() { splitter_hook_install(handle_splitter_event); }
+// The toolbar library calls the hook too, from its own module.
+void px_install_widget_handler() { splitter_hook_install(rt_guarded<handle_splitter_event, px_failed>); }
 
 }  // namespace kov

@@ -8,6 +8,7 @@
 #include <kov/dialogs.h>
 #include <kov/messages.h>
 
+#include "runtime/boundary.h"
 #include "runtime/files.h"
 #include "runtime/memory.h"
 #include "runtime/non_copyable.h"
@@ -40,7 +41,9 @@ class HandedToPrint : NonCopyable {
 public:
     static void add(std::string path) {
         static HandedToPrint& handed = []() -> HandedToPrint& {
-            std::atexit([] { immortal<HandedToPrint>().remove_all(); });
+            // Called by the C run-time as the program ends, where no exception may leave it and nothing is left to
+            // tell one.
+            std::atexit([] { rt_boundary_with([] { immortal<HandedToPrint>().remove_all(); }, [] {}); });
             return immortal<HandedToPrint>();
         }();
         handed.paths_.push_back(std::move(path));

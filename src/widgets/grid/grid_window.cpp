@@ -10,6 +10,7 @@
 #include "px/fields/caret.h"
 #include "px/forms/form.h"
 #include "px/widgets/grid.h"
+#include "runtime/boundary.h"
 #include "widgets/fields/placement.h"
 #include "widgets/fields/subclass.h"
 #include "widgets/fields/widget_hooks.h"
@@ -34,7 +35,7 @@ PixelSize first_size(const GridView& view, const grid_rec& grid) {
 kg_create_rec create_block(GridView& view, const grid_rec& grid) {
     const auto flag = [](bool on, DWORD bit) { return on ? bit : 0; };
     return {
-        .host_callback = GridView::host_callback,
+        .host_callback = rt_guarded<GridView::host_callback, 0>,  // the grid is another module
         .host_data = &view,
         .style_flags =
             KG_RESIZE_COLUMNS | KG_EDIT | KG_SHOW_SELECTION | KG_SELECT_COLUMNS | KG_FIT_ROWS | KG_ROW_BUTTONS |
