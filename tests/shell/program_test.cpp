@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <future>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -1024,6 +1026,94 @@ TEST_F(Shell, APressOnTheCoverWhereTheRestoredFrameNoLongerStandsLeavesTheProgra
     ASSERT_TRUE(pressed) << "no cover showed over the restored frame";
     ASSERT_TRUE(program().comes_to_rest());
     EXPECT_TRUE(wait_until([&] { return child_windows(nullptr, "kovcover").empty(); }));
+    EXPECT_EQ(GetForegroundWindow(), frame())
+        << window_class(GetForegroundWindow()) << " \"" << window_text(GetForegroundWindow()) << "\" is in front";
+}
+
+// A window of the test's own, made and looked after by a thread of its own that takes no message until it is let
+// go: a press that the window system gives it meanwhile waits, and under Wine the display does not move it in the
+// window order as its thread takes messages.
+class WindowOfAQuietThread {
+public:
+    WindowOfAQuietThread(POINT at, SIZE size)
+        : thread_([this, at, size] {
+              const PlainWindow window(RGB(200, 0, 0), at, size);
+              window_ = window.window;
+              made_.set_value();
+              let_go_.get_future().wait();
+              pump_messages();
+              answered_.set_value();
+              ended_.get_future().wait();
+          }) {
+        made_.get_future().wait();
+    }
+    WindowOfAQuietThread(const WindowOfAQuietThread&) = delete;
+    WindowOfAQuietThread& operator=(const WindowOfAQuietThread&) = delete;
+    ~WindowOfAQuietThread() {
+        let_go();
+        ended_.set_value();
+        thread_.join();
+    }
+
+    HWND window() const { return window_; }
+    // Its thread takes the messages that wait for it, and from then on none.
+    void let_go() {
+        if (let_go_called_) return;
+        let_go_called_ = true;
+        let_go_.set_value();
+        answered_.get_future().wait();
+    }
+
+private:
+    HWND window_ = nullptr;
+    bool let_go_called_ = false;
+    std::promise<void> made_, let_go_, answered_, ended_;
+    std::thread thread_;
+};
+
+// Restored from maximised, the frame comes in front of another program's window that stood in front of it. A press
+// where that window stands and the frame no longer does, in the middle of the change while the cover still shows the
+// frame maximised, is the cover's as any press where the frame no longer stands: the window now behind the frame does
+// not take the front from the program. It did while the program had not yet put back what takes such presses behind
+// the frame's new place in the window order.
+TEST_F(Shell, APressDuringARestoreWhereAWindowNowBehindTheFrameStandsLeavesTheProgramInFront) {
+    start(main_screen(), small_frame());
+    ASSERT_TRUE(screen("Main"));
+    PostMessageA(frame(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    ASSERT_TRUE(wait_until([&] { return IsZoomed(frame()) && GetForegroundWindow() == frame(); }));
+    ASSERT_TRUE(program().comes_to_rest());
+    ASSERT_TRUE(wait_until([&] { return child_windows(nullptr, "kovcover").empty(); }));
+    // Near the display's corner, which the frame filled maximised, shown in front of it without taking the front.
+    constexpr int side = 50;
+    WindowOfAQuietThread other({GetSystemMetrics(SM_CXSCREEN) - 2 * side, GetSystemMetrics(SM_CYSCREEN) - 2 * side},
+                               {side, side});
+    ASSERT_TRUE(other.window() && lies_in_front_of(other.window(), frame()));
+    const POINT on_other{GetSystemMetrics(SM_CXSCREEN) - side - side / 2,
+                         GetSystemMetrics(SM_CYSCREEN) - side - side / 2};
+    PostMessageA(frame(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    // The program is held as the frame has come forward, as a loaded machine could hold it there.
+    const auto come_forward = [&](HWND cover) {
+        RECT place{};
+        GetWindowRect(frame(), &place);
+        return IsWindowVisible(cover) && !IsZoomed(frame()) && !PtInRect(&place, on_other) &&
+               lies_in_front_of(frame(), other.window());
+    };
+    bool pressed = false;
+    for (const DWORD start = GetTickCount(); !pressed && GetTickCount() - start < patience_ms;) {
+        const std::vector<HWND> covers = child_windows(nullptr, "kovcover");
+        if (covers.empty() || !come_forward(covers.front())) continue;
+        const HeldThread in_the_change(frame());
+        if (!come_forward(covers.front())) continue;
+        POINT at = on_other;
+        ScreenToClient(covers.front(), &at);
+        click(covers.front(), at);
+        pressed = true;
+    }
+    ASSERT_TRUE(pressed) << "no cover showed over the frame come forward";
+    ASSERT_TRUE(program().comes_to_rest());
+    EXPECT_TRUE(wait_until([&] { return child_windows(nullptr, "kovcover").empty(); }));
+    // Given the press, the other window would take the front as its thread takes it.
+    other.let_go();
     EXPECT_EQ(GetForegroundWindow(), frame())
         << window_class(GetForegroundWindow()) << " \"" << window_text(GetForegroundWindow()) << "\" is in front";
 }

@@ -196,6 +196,24 @@ void mw_display_cover_to_front(HWND cover) {
     put_backstop_behind(GetWindow(cover, GW_OWNER));
 }
 
+void mw_display_cover_follow_owner(HWND owner, const WINDOWPOS& change) {
+    if (!shown_backstop || GetWindow(shown_cover, GW_OWNER) != owner || (change.flags & SWP_NOZORDER)) return;
+    HWND after = change.hwndInsertAfter;
+    if (after == HWND_TOP) {
+        // Come to the top, the owner stands behind the windows that it owns only, the cover first among them; the
+        // backstop stays behind the cover wherever it goes, never shown. Where the owner stands so already, it stays.
+        HWND front = GetWindow(owner, GW_HWNDPREV);
+        while (front && (GetWindow(front, GW_OWNER) == owner || !IsWindowVisible(front)))
+            front = GetWindow(front, GW_HWNDPREV);
+        if (!front || (GetWindowLongA(front, GWL_EXSTYLE) & WS_EX_TOPMOST)) return;
+        after = shown_cover;
+    }
+    if (after == HWND_BOTTOM || after == HWND_TOPMOST || after == HWND_NOTOPMOST || after == shown_backstop ||
+        after == GetWindow(owner, GW_HWNDPREV))
+        return;
+    SetWindowPos(shown_backstop, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 void mw_display_uncover(HWND cover, HWND window) {
     if (!cover || cover != shown_cover) return;
     const RECT place = window_rect(cover);
