@@ -1118,6 +1118,54 @@ TEST_F(Shell, APressDuringARestoreWhereAWindowNowBehindTheFrameStandsLeavesThePr
         << window_class(GetForegroundWindow()) << " \"" << window_text(GetForegroundWindow()) << "\" is in front";
 }
 
+// What the display shows in the middle of the window.
+COLORREF middle_of_screen(HWND window) {
+    const Picture shown = Picture::of_screen(window);
+    return shown.at({shown.width() / 2, shown.height() / 2});
+}
+
+// Restored from maximised, the frame comes into view at its new place drawn whole, and with it what stands beside it
+// there, as it is: here another program's window that the frame maximised hid. The display never shows the frame
+// maximised around the restored one, as it did for the moment that the cover took to go.
+TEST_F(Shell, RestoredFromMaximisedTheFrameComesIntoViewWithWhatStandsBesideIt) {
+    // In the display's corner, which the frame leaves restored, a window of the test's own that stands behind it.
+    constexpr int side = 50;
+    const POINT corner{GetSystemMetrics(SM_CXSCREEN) - side, GetSystemMetrics(SM_CYSCREEN) - side};
+    const COLORREF beside = RGB(200, 0, 0);
+    const PlainWindow behind(beside, {corner.x - side / 2, corner.y - side / 2}, {side, side});
+    ASSERT_TRUE(behind.window);
+    start(main_screen(), small_frame());
+    ASSERT_TRUE(screen("Main"));
+    RECT restored{};
+    GetWindowRect(frame(), &restored);
+    ASSERT_FALSE(PtInRect(&restored, corner));
+    ASSERT_TRUE(lies_in_front_of(frame(), behind.window));
+    // Within the restored frame's edge, which the frame maximised shows otherwise.
+    const POINT edge{restored.right - 3, restored.bottom - 3};
+    PostMessageA(frame(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    ASSERT_TRUE(wait_until([&] { return IsZoomed(frame()) && GetForegroundWindow() == frame(); }));
+    ASSERT_TRUE(program().comes_to_rest());
+    ASSERT_TRUE(wait_until([&] { return child_windows(nullptr, "kovcover").empty(); }));
+    ASSERT_TRUE(painted(frame()));
+    const COLORREF maximised_at_edge = Picture::of_screen().at(edge);
+    ASSERT_NE(Picture::of_screen().at(corner), beside);
+
+    PostMessageA(frame(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    // Looked at while the program is held with the cover up, as a loaded machine could hold it, once the restored
+    // frame shows: the test's window there shows as soon as it has painted what comes into view of it.
+    std::optional<bool> shown_beside;
+    for (const DWORD start = GetTickCount(); !shown_beside && GetTickCount() - start < patience_ms;) {
+        const std::vector<HWND> covers = child_windows(nullptr, "kovcover");
+        if (covers.empty() || IsZoomed(frame())) continue;
+        const HeldThread with_the_cover(frame());
+        if (!IsWindowVisible(covers.front()) || Picture::of_screen().at(edge) == maximised_at_edge) continue;
+        shown_beside = wait_until([&] { return middle_of_screen(behind.window) == beside; });
+    }
+    ASSERT_TRUE(shown_beside) << "the restored frame never showed while the cover did";
+    EXPECT_TRUE(*shown_beside) << "beside the restored frame the display still shows it maximised";
+    ASSERT_TRUE(program().comes_to_rest());
+}
+
 // A screen that opens over a maximised one, maximised as it takes the input or because it starts so, takes its place at
 // once: the client shows the one before, still maximised, until it shows the new one whole, never the one before
 // restored in between (the client restores it as the new one maximises), and the frame's caption names the one that
