@@ -15,8 +15,9 @@
 namespace kov::test {
 namespace {
 
-// A write is kept or lost a piece at a time: a block of the database is one piece, written whole or not at all.
-constexpr int64_t piece_size = 1024;
+// A write is kept or lost a piece at a time: a sector of 512 bytes, so that a block of the database may be torn between
+// its two sectors.
+constexpr int64_t piece_size = 512;
 
 // Every write, synchronisation and change of names while it is set, in order. Files are known by their names alone.
 class DiskRecorder final : public kdb::StorageWitness {

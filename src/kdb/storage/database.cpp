@@ -34,9 +34,14 @@ std::string left_by(const RowChange& change) {
     }
 }
 
-// Whether `bytes`, at the change's place, are what the change left there. Bytes that a later change within rows set,
-// as a table's first block in its catalog row after the row was inserted, may be either, since its block may not have
-// been written.
+// A disk may write a block a sector at a time, so that a power failure can keep a part of a change.
+constexpr Position sector_size = 512;
+
+// Whether `bytes`, at the change's place, are what the change left there, in each sector that the place spans, or in a
+// sector where the disk did not keep it what was there before: the old row of a delete or an update, a slot never used
+// for an insert. An insert whose first byte's sector holds what it left is taken whatever the rest holds, since its
+// slot may have held a deleted row. Bytes that a later change within rows set, as a table's first block in its catalog
+// row after the row was inserted, may be either, since its block may not have been written.
 bool holds_what_was_left(std::string bytes, const RowChange& change, const std::vector<RowChange>& later_in_rows) {
     const std::string left = left_by(change);
     if (bytes.size() != left.size()) return false;
@@ -49,7 +54,22 @@ bool holds_what_was_left(std::string bytes, const RowChange& change, const std::
             bytes[offset] = left[offset];
         }
     }
-    return bytes == left;
+    const int64_t end = int64_t{change.position} + std::ssize(left);
+    for (int64_t from = change.position; from < end;) {
+        const int64_t to = std::min(end, (from / sector_size + 1) * sector_size);
+        const auto offset = static_cast<size_t>(from - change.position);
+        const auto length = static_cast<size_t>(to - from);
+        const std::string_view held = std::string_view(bytes).substr(offset, length);
+        const bool kept = held == std::string_view(left).substr(offset, length);
+        if (change.type == Record::inserted) {
+            if (kept && offset == 0) return true;
+            if (!kept && held.find_first_not_of('\0') != std::string_view::npos) return false;
+        } else if (!kept && held != std::string_view(change.image).substr(offset, length)) {
+            return false;
+        }
+        from = to;
+    }
+    return true;
 }
 
 }  // namespace
