@@ -173,6 +173,15 @@ std::string blocks_out_of_place(const std::string& file, const std::vector<int32
     return "";
 }
 
+// How many blocks the chain that begins at the block `first` of the database file `file` holds.
+size_t blocks_in_chain(const std::string& file, int64_t first) {
+    size_t count = 0;
+    // A chain longer than the file has blocks runs in a circle.
+    for (int64_t block = first; block != 0 && count <= file.size() / kdb::block_size; ++count)
+        block = kdb::decode_long(&file.at(static_cast<size_t>(block)));
+    return count;
+}
+
 // Opens the folder that held `files` as a power failure at each cut of `events` leaves it, six ways: nothing kept
 // beyond the disk, everything kept, and arbitrary parts; `check` is given each opening and its cut, and what it holds
 // must then take a change and its commit, and have each of its blocks in one chain. Stops at the first failure.
@@ -326,6 +335,8 @@ TEST_F(KdbPowerFailure, AnOpeningThatUndoesAKilledTransactionLeavesWhatWasCommit
         given({"create table t (k int, s char(250))", "insert into t values (0, 'first')"});
         if (with_free_block) given({"create table u (x int)", "insert into u values (7)", "drop table u"});
         ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+        const int32_t first_of_t = std::stoi(db.run("select seek from systabs where tname = 't'"));
+        const size_t committed_blocks = blocks_in_chain(read_file("d.db").value(), first_of_t);
         given({"insert into t values (1, 'killed')", "insert into t values (2, 'killed')",
                "insert into t values (3, 'killed')", "insert into t values (4, 'killed')",
                "insert into t values (5, 'killed')", "insert into t values (6, 'killed')",
@@ -345,6 +356,9 @@ TEST_F(KdbPowerFailure, AnOpeningThatUndoesAKilledTransactionLeavesWhatWasCommit
         ASSERT_FALSE(events.empty());
         open_after_each_cut(killed, events, [&](const KdbConnection& after, size_t cut) {
             EXPECT_EQ(state_of(after), "t | t: 0,first") << "cut " << cut << " of " << events.size();
+            // The blocks that the killed inserts took are no longer the table's.
+            EXPECT_EQ(blocks_in_chain(read_file("cut/d.db").value(), first_of_t), committed_blocks)
+                << "cut " << cut << " of " << events.size();
         });
     }
 }
