@@ -6140,6 +6140,49 @@ TEST_P(CustomerSearch, AHeadingSortsEveryOrderWhereOneReadDoesNotBringThemAll) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// Where one read does not bring every customer or order, those that it brings are the first of the list's own sort on
+// every store, whatever order the server's collation gives texts: the list sorts by the characters' codes, an ampersand
+// before a full stop and a hyphen, where a server set up for English puts those first. A&B Supplies comes first by the
+// names, with no heading and with the names' heading, and first of those without a city, before the thousand A.B
+// customers; order 2000, of reference PO&1, first of Alder & Finch's by the references. Before, such a server read the
+// thousand A.B first and left A&B Supplies out of the list, and order 2000 out of the orders.
+TEST_P(CustomerSearch, TheFirstRowsThatOneReadBringsAreTheListsFirstWhateverTheServersCollation) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(reports_once_committed("added", R"(
+    vars number
+    for number = 100 while number < 1100 step 1
+        sql insert into customers (customer_no, name, search_key, on_hold) values (:number, 'A.B :number', \
+            'A.B :number', 0)
+    sql insert into customers (customer_no, name, search_key, on_hold) values (2000, 'A&B Supplies', 'A&B SUPPLIES', 0)
+)")),
+              "added\r\n");
+    const std::string day = GetParam() == "Kdb" ? "'2026/12/30 00::00::00'" : "'2026-12-30'";
+    ASSERT_NO_FATAL_FAILURE(add_orders(101, 1100, 1, day));
+    ASSERT_EQ(ask_database(reports_once_committed(
+                  "written", "\n    sql insert into orders values (2000, 1, " + day + ", 'PO&1', 10, 0.8, 10.8)\n")),
+              "written\r\n");
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    ASSERT_TRUE(counts(customers(), "1000 of 1017 listed"));
+    ASSERT_TRUE(lists_first("customer_no", "2000 100 1000", 3));
+    const HWND grid = customer_grid();
+    const std::optional<Headings> headings = headings_of(grid);
+    ASSERT_TRUE(headings);
+    for (const LONG across : {headings->width / 4, headings->width * 66 / 100}) {  // the names, the cities
+        click(grid, {across, headings->line});
+        ASSERT_TRUE(lists_first("customer_no", "2000 100 1000", 3));
+        EXPECT_TRUE(counts(customers(), "1000 of 1017 listed"));
+    }
+    ASSERT_TRUE(search("alder", "1 found"));
+    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects, 1000 of 1005 listed"));
+    const HWND orders = order_grid();
+    const std::optional<Headings> order_headings = headings_of(orders);
+    ASSERT_TRUE(order_headings);
+    click(orders, {order_headings->width * 35 / 100, order_headings->line});  // the references
+    EXPECT_TRUE(lists_first("order_no", "2000", 1));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // A click on a heading of the sales moves the highlight with the product that it marked, and the sales keep their
 // order as they are counted again after an order was saved. The first row, the standing desk of 89 units, comes fourth
 // by units, after the visitor chair's 74 and the 77 of the filing cabinet and the bookshelf. Before, the highlight
