@@ -5304,10 +5304,13 @@ TEST_F(OrderDesk, AltMinusOpensTheMenuOfTheInnerWindowWhoseFieldHasTheKeyboard) 
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-// A double click on the tool bar's open customer opens two customer forms, the second over the first. Once the one in
-// front has closed by its close box, the other stands in front of the frame, where a click reaches it, and File > Exit
-// still ends the desk. Before, the first form stayed open behind the frame.
-TEST_F(OrderDesk, AFormLeftOpenUnderOneClosedByItsCloseBoxStandsInFrontOfTheFrame) {
+// A double click on the tool bar's open customer opens two customer forms, the second over the first with the list
+// brought up between them. Once the one in front has closed by its close box, the other stands in front of the frame,
+// where a click reaches it: a click on its caption brings it up, to take the keyboard and block the list until Esc
+// closes it, and a click on its close box closes it. Before, the first form stayed open behind the frame; then, in
+// front of it, each click on it gave the input back to the list below which it stayed, and nothing reached or closed
+// it.
+TEST_F(OrderDesk, AFormLeftOpenUnderOneClosedByItsCloseBoxComesUpAtAClick) {
     constexpr POINT open_customer{67, 33};  // the tool bar's button, in the frame
     const auto forms_shown = [] {
         std::vector<HWND> forms;
@@ -5316,29 +5319,49 @@ TEST_F(OrderDesk, AFormLeftOpenUnderOneClosedByItsCloseBoxStandsInFrontOfTheFram
         }
         return forms;
     };
-    ASSERT_NO_FATAL_FAILURE(start());
-    double_click(frame(), open_customer);
-    std::vector<HWND> forms;
-    ASSERT_TRUE(wait_until([&] {
-        forms = forms_shown();
-        return forms.size() == 2;
-    })) << forms.size()
-        << " forms open; " << desk_state(program());
-    ASSERT_TRUE(program().comes_to_rest());
-    const bool first_in_front = lies_in_front_of(forms[0], forms[1]);
-    const HWND top = first_in_front ? forms[0] : forms[1];
-    const HWND under = first_in_front ? forms[1] : forms[0];
-    const std::optional<POINT> close = caption_button(top, HTCLOSE);
-    ASSERT_TRUE(close);
-    click(GetDesktopWindow(), *close);
-    ASSERT_TRUE(closes(top));
-    ASSERT_TRUE(program().comes_to_rest());
-    RECT place{};
-    GetWindowRect(under, &place);
-    const POINT caption{(place.left + place.right) / 2, place.top + GetSystemMetrics(SM_CYCAPTION) / 2 + 2};
-    EXPECT_TRUE(wait_until([&] { return lies_in_front_of(under, frame()) && WindowFromPoint(caption) == under; }))
-        << "the form left open stands behind the frame; " << desk_state(program());
-    ASSERT_NO_FATAL_FAILURE(quit());
+    for (const LRESULT clicked : {HTCAPTION, HTCLOSE}) {
+        SCOPED_TRACE(clicked == HTCAPTION ? "its caption" : "its close box");
+        ASSERT_NO_FATAL_FAILURE(start());
+        double_click(frame(), open_customer);
+        std::vector<HWND> forms;
+        ASSERT_TRUE(wait_until([&] {
+            forms = forms_shown();
+            return forms.size() == 2;
+        })) << forms.size()
+            << " forms open; " << desk_state(program());
+        ASSERT_TRUE(program().comes_to_rest());
+        const bool first_in_front = lies_in_front_of(forms[0], forms[1]);
+        const HWND top = first_in_front ? forms[0] : forms[1];
+        const HWND under = first_in_front ? forms[1] : forms[0];
+        const std::optional<POINT> close = caption_button(top, HTCLOSE);
+        ASSERT_TRUE(close);
+        click(GetDesktopWindow(), *close);
+        ASSERT_TRUE(closes(top));
+        ASSERT_TRUE(program().comes_to_rest());
+        RECT place{};
+        GetWindowRect(under, &place);
+        const POINT caption{(place.left + place.right) / 2, place.top + GetSystemMetrics(SM_CYCAPTION) / 2 + 2};
+        ASSERT_TRUE(wait_until([&] { return lies_in_front_of(under, frame()) && WindowFromPoint(caption) == under; }))
+            << "the form left open stands behind the frame; " << desk_state(program());
+
+        if (clicked == HTCLOSE) {
+            const std::optional<POINT> its_close = caption_button(under, HTCLOSE);
+            ASSERT_TRUE(its_close);
+            click(GetDesktopWindow(), *its_close);
+            EXPECT_TRUE(closes(under)) << desk_state(program());
+        } else {
+            click(GetDesktopWindow(), caption);
+            const auto up = [&] {
+                return GetForegroundWindow() == under && IsChild(under, program().focus()) && !IsWindowEnabled(frame());
+            };
+            EXPECT_TRUE(wait_until(up) && program().comes_to_rest() && up())
+                << "the form did not come up; " << desk_state(program());
+            EXPECT_TRUE(status_says("The name on invoices and lists"));
+            press_key(VK_ESCAPE);
+            EXPECT_TRUE(closes(under)) << desk_state(program());
+        }
+        ASSERT_NO_FATAL_FAILURE(quit());
+    }
 }
 
 // F1 just after Esc closed the frame's menu, which leaves its bar chosen, shows the guide as F1 does elsewhere. Before,

@@ -53,8 +53,8 @@ bool every_sector(Position position, size_t size, Visit visit) {
 
 // What the later updates and deletes of a transaction left at their rows and found there, sector by sector: a row
 // changed more than once may keep a sector of each change. A sector is known by the hash of its bytes, so that an
-// opening holds a few bytes for each row changed. Inserts are not held: an insert is the first change of its row, but
-// in a catalog slot used again, where any deleted row will do.
+// opening holds some 100 bytes for each sector of a row changed, not the row. Inserts are not held: an insert is the
+// first change of its row, but in a catalog slot used again, where any deleted row will do.
 class LaterVersions {
 public:
     void add(const RowChange& change) {
