@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -88,7 +89,7 @@ public:
 
     void detach() { connection_ = nullptr; }
 
-    STDMETHODIMP QueryInterface(REFIID iid, void** result) override {
+    STDMETHODIMP QueryInterface(REFIID iid, void** result) override try {
         if (!result) return E_POINTER;
         *result = nullptr;
         if (iid != IID_IUnknown && iid != IID_IDispatch && (!connection_ || iid != connection_->iid)) {
@@ -99,6 +100,8 @@ public:
         *result = static_cast<IDispatch*>(this);
         AddRef();
         return S_OK;
+    } catch (const std::exception&) {
+        return E_OUTOFMEMORY;
     }
     STDMETHODIMP_(ULONG) AddRef() override { return ++references_; }
     STDMETHODIMP_(ULONG) Release() override {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <utility>
 
 #include "mswin/boundary.h"
@@ -16,7 +17,7 @@ class KovDataObject final : public ComObject<IDataObject, IID_IDataObject> {
 public:
     explicit KovDataObject(std::vector<ClipboardEntry> entries) : entries_(std::move(entries)) {}
 
-    STDMETHODIMP GetData(FORMATETC* format, STGMEDIUM* medium) override {
+    STDMETHODIMP GetData(FORMATETC* format, STGMEDIUM* medium) override try {
         const ClipboardEntry* const entry = find(*format);
         if (!entry) return DV_E_FORMATETC;
         const HGLOBAL block = GlobalAlloc(GHND, entry->bytes.size());
@@ -31,8 +32,14 @@ public:
         medium->tymed = TYMED_HGLOBAL;
         medium->hGlobal = block;
         return S_OK;
+    } catch (const std::exception&) {
+        return E_OUTOFMEMORY;
     }
-    STDMETHODIMP QueryGetData(FORMATETC* format) override { return find(*format) ? S_OK : S_FALSE; }
+    STDMETHODIMP QueryGetData(FORMATETC* format) override try {
+        return find(*format) ? S_OK : S_FALSE;
+    } catch (const std::exception&) {
+        return E_OUTOFMEMORY;
+    }
 
     STDMETHODIMP EnumFormatEtc(DWORD direction, IEnumFORMATETC** result) override {
         *result = nullptr;

@@ -3,6 +3,7 @@
 #include <ole2.h>
 
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <utility>
 
@@ -106,22 +107,28 @@ bool paste_drop(IDataObject& data, POINTL point) {
 
 class DropTarget final : public ComObject<IDropTarget, IID_IDropTarget> {
 public:
-    STDMETHODIMP DragEnter(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) override {
+    STDMETHODIMP DragEnter(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) override try {
         note_position(point);
         hold(data);
         if (effect) *effect = drop_effect(held_, keys, point, *effect);
         return S_OK;
+    } catch (const std::exception&) {
+        return E_OUTOFMEMORY;
     }
-    STDMETHODIMP DragOver(DWORD keys, POINTL point, DWORD* effect) override {
+    STDMETHODIMP DragOver(DWORD keys, POINTL point, DWORD* effect) override try {
         note_position(point);
         if (effect) *effect = drop_effect(held_, keys, point, *effect);
         return S_OK;
+    } catch (const std::exception&) {
+        return E_OUTOFMEMORY;
     }
-    STDMETHODIMP DragLeave() override {
+    STDMETHODIMP DragLeave() override try {
         hold(nullptr);
         return S_OK;
+    } catch (const std::exception&) {
+        return E_OUTOFMEMORY;
     }
-    STDMETHODIMP Drop(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) override {
+    STDMETHODIMP Drop(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) override try {
         hold(nullptr);
         const DWORD chosen = drop_effect(data, keys, point, effect ? *effect : DROPEFFECT_NONE);
         if (effect) *effect = chosen;
@@ -130,6 +137,8 @@ public:
         // A refused drop moves nothing, so the source keeps its text whatever OLE makes of the failure.
         if (!pasted && effect) *effect = DROPEFFECT_NONE;
         return pasted ? S_OK : E_FAIL;
+    } catch (const std::exception&) {
+        return E_OUTOFMEMORY;
     }
 
 private:
