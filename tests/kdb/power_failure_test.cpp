@@ -287,6 +287,40 @@ TEST_F(KdbPowerFailure, TheDiskHoldsWhatWasCommittedWhereverThePowerFails) {
     }
 }
 
+// A transaction left open whose writes the disk kept a sector at a time: a table made in a catalog slot of a dropped
+// one, its row beginning in the header block's first sector and going on in its second; and rows that span two
+// sectors and change in both, one updated twice, one inserted and then updated. Whichever sectors the disk kept, of
+// whichever write, the opening gives back what was committed: no half of the new catalog row bringing back the dropped
+// table, and no row half old and half new.
+TEST_F(KdbPowerFailure, AChangeTornBetweenSectorsIsUndoneWhereverThePowerFails) {
+    // The catalog's five rows and those of t, u, a and b put x's in the slot that crosses the first sector's end; the
+    // second row of a table of 259 bytes a row crosses it too.
+    given({"create table t (k int, s char(250))", "insert into t values (0, 'first')", "insert into t values (1, 'a')",
+           "create table u (k int, s char(250))", "insert into u values (0, 'first')", "create table a (x int)",
+           "create table b (x int)", "create table x (x int)"});
+    ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+    given({"drop table x"});
+    ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+    const std::string committed = state_of(db);
+    db.close();
+    const std::map<std::string, std::string> before = files_of_folder();
+
+    std::vector<DiskRecorder::Event> events;
+    {
+        DiskRecorder recorder;
+        db.open("d.db");
+        const auto text = [](char letter) { return "'" + std::string(250, letter) + "'"; };
+        given({"create table y (k int)", "insert into u values (1, " + text('i') + ")", "update t set s = " + text('m'),
+               "update t set s = " + text('n'), "update u set s = " + text('n')});
+        events = recorder.events();
+    }
+    kdb::storage_witness = nullptr;
+    db.close();
+    open_after_each_cut(before, events, [&](const KdbConnection& after, size_t cut) {
+        EXPECT_EQ(state_of(after), committed) << "cut " << cut << " of " << events.size();
+    });
+}
+
 // A program killed within a transaction leaves it to the next opening to undo, which then keeps the journal as the
 // previous one: wherever the power fails during that opening, the rows that the next opening finds are those committed,
 // and the blocks that the killed transaction took, from the free list or from the end of the file, are in the free list
