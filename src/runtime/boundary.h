@@ -156,3 +156,9 @@ constexpr auto rt_guarded = &RtGuarded<function, failure>::call;
     catch (const std::exception& caught) { \
         ::kov::rt_boundary_report(caught); \
     }
+// The same for a function whose caller answers for the failure and the user is told nothing (OnFailure::quiet): a COM
+// method, whose failure its caller hears as E_OUTOFMEMORY.
+#define KOV_QUIET_BOUNDARY(failure) \
+    catch (const std::exception&) { \
+        return failure;             \
+    }

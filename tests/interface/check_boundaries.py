@@ -33,16 +33,21 @@ def skip_blanks_and_comments(text, at):
     return at
 
 
-def closing_parenthesis(text, at):
+def closing(text, at, pair):
+    """The index of the bracket of `pair` ("()" or "{}") that closes the one opening at `at`; -1 where none does."""
     depth = 0
     for index in range(at, len(text)):
-        if text[index] == "(":
+        if text[index] == pair[0]:
             depth += 1
-        elif text[index] == ")":
+        elif text[index] == pair[1]:
             depth -= 1
             if depth == 0:
                 return index
     return -1
+
+
+def closing_parenthesis(text, at):
+    return closing(text, at, "()")
 
 
 def definitions(text):
@@ -71,15 +76,8 @@ QUALIFIERS = re.compile(r"(const|override|final|noexcept)\b")
 
 def body_end(text, at):
     """The index after the brace that closes the block opening at `at`."""
-    depth = 0
-    for index in range(at, len(text)):
-        if text[index] == "{":
-            depth += 1
-        elif text[index] == "}":
-            depth -= 1
-            if depth == 0:
-                return index + 1
-    return len(text)
+    end = closing(text, at, "{}")
+    return end + 1 if end >= 0 else len(text)
 
 
 NOT_CALLS = {"if", "for", "while", "switch", "return", "sizeof", "static_cast", "reinterpret_cast", "const_cast",

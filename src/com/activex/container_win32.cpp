@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <exception>
 #include <new>
 #include <optional>
 #include <string>
@@ -17,6 +16,7 @@
 #include "objects/item_list.h"
 #include "objects/presentation.h"
 #include "objects/screen.h"
+#include "runtime/boundary.h"
 #include "screen/messages/status_line.h"
 #include "widgets/fields/control.h"
 
@@ -66,9 +66,8 @@ public:
             return S_OK;
         }
         return query(iid, result);
-    } catch (const std::exception&) {
-        return E_OUTOFMEMORY;
     }
+    KOV_QUIET_BOUNDARY(E_OUTOFMEMORY)
     STDMETHODIMP_(ULONG) AddRef() override { return add_reference(); }
     STDMETHODIMP_(ULONG) Release() override { return release_reference(); }
 };
@@ -85,9 +84,8 @@ public:
         if (!result) return E_POINTER;
         *result = nullptr;
         return gone() ? E_UNEXPECTED : container_->query_interface(IID_IOleContainer, reinterpret_cast<void**>(result));
-    } catch (const std::exception&) {
-        return E_OUTOFMEMORY;
     }
+    KOV_QUIET_BOUNDARY(E_OUTOFMEMORY)
     STDMETHODIMP ShowObject() override { return answer(S_OK); }
     STDMETHODIMP OnShowWindow(BOOL) override { return answer(S_OK); }
     STDMETHODIMP RequestNewObjectLayout() override { return answer(E_NOTIMPL); }
@@ -133,9 +131,8 @@ public:
         info->haccel = mw_context().accelerators;
         info->cAccelEntries = frame_accelerators;
         return S_OK;
-    } catch (const std::exception&) {
-        return E_OUTOFMEMORY;
     }
+    KOV_QUIET_BOUNDARY(E_OUTOFMEMORY)
     STDMETHODIMP Scroll(SIZE) override { return answer(E_NOTIMPL); }
     STDMETHODIMP OnUIDeactivate(BOOL) override { return answer(E_NOTIMPL); }
     STDMETHODIMP OnInPlaceDeactivate() override { return answer(S_OK); }
@@ -178,9 +175,8 @@ public:
         if (gone()) return E_UNEXPECTED;
         container_->set_active_object(object);
         return S_OK;
-    } catch (const std::exception&) {
-        return E_OUTOFMEMORY;
     }
+    KOV_QUIET_BOUNDARY(E_OUTOFMEMORY)
     STDMETHODIMP InsertMenus(HMENU, LPOLEMENUGROUPWIDTHS) override { return answer(E_NOTIMPL); }
     STDMETHODIMP SetMenu(HMENU, HOLEMENU, HWND) override { return answer(E_NOTIMPL); }
     STDMETHODIMP RemoveMenus(HMENU) override { return answer(E_NOTIMPL); }
@@ -234,9 +230,8 @@ public:
             himetric->y = static_cast<long>(std::trunc(-(point->y * himetric_per_inch))) / dpi_y;
         }
         return S_OK;
-    } catch (const std::exception&) {
-        return E_OUTOFMEMORY;
     }
+    KOV_QUIET_BOUNDARY(E_OUTOFMEMORY)
     STDMETHODIMP TranslateAccelerator(MSG*, DWORD) override { return answer(S_FALSE); }
     STDMETHODIMP OnFocus(BOOL) override { return answer(E_NOTIMPL); }
     STDMETHODIMP ShowPropertyFrame() override { return answer(E_NOTIMPL); }
@@ -278,9 +273,8 @@ public:
         const HRESULT found = ambient(member, result);
         if (&result == &local) VariantClear(&local);
         return found;
-    } catch (const std::exception&) {
-        return E_OUTOFMEMORY;
     }
+    KOV_QUIET_BOUNDARY(E_OUTOFMEMORY)
 
 private:
     HRESULT ambient(DISPID member, VARIANT& result) const {

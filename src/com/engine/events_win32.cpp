@@ -18,6 +18,7 @@
 #include "com/providers.h"
 #include "kpl/calc/calc.h"
 #include "kpl/calls.h"
+#include "runtime/boundary.h"
 #include "runtime/display_hook.h"
 #include "runtime/text.h"
 
@@ -100,9 +101,8 @@ public:
         *result = static_cast<IDispatch*>(this);
         AddRef();
         return S_OK;
-    } catch (const std::exception&) {
-        return E_OUTOFMEMORY;
     }
+    KOV_QUIET_BOUNDARY(E_OUTOFMEMORY)
     STDMETHODIMP_(ULONG) AddRef() override { return ++references_; }
     STDMETHODIMP_(ULONG) Release() override {
         const ULONG left = --references_;

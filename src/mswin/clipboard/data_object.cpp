@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
 #include <utility>
 
 #include "mswin/boundary.h"
@@ -32,14 +31,10 @@ public:
         medium->tymed = TYMED_HGLOBAL;
         medium->hGlobal = block;
         return S_OK;
-    } catch (const std::exception&) {
-        return E_OUTOFMEMORY;
     }
-    STDMETHODIMP QueryGetData(FORMATETC* format) override try {
-        return find(*format) ? S_OK : S_FALSE;
-    } catch (const std::exception&) {
-        return E_OUTOFMEMORY;
-    }
+    KOV_QUIET_BOUNDARY(E_OUTOFMEMORY)
+    STDMETHODIMP QueryGetData(FORMATETC* format) override try { return find(*format) ? S_OK : S_FALSE; }
+    KOV_QUIET_BOUNDARY(E_OUTOFMEMORY)
 
     STDMETHODIMP EnumFormatEtc(DWORD direction, IEnumFORMATETC** result) override {
         *result = nullptr;

@@ -3,7 +3,6 @@
 #include <ole2.h>
 
 #include <cstdlib>
-#include <exception>
 #include <string>
 #include <utility>
 
@@ -112,22 +111,19 @@ public:
         hold(data);
         if (effect) *effect = drop_effect(held_, keys, point, *effect);
         return S_OK;
-    } catch (const std::exception&) {
-        return E_OUTOFMEMORY;
     }
+    KOV_QUIET_BOUNDARY(E_OUTOFMEMORY)
     STDMETHODIMP DragOver(DWORD keys, POINTL point, DWORD* effect) override try {
         note_position(point);
         if (effect) *effect = drop_effect(held_, keys, point, *effect);
         return S_OK;
-    } catch (const std::exception&) {
-        return E_OUTOFMEMORY;
     }
+    KOV_QUIET_BOUNDARY(E_OUTOFMEMORY)
     STDMETHODIMP DragLeave() override try {
         hold(nullptr);
         return S_OK;
-    } catch (const std::exception&) {
-        return E_OUTOFMEMORY;
     }
+    KOV_QUIET_BOUNDARY(E_OUTOFMEMORY)
     STDMETHODIMP Drop(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) override try {
         hold(nullptr);
         const DWORD chosen = drop_effect(data, keys, point, effect ? *effect : DROPEFFECT_NONE);
@@ -137,9 +133,8 @@ public:
         // A refused drop moves nothing, so the source keeps its text whatever OLE makes of the failure.
         if (!pasted && effect) *effect = DROPEFFECT_NONE;
         return pasted ? S_OK : E_FAIL;
-    } catch (const std::exception&) {
-        return E_OUTOFMEMORY;
     }
+    KOV_QUIET_BOUNDARY(E_OUTOFMEMORY)
 
 private:
     ~DropTarget() override { hold(nullptr); }
