@@ -621,7 +621,11 @@ int save_request(int request, int handling, int declare, int execute) {
     if (sm_tm_inquire(TM_STATUS) != 0) return 0;
     if (request == TM_DELETE && refuses_orphaning_before_update()) return TM_FAILURE;
     if (request != TM_INSERT && refuses_row_of_unknown_key()) return TM_FAILURE;
-    if (save_statement_of(request) == 0) return 0;
+    if (save_statement_of(request) == 0) {
+        // A changed row whose UPDATE would write no column stays as the database holds it.
+        if (request == TM_UPDATE && bi_saved_by_update(sm_bi_compare())) tm_command.row_sends_nothing = true;
+        return 0;
+    }
     const std::uint64_t since = dm_statements_begun();
     if (const int handled = sm_tm_handling(handling); handled != TM_PROCEED) {
         // A function that the handling names wrote the row, or the handling writes none: either way it is done. A
@@ -734,7 +738,10 @@ int execute(int kind) {
     if (kind == EXEC_UPDATE && refuses_unwritten_key()) return TM_FAILURE;
     if (kind == EXEC_UPDATE && refuses_row_without_own_key(TM_UPDATE)) return TM_FAILURE;
     if (kind == EXEC_INSERT && refuses_row_without_own_key(TM_INSERT)) return TM_FAILURE;
-    if (kind == EXEC_UPDATE && update_writes_no_column()) return 0;
+    if (kind == EXEC_UPDATE && update_writes_no_column()) {
+        tm_command.row_sends_nothing = true;
+        return 0;
+    }
     if (refuses_what_commits_as_it_runs()) return TM_FAILURE;
     if (finds_rows_beside_the_row(kind)) {
         // As its check would refuse it once it ran, before it writes them all.

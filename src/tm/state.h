@@ -159,6 +159,9 @@ struct TmCommandState {
     bool save_is_ending = false;     // every row is walked: the save's end events run
     std::int32_t synchronising = 0;  // the command code while arrays are grouped
     std::uint32_t number = 0;        // counts the commands begun, so that what one did is told from what it does
+    // Set by the common model as the row that the save walks has nothing to write and nothing is sent for it (its
+    // table view writes no column on update); such a row is not counted as saved.
+    bool row_sends_nothing = false;
     // The connection that the save writes on, its engine's default one when it began: compared, and found again among
     // the open connections before it is used.
     const void* save_connection = nullptr;

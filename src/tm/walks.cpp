@@ -2,6 +2,7 @@
 #include "tm/walks.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include <kov/fields.h>
 #include <kov/tm.h>
 
+#include "dm/statement.h"
 #include "fields/field_info.h"
 #include "fields/reference.h"
 #include "fields/sync_groups.h"
@@ -408,10 +410,16 @@ int do_updates(int event, WalkKind, int) {
         }
         if (comparison == 0) continue;
         transaction->occurrence_type = comparison;
+        tm_command.row_sends_nothing = false;
+        const std::uint64_t since = dm_statements_begun();
         result = sm_tm_trans_model(event);
-        // A changed key counts once, in the UPDATE walk, whether it is saved as an UPDATE or a DELETE and an INSERT.
-        if (result == 0 && ((event == TM_UPDATE && comparison != BI_INSERTED && comparison != BI_DELETED) ||
-                            (event == TM_INSERT && comparison == BI_INSERTED))) {
+        // A row is saved by what is sent for it: a row that the model had nothing to write for is not, unless a hook
+        // wrote its table meanwhile. A changed key counts once, in the UPDATE walk, whether it is saved as an UPDATE
+        // or a DELETE and an INSERT.
+        const bool sent = !tm_command.row_sends_nothing || tm_command.row_change_statement > since;
+        if (result == 0 && sent &&
+            ((event == TM_UPDATE && comparison != BI_INSERTED && comparison != BI_DELETED) ||
+             (event == TM_INSERT && comparison == BI_INSERTED))) {
             ++count;
         }
     }

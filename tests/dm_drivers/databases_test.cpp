@@ -396,6 +396,39 @@ TEST_P(PostgresDatabases, AKeyIsToldFromThatOfAColumnNamedAlikeInAnotherCase) {
     EXPECT_EQ(rule("\"K\""), KeyRule::set_null);
 }
 
+// PostgreSQL's driver has the server describe a statement's parameters before it runs it, and the client library takes
+// that description no longer than for 7,498 of them: a statement of more markers is refused before it is sent, saying
+// so, and the connection goes on, in a transaction too. Before, the connection was lost; past 32,767 markers the driver
+// wrote past its memory.
+TEST_P(PostgresDatabases, AStatementOfMoreMarkersThanTheDriverTakesIsRefusedAndTheConnectionGoesOn) {
+    insert_rows(3);
+    dbms({"commit"});
+    constexpr int most = 7498;
+    // The rows of the ids 1 to 4, asked for by as many markers, in turn.
+    const auto counted = [](int markers) {
+        std::string declared = "declare k cursor for select count(*) as answer from t where id in (";
+        std::string executed = "with cursor k execute using ";
+        for (int i = 1; i <= markers; ++i) {
+            declared += format_text(i > 1 ? ", ::v%d" : "::v%d", i);
+            executed += format_text(i > 1 ? ", %d" : "%d", 1 + i % 4);
+        }
+        sm_n_putfield("answer", "");
+        return code_of(declared + ")") == 0 ? code_of(executed) : dm_var_get_int(DmVariable::return_code);
+    };
+    EXPECT_EQ(counted(most), 0) << last_message();
+    EXPECT_EQ(values_of("answer"), "3");
+    dbms({"sql insert into t values (4, 'n4')"});
+    for (const int markers : {most + 1, 40000}) {
+        EXPECT_EQ(counted(markers), DM_PARSE_ERROR) << markers;
+        EXPECT_THAT(dm_var_get_str(DmVariable::engine_error_text),
+                    HasSubstr(format_text("has %d bind markers: the data source takes at most 7498", markers)));
+    }
+    EXPECT_EQ(counted(4), 0) << last_message();
+    EXPECT_EQ(values_of("answer"), "4");
+    dbms({"rollback"});
+    EXPECT_EQ(ask("select count(*) from t"), "3");
+}
+
 // A table of another schema than the current one, that its name reaches through the search path, is described by its
 // own keys: the first table of that name on the path.
 TEST_P(PostgresDatabases, ATableThatTheSearchPathReachesIsDescribed) {

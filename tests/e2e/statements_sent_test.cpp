@@ -106,9 +106,10 @@ TEST_P(StatementsSent, ANewCustomersSaveAsksOnlyWhatItNeeds) {
     ASSERT_TRUE(form);
     ASSERT_TRUE(closes(form));
     ASSERT_TRUE(shows(customers(), "Orders of Harbour Light Bakery"));
-    // Its name looked for (2), its number taken (6), the row inserted, the list read again (4: the customers and the
-    // orders, each read and counted); on the desk's own file the insert also asks whether the key is given twice.
-    EXPECT_TRUE(sent_since(before, GetParam() == "Kdb" ? 14 : 13));
+    // Its name looked for (2), its number taken (6), the row inserted, the list and the customer's orders read again
+    // (2), neither counted, as neither read comes back full; on the desk's own file the insert also asks whether the
+    // key is given twice.
+    EXPECT_TRUE(sent_since(before, GetParam() == "Kdb" ? 12 : 11));
 }
 
 TEST_P(StatementsSent, AnOrdersSaveAsksOnlyWhatItNeeds) {
@@ -120,19 +121,19 @@ TEST_P(StatementsSent, AnOrdersSaveAsksOnlyWhatItNeeds) {
     press_on_keyboard('T', {VK_CONTROL});
     ASSERT_TRUE(closes(form));
     // The customer held and checked (3), its two lines' products checked once each (2), the credit limit, the order
-    // held and checked (3), its lines and row read again (2), the row updated, the list read again (4); nothing asks
+    // held and checked (3), its lines and row read again (2), the row updated, the list read again (2); nothing asks
     // whether the account is on hold, which only a new order needs, and the lines that it kept are not looked up as
     // they were typed.
-    EXPECT_TRUE(sent_since(before, 15));
+    EXPECT_TRUE(sent_since(before, 13));
 }
 
-// A search reads the list and counts what it finds (2), and reads and counts the orders of the customer that it
-// selects (2): where every name listed fits its key, nothing more.
+// A search reads the list, and the orders of the customer that it selects: where every name listed fits its key,
+// nothing more. A read that brings fewer rows than one read may brings them all, and is not counted.
 TEST_P(StatementsSent, ASearchAsksOnlyWhatItNeeds) {
     ASSERT_NO_FATAL_FAILURE(start_traced());
     const std::size_t before = statements().size();
     ASSERT_TRUE(search("portland", "2 found"));
-    EXPECT_TRUE(sent_since(before, 4));
+    EXPECT_TRUE(sent_since(before, 2));
 }
 
 // A name that the desk's own look finds taken is refused before the save takes a number: its name looked for, exactly
@@ -172,7 +173,7 @@ TEST_P(StatementsSentToAServer, ANewCustomerThatTheKeyRefusesForItsNameAsksNothi
 // Where customers of names alike from before keep the server from having that key, another desk may save the name
 // between the desk's look and its row: the name is looked for again inside the save, once the number that it takes
 // holds other new customers back. Its name looked for (2), its number taken (6), its name looked for again (2), the
-// row inserted, the list read again (4).
+// row inserted, the list read again (2).
 TEST_P(StatementsSentToAServer, ANewCustomerBesideNamesAlikeHasItsNameLookedForAgainInsideTheSave) {
     ASSERT_NO_FATAL_FAILURE(names_alike_from_before());
     ASSERT_NO_FATAL_FAILURE(start_traced(false));
@@ -180,7 +181,7 @@ TEST_P(StatementsSentToAServer, ANewCustomerBesideNamesAlikeHasItsNameLookedForA
     const HWND form = new_customer_saved("Harbour Light Bakery", before);
     ASSERT_TRUE(form);
     ASSERT_TRUE(closes(form));
-    EXPECT_TRUE(sent_since(before, 15));
+    EXPECT_TRUE(sent_since(before, 13));
 }
 
 // A new customer's note goes with their row: with a note, the save beside names alike sends what it sends without one,
@@ -201,13 +202,12 @@ TEST_P(StatementsSentToAServer, ANewCustomersNoteBesideNamesAlikeGoesWithTheirRo
     const std::size_t before = statements().size();
     press_on_keyboard('T', {VK_CONTROL});
     ASSERT_TRUE(closes(form));
-    EXPECT_TRUE(sent_since(before, 15));
+    EXPECT_TRUE(sent_since(before, 13));
 }
 
 // Another program renames a customer while the desk runs, and gives another the contact of someone else: the search
-// that lists them by the keys of what they were reads and counts (2), gives each the keys of what they are now (2),
-// reads and counts again (2), and reads and counts the orders of the customer that it selects (2). The new contact
-// costs what the new name does.
+// that lists them by the keys of what they were reads them, gives each the keys of what they are now (2), reads them
+// again, and reads the orders of the customer that it selects. The new contact costs what the new name does.
 TEST_P(StatementsSentToAServer, ASearchThatListsACustomerRenamedMeanwhileGivesThemKeys) {
     ASSERT_NO_FATAL_FAILURE(start_traced());
     ASSERT_EQ(ask_database(reports_once_committed("kept", R"(
@@ -217,7 +217,7 @@ TEST_P(StatementsSentToAServer, ASearchThatListsACustomerRenamedMeanwhileGivesTh
               "kept\r\n");
     const std::size_t before = statements().size();
     ASSERT_TRUE(search("portland", "2 found"));
-    EXPECT_TRUE(sent_since(before, 8));
+    EXPECT_TRUE(sent_since(before, 5));
 }
 
 // As the desk starts, its pass over the customers whose keys may not fit reads each once: another program wrote 60

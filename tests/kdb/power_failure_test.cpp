@@ -5,6 +5,8 @@
 #include <random>
 
 #include "kdb/fixture.h"
+#include "kdb/storage/block_store.h"
+#include "kdb/storage/encoding.h"
 #include "kdb/storage/journal.h"
 #include "kdb/storage/storage_file.h"
 #include "runtime/file_name.h"
@@ -13,8 +15,9 @@
 namespace kov::test {
 namespace {
 
-// A write is kept or lost a piece at a time: a block of the database is one piece, written whole or not at all.
-constexpr int64_t piece_size = 1024;
+// A write is kept or lost a piece at a time: a sector of 512 bytes, so that a block of the database may be torn between
+// its two sectors.
+constexpr int64_t piece_size = 512;
 
 // Every write, synchronisation and change of names while it is set, in order. Files are known by their names alone.
 class DiskRecorder final : public kdb::StorageWitness {
@@ -138,9 +141,41 @@ std::string state_of(const KdbConnection& db) {
     return state;
 }
 
+// Where the chains of blocks of a database begin: its tables' and the catalog's, then the free list.
+std::vector<int32_t> chains_of(const KdbConnection& db) {
+    std::vector<int32_t> starts;
+    std::string seeks = db.run("select seek from systabs") + ";";
+    for (size_t end = seeks.find(';'); end != std::string::npos; end = seeks.find(';')) {
+        starts.push_back(std::stoi(seeks.substr(0, end)));
+        seeks.erase(0, end + 1);
+    }
+    starts.push_back(kdb::free_list_position);
+    return starts;
+}
+
+// Each block of the file lies in one chain, its tables' or the free list, whose link at `start` leads to its first
+// block. Empty when it does; else what is wrong.
+std::string blocks_out_of_place(const std::string& file, const std::vector<int32_t>& starts) {
+    const auto link = [&](int64_t at) { return kdb::decode_long(&file.at(static_cast<size_t>(at))); };
+    std::vector<int> chains_holding(file.size() / kdb::block_size, 0);
+    for (const int32_t start : starts) {
+        if (start == 0) continue;
+        // Catalog tables begin with a link of their own, the free list with the file's link to its first block.
+        for (int64_t block = start == kdb::free_list_position ? link(start) : start; block != 0; block = link(block)) {
+            const auto number = static_cast<size_t>(block / kdb::block_size);
+            if (number >= chains_holding.size()) return "a link past the end, to " + std::to_string(block);
+            if (++chains_holding[number] > 1) return "block " + std::to_string(number) + " in two chains";
+        }
+    }
+    for (size_t number = 0; number < chains_holding.size(); ++number) {
+        if (chains_holding[number] == 0) return "block " + std::to_string(number) + " in no chain";
+    }
+    return "";
+}
+
 // Opens the folder that held `files` as a power failure at each cut of `events` leaves it, six ways: nothing kept
 // beyond the disk, everything kept, and arbitrary parts; `check` is given each opening and its cut, and what it holds
-// must then take a change and its commit. Stops at the first failure.
+// must then take a change and its commit, and have each of its blocks in one chain. Stops at the first failure.
 void open_after_each_cut(const std::map<std::string, std::string>& files,
                          const std::vector<DiskRecorder::Event>& events,
                          const std::function<void(const KdbConnection& after, size_t cut)>& check) {
@@ -154,12 +189,18 @@ void open_after_each_cut(const std::map<std::string, std::string>& files,
             std::filesystem::remove_all("cut");
             for (const auto& [name, contents] : disk.after_failure(names_now, kept))
                 ScratchDirectory::write("cut/" + name, contents);
-            KdbConnection after("cut/d.db");
-            ASSERT_NE(after.handle, nullptr) << "cut " << cut;
-            EXPECT_EQ(kdb_warning, kdb_ok) << "cut " << cut;
-            check(after, cut);
-            EXPECT_EQ(after.run("insert into t values (10, 'after')"), "") << "cut " << cut;
-            EXPECT_EQ(kdb_commit(after.handle), kdb_ok) << "cut " << cut;
+            std::vector<int32_t> chains;
+            {
+                KdbConnection after("cut/d.db");
+                ASSERT_NE(after.handle, nullptr) << "cut " << cut;
+                EXPECT_EQ(kdb_warning, kdb_ok) << "cut " << cut;
+                check(after, cut);
+                EXPECT_EQ(after.run("insert into t values (10, 'after')"), "") << "cut " << cut;
+                EXPECT_EQ(kdb_commit(after.handle), kdb_ok) << "cut " << cut;
+                chains = chains_of(after);
+            }
+            EXPECT_EQ(blocks_out_of_place(read_file("cut/d.db").value(), chains), "")
+                << "cut " << cut << ", variant " << variant;
             if (::testing::Test::HasFailure()) return;
         }
     }
@@ -167,8 +208,10 @@ void open_after_each_cut(const std::map<std::string, std::string>& files,
 
 class KdbPowerFailure : public KdbTest {};
 
-// The workload takes blocks, frees them, rolls back, and ends with a transaction left open. A cut during a step that
-// commits may leave the state before the step or after it; any other cut leaves the last state committed.
+// The workload takes blocks, frees them and takes them again, rolls back, and ends with a transaction left open that
+// takes blocks from the free list and from the end of the file. A cut during a step that commits may leave the state
+// before the step or after it; any other cut leaves the last state committed, and the blocks that a transaction left
+// open took go back to the free list.
 TEST_F(KdbPowerFailure, TheDiskHoldsWhatWasCommittedWhereverThePowerFails) {
     given({"create table t (k int, s char(250))", "insert into t values (0, 'first')"});
     ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
@@ -185,10 +228,18 @@ TEST_F(KdbPowerFailure, TheDiskHoldsWhatWasCommittedWhereverThePowerFails) {
           "update t set s = 'changed' where k = 2", "delete from t where k = 1"},
          Step::End::commit},
         {{"update t set s = 'undone'", "insert into t values (6, 'undone')"}, Step::End::rollback},
-        {{"create table u (x int)", "insert into u values (7)"}, Step::End::commit},
+        // Two blocks of u go to the free list; the inserts after take them back, and more at the end of the file.
+        {{"create table u (x int, s char(500))", "insert into u values (7, 'a')", "insert into u values (7, 'b')",
+          "insert into u values (7, 'c')"},
+         Step::End::commit},
         {{"drop table u"}, Step::End::by_itself},
-        {{"insert into t values (8, 'h')", "delete from t where k = 0"}, Step::End::commit},
-        {{"insert into t values (9, 'left open')", "update t set s = 'left open' where k = 3"}, Step::End::open},
+        {{"insert into t values (8, 'h')", "insert into t values (11, 'h')", "insert into t values (12, 'h')",
+          "insert into t values (13, 'h')", "delete from t where k = 0"},
+         Step::End::commit},
+        {{"insert into t values (9, 'left open')", "insert into t values (14, 'left open')",
+          "insert into t values (15, 'left open')", "insert into t values (16, 'left open')",
+          "update t set s = 'left open' where k = 3"},
+         Step::End::open},
     };
 
     struct Span {
@@ -228,26 +279,74 @@ TEST_F(KdbPowerFailure, TheDiskHoldsWhatWasCommittedWhereverThePowerFails) {
 }
 
 // A program killed within a transaction leaves it to the next opening to undo, which then keeps the journal as the
-// previous one: wherever the power fails during that opening, the rows that the next opening finds are those committed.
+// previous one: wherever the power fails during that opening, the rows that the next opening finds are those committed,
+// and the blocks that the killed transaction took, from the free list or from the end of the file, are in the free list
+// once.
 TEST_F(KdbPowerFailure, AnOpeningThatUndoesAKilledTransactionLeavesWhatWasCommittedWhereverThePowerFails) {
+    for (const bool with_free_block : {true, false}) {
+        SCOPED_TRACE(with_free_block ? "a free block" : "no free block");
+        db.close();
+        for (const auto& [name, contents] : files_of_folder()) std::filesystem::remove(name);
+        std::filesystem::remove_all("killed");
+        ASSERT_EQ(db.create("d.db"), kdb_ok);
+        given({"create table t (k int, s char(250))", "insert into t values (0, 'first')"});
+        if (with_free_block) given({"create table u (x int)", "insert into u values (7)", "drop table u"});
+        ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+        given({"insert into t values (1, 'killed')", "insert into t values (2, 'killed')",
+               "insert into t values (3, 'killed')", "insert into t values (4, 'killed')",
+               "insert into t values (5, 'killed')", "insert into t values (6, 'killed')",
+               "update t set s = 'killed' where k = 0"});
+        // What a kill leaves: the files as the open connection has written them.
+        for (const auto& [name, contents] : files_of_folder()) ScratchDirectory::write("killed/" + name, contents);
+        const std::map<std::string, std::string> killed = files_of_folder("killed");
+
+        std::vector<DiskRecorder::Event> events;
+        {
+            DiskRecorder recorder;
+            const KdbConnection opening("killed/d.db");
+            ASSERT_NE(opening.handle, nullptr);
+            ASSERT_EQ(state_of(opening), "t | t: 0,first");
+            events = recorder.events();
+        }
+        ASSERT_FALSE(events.empty());
+        open_after_each_cut(killed, events, [&](const KdbConnection& after, size_t cut) {
+            EXPECT_EQ(state_of(after), "t | t: 0,first") << "cut " << cut << " of " << events.size();
+        });
+    }
+}
+
+// A rollback whose old rows cannot be written, the disk full, leaves its transaction open in the journal: the next
+// statement's records follow it there, and a power failure before the old rows reach the disk leaves the transaction
+// to the next opening to undo. Before, the rollback's mark waited and went to the journal with those records, before
+// the old rows, so that the rows rolled back came back.
+TEST_F(KdbPowerFailure, ARollbackThatCannotWriteItsOldRowsLeavesWhatWasCommittedWhereverThePowerFails) {
     given({"create table t (k int, s char(250))", "insert into t values (0, 'first')"});
     ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
-    given({"insert into t values (1, 'killed')", "update t set s = 'killed' where k = 0"});
-    // What a kill leaves: the files as the open connection has written them.
-    for (const auto& [name, contents] : files_of_folder()) ScratchDirectory::write("killed/" + name, contents);
-    const std::map<std::string, std::string> killed = files_of_folder("killed");
+    db.close();
+    const std::map<std::string, std::string> before = files_of_folder();
 
     std::vector<DiskRecorder::Event> events;
+    size_t committed_at = 0;
     {
         DiskRecorder recorder;
-        const KdbConnection opening("killed/d.db");
-        ASSERT_NE(opening.handle, nullptr);
-        ASSERT_EQ(state_of(opening), "t | t: 0,first");
+        db.open("d.db");
+        given({"insert into t values (1, 'rolled back')", "update t set s = 'rolled back' where k = 0"});
+        kdb::write_fails = [] { return true; };
+        const ScopeExit sound([] { kdb::write_fails = nullptr; });
+        EXPECT_EQ(kdb_rollback(db.handle), kdb_ok);
+        kdb::write_fails = nullptr;
+        EXPECT_EQ(state_of(db), "t | t: 0,first");
+        given({"insert into t values (2, 'then')"});
+        committed_at = recorder.events().size();
+        ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
         events = recorder.events();
     }
-    ASSERT_FALSE(events.empty());
-    open_after_each_cut(killed, events, [&](const KdbConnection& after, size_t cut) {
-        EXPECT_EQ(state_of(after), "t | t: 0,first") << "cut " << cut << " of " << events.size();
+    kdb::storage_witness = nullptr;
+    db.close();
+    open_after_each_cut(before, events, [&](const KdbConnection& after, size_t cut) {
+        const std::string state = state_of(after);
+        EXPECT_TRUE(state == "t | t: 0,first" || (cut > committed_at && state == "t | t: 0,first;2,then"))
+            << "cut " << cut << " of " << events.size() << ": " << state;
     });
 }
 

@@ -2751,42 +2751,59 @@ TEST_P(CommandsOnTwoDatabases, AKeyComparesAsTheSaveConnectionDescribesItsColumn
 }
 
 // A line changed on a form whose lines write no column on update (their members are selected and inserted only) is
-// not updated: there is nothing to write, with one statement for every row or with one for each, and where the lines'
-// hook hears the line's UPDATE and leaves it to the common model (the line changed alone, no statement before it). The
-// order changed beside it is saved. Before, its UPDATE was declared with nothing to set: KDB refused it as a syntax
-// error, and through ODBC nothing was executed and the save was refused for the row that it did not find.
+// not updated, nor counted as saved: there is nothing to write, with one statement for every row or with one for each,
+// where the lines are saved alone, and where the lines' hook hears the line's UPDATE and leaves it to the common model
+// (the line changed alone, no statement before it); a hook that writes the line itself before it leaves it so saves
+// it. The order changed beside it is saved. Before, its UPDATE was declared with nothing to set: KDB refused it as a
+// syntax error, and through ODBC nothing was executed and the save was refused for the row that it did not find; then
+// the line was counted as saved though nothing was sent for it.
 TEST_P(CommandsOnDatabases, ALineChangedWhereTheLinesWriteNoColumnOnUpdateIsNotUpdated) {
     dbms({"sql create table lines (line_no int not null, order_no int not null, item char(6))", "commit"});
+    enum class Hook { none, hears, writes };
     struct Case {
         const char* name;
+        const char* command;
         bool regenerated;
-        bool heard;
+        Hook hook;
         const char* quantity;
         int saved;
+        const char* lines;
     };
     static int updates_heard = 0;
     int forms = 0;
-    for (const Case& way :
-         {Case{"one statement for every row", false, false, "4", 2},
-          Case{"a statement for each row", true, false, "4", 2}, Case{"a hook that hears it", false, true, "2", 1}}) {
+    const char* const untouched = "10 100 A,10 101 B";
+    for (const Case& way : {
+             Case{"one statement for every row", "save", false, Hook::none, "4", 1, untouched},
+             Case{"a statement for each row", "save", true, Hook::none, "4", 1, untouched},
+             Case{"the lines saved alone", "save lines", false, Hook::none, "2", 0, untouched},
+             Case{"a hook that hears it", "save", false, Hook::hears, "2", 0, untouched},
+             Case{"a hook that writes it and leaves it", "save", false, Hook::writes, "2", 1, "10 100 Z,10 101 B"},
+         }) {
         SCOPED_TRACE(way.name);
         const int regenerating = dm_set_regenerate_sql(way.regenerated ? 1 : 0);
         const ScopeExit restore([regenerating] { dm_set_regenerate_sql(regenerating); });
         ASSERT_NO_FATAL_FAILURE(
             order_10_on_the_form("\"order_no\", \"line_no\"", "lines_written_once" + std::to_string(++forms)));
         updates_heard = 0;
-        if (way.heard) {
+        if (way.hook == Hook::hears) {
             hook({"lines"}, "update_hearing_hook", [](int event) -> int {
                 if (event == TM_UPDATE_EXEC) ++updates_heard;
+                return TM_PROCEED;
+            });
+        } else if (way.hook == Hook::writes) {
+            hook({"lines"}, "update_writing_hook", [](int event) -> int {
+                if (event != TM_UPDATE_EXEC) return TM_PROCEED;
+                ++updates_heard;
+                dm_dbms("sql update lines set item = 'Z' where line_no = 100");
                 return TM_PROCEED;
             });
         }
         sm_i_putfield("quantity", 1, way.quantity);
         sm_i_putfield("item", 1, "Z");
-        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", way.saved));
+        ASSERT_NO_FATAL_FAILURE(save_and_commit(way.command, way.saved));
         EXPECT_EQ(orders(), "10 1 P1 " + std::string(way.quantity) + ",11 1 P2 1,12 2 P1 5");
-        EXPECT_EQ(lines_by_order(), "10 100 A,10 101 B");
-        EXPECT_EQ(updates_heard, way.heard ? 1 : 0);
+        EXPECT_EQ(lines_by_order(), way.lines);
+        EXPECT_EQ(updates_heard, way.hook == Hook::none ? 0 : 1);
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 }

@@ -17,8 +17,11 @@ namespace {
 constexpr SQLINTEGER sqlite_busy = 5;
 
 // The values that one statement binds at most: SQLite's from its version 3.32 on (before, the fewest); and
-// PostgreSQL's, whose driver, preparing a statement on the server, is told the type of each parameter in four bytes of
-// one message, which the client library takes no longer than 30,000 bytes (a longer one ends the connection).
+// PostgreSQL's. Its driver prepares a statement on the server and has the server describe its parameters before it
+// runs it, by SQLDescribeParam or by SQLExecute alike: the server answers in one message of 6 bytes and 4 for each
+// parameter, and the client library takes that message no longer than 30,000 bytes; past it the library drops the
+// connection ("lost synchronization with server"). Run directly the driver takes 32,767, and past that its count of
+// them wraps: it refuses 32,768, and writes past its memory beyond. The server itself would take 65,535.
 constexpr std::size_t sqlite_bound_values = 32766;
 constexpr std::array sqlite_binding_more{3, 32};
 constexpr std::size_t postgres_bound_values = 7498;  // (30,000 - 6) / 4
@@ -174,6 +177,7 @@ void adapt_to_dbms(std::string_view name, std::string_view version, DataSource& 
         source.schema_reached = postgres_schema_reached;
         source.keys_enforced = postgres_keys_enforced;
         source.most_bound_values = postgres_bound_values;
+        source.most_markers = postgres_bound_values;
     }
 }
 

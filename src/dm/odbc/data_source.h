@@ -76,6 +76,10 @@ struct DataSource {
     // The most values that one statement binds: the fewest of the sources', SQLite's before its version 3.32, where the
     // source is not known to bind more.
     std::size_t most_bound_values = fewest_bound_values;
+    // The most markers that one statement may hold, where a statement of more would cost the connection or the program
+    // rather than be refused by the source (PostgreSQL's driver); none where the source refuses such a statement
+    // itself. A statement of more is refused before it is sent.
+    std::optional<std::size_t> most_markers;
     Dialect dialect;
 };
 

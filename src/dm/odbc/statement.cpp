@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "dm/engine.h"
 #include "dm/odbc/bounded_wait.h"
@@ -119,6 +120,12 @@ int prepare_text(cursor_rec& cursor, odbc_stmt_rec& statement, const char* text)
     if (is_catalog_statement(text)) {
         statement.catalog = CatalogCall::of(text);
         return statement.catalog ? 0 : DM_NOTSUPPORTED;
+    }
+    if (const std::optional<std::size_t> most = data_of(cursor.connection)->source.most_markers;
+        most && std::cmp_greater(cursor.bind_count, *most)) {
+        return record_error(0, format_text("The statement has %d bind markers: the data source takes at most %d in one "
+                                           "statement.",
+                                           cursor.bind_count, static_cast<int>(*most)));
     }
     statement.parameters.assign(static_cast<size_t>(cursor.bind_count), {});
     const std::optional<ProcedureCall> call = as_procedure_call(text, has_outputs(cursor));

@@ -27,6 +27,7 @@ void BlockStore::reload() {
     blocks_.clear();
     // Part of a block at the end is what a failed write left.
     size_ = static_cast<Position>(std::min<int64_t>(file_.size(), largest_file)) / block_size * block_size;
+    in_file_ = size_;
 }
 
 const std::shared_ptr<Block>& BlockStore::fetch(Position position) {
@@ -36,8 +37,9 @@ const std::shared_ptr<Block>& BlockStore::fetch(Position position) {
     if (blocks_.size() - changed_.size() >= most_clean_blocks) {
         std::erase_if(blocks_, [&](const auto& entry) { return !changed_.contains(entry.first); });
     }
+    // Blocks taken and not yet written are kept, so that the block is in the file.
     const int first = number - number % blocks_read_together;
-    const int count = std::min(blocks_read_together, block_count() - first);
+    const int count = std::min(blocks_read_together, in_file_ / block_size - first);
     std::string bytes(static_cast<size_t>(count) * block_size, '\0');
     file_.read(first * block_size, bytes);
     for (int i = 0; i < count; ++i) {
@@ -68,11 +70,14 @@ void BlockStore::write(Position position, std::string_view bytes) {
     changed_.insert(position / block_size);
 }
 
-// Neighbours go in one write; a block alone is written from where it is kept. A taken block's zeros, and the free list
-// that no longer holds it, are on the disk before a link to it: the disk may keep the writes that follow in any order.
+bool BlockStore::needs_records_on_disk() const {
+    return std::ranges::any_of(changed_,
+                               [&](int number) { return !taken_.contains(number) || unwritten_.contains(number); });
+}
+
+// Neighbours go in one write; a block alone is written from where it is kept.
 void BlockStore::write_back() {
     if (changed_.empty()) return;
-    if (taken_since_sync_) synchronise();
     written_since_sync_ = true;
     std::string run;
     while (!changed_.empty()) {
@@ -87,34 +92,35 @@ void BlockStore::write_back() {
             for (int number = first; number < first + count; ++number) run += bytes_of(*blocks_[number]);
             file_.write(first * block_size, run);
         }
+        for (int number = first; number < first + count; ++number) unwritten_.erase(number);
+        in_file_ = std::max(in_file_, (first + count) * block_size);
         changed_.erase(changed_.begin(), next);
     }
 }
 
 void BlockStore::synchronise() {
-    if (!written_since_sync_ && !taken_since_sync_) return;
+    if (!written_since_sync_) return;
     file_.sync();
-    written_since_sync_ = taken_since_sync_ = false;
+    written_since_sync_ = false;
 }
 
-// These writes do not wait: whenever the program is killed, no link in the file leads to a block that is still free,
-// holds a dropped table's rows or is not there at all.
+// Nothing is written here: the block, and the free list's head, are changed blocks like others, and a block taken
+// from the end of the file is there once it is written.
 Position BlockStore::allocate() {
-    taken_since_sync_ = true;
     Position block = read_link(free_list_position);
     if (block != 0) {
         require(block >= initial_file_size, kdb_not_a_database);
-        const std::string next = long_bytes(read_link(block));
-        file_.write(free_list_position, next);
-        write(free_list_position, next);
+        write(free_list_position, long_bytes(read_link(block)));
     } else {
         require(size_ < largest_file, kdb_file_error);
         block = size_;
+        size_ += block_size;
     }
-    const auto zeros = std::make_shared<Block>();
-    file_.write(block, bytes_of(*zeros));
-    size_ = std::max(size_, block + block_size);
-    blocks_[block / block_size] = zeros;
+    const int number = block / block_size;
+    blocks_[number] = std::make_shared<Block>();
+    changed_.insert(number);
+    taken_.insert(number);
+    unwritten_.insert(number);
     return block;
 }
 

@@ -35,13 +35,19 @@ public:
     // Changes bytes of one block, in memory.
     void write(Position position, std::string_view bytes);
     size_t changed_blocks() const { return changed_.size(); }
-    // A block that cannot be written stays changed. A link written leads to a block that is on the disk already.
+    // Whether writing back needs the records of the changes on the disk first: it would write a block that the
+    // transaction did not take (the free list's head among them), or a block taken since the last time. Blocks that
+    // the transaction took and that were written once need none, since undoing the transaction gives them back whole.
+    bool needs_records_on_disk() const;
+    // A block that cannot be written stays changed.
     void write_back();
     // Puts on the disk what was written to the file, where anything was since the last time.
     void synchronise();
 
-    // A block of zeros from the free list or the end of the file, written there at once.
+    // A block of zeros from the free list or the end of the file, in memory: the file has it with `write_back`.
     Position allocate();
+    // The transaction that took blocks is over: they are blocks like any other.
+    void forget_taken_blocks() { taken_.clear(); }
 
     // Sees what another connection has written. Nothing may be changed.
     void reload();
@@ -51,11 +57,12 @@ private:
 
     StorageFile file_;
     Position size_ = 0;
+    Position in_file_ = 0;                                    // what the file has of it
     std::unordered_map<int, std::shared_ptr<Block>> blocks_;  // by number
     std::set<int> changed_;
     bool written_since_sync_ = false;
-    // Blocks taken since the last synchronisation, which a link written could lead to.
-    bool taken_since_sync_ = false;
+    // By number: the blocks taken in the transaction, and those of them not written yet.
+    std::set<int> taken_, unwritten_;
 };
 
 }  // namespace kov::kdb

@@ -1,5 +1,8 @@
 #include "kdb/storage/database.h"
 
+#include <algorithm>
+#include <set>
+
 #include "kdb/failure.h"
 
 namespace kov::kdb {
@@ -31,9 +34,14 @@ std::string left_by(const RowChange& change) {
     }
 }
 
-// Whether `bytes`, at the change's place, are what the change left there. Bytes that a later change within rows set,
-// as a table's first block in its catalog row after the row was inserted, may be either, since its block may not have
-// been written.
+// A disk may write a block a sector at a time, so that a power failure can keep a part of a change.
+constexpr Position sector_size = 512;
+
+// Whether `bytes`, at the change's place, are what the change left there, in each sector that the place spans, or in a
+// sector where the disk did not keep it what was there before: the old row of a delete or an update, a slot never used
+// for an insert. An insert whose first byte's sector holds what it left is taken whatever the rest holds, since its
+// slot may have held a deleted row. Bytes that a later change within rows set, as a table's first block in its catalog
+// row after the row was inserted, may be either, since its block may not have been written.
 bool holds_what_was_left(std::string bytes, const RowChange& change, const std::vector<RowChange>& later_in_rows) {
     const std::string left = left_by(change);
     if (bytes.size() != left.size()) return false;
@@ -46,7 +54,22 @@ bool holds_what_was_left(std::string bytes, const RowChange& change, const std::
             bytes[offset] = left[offset];
         }
     }
-    return bytes == left;
+    const int64_t end = int64_t{change.position} + std::ssize(left);
+    for (int64_t from = change.position; from < end;) {
+        const int64_t to = std::min(end, (from / sector_size + 1) * sector_size);
+        const auto offset = static_cast<size_t>(from - change.position);
+        const auto length = static_cast<size_t>(to - from);
+        const std::string_view held = std::string_view(bytes).substr(offset, length);
+        const bool kept = held == std::string_view(left).substr(offset, length);
+        if (change.type == Record::inserted) {
+            if (kept && offset == 0) return true;
+            if (!kept && held.find_first_not_of('\0') != std::string_view::npos) return false;
+        } else if (!kept && held != std::string_view(change.image).substr(offset, length)) {
+            return false;
+        }
+        from = to;
+    }
+    return true;
 }
 
 }  // namespace
@@ -75,8 +98,24 @@ bool Database::undo_unfinished_transaction(std::string_view path) {
     bool written = true;
     // Links and counts of slots lie in the blocks' heads, so that few changes are kept here.
     std::vector<RowChange> later_in_rows;
+    TakenBlocks taken;
+    bool head_just_seen = false;
     const auto undo_change = [&](const RowChange& change) {
+        // A block taken from the free list is noted before the head that the list then has.
+        const bool after_head = head_just_seen;
+        head_just_seen = false;
+        if (change.type == Record::block_taken) {
+            taken.blocks.push_back({change.position, after_head});
+            return;
+        }
         if (change.type == Record::modified) {
+            const bool is_link = change.image.size() == long_size;
+            if (change.position == free_list_position) {
+                if (is_link) taken.heads.push_back(decode_long(change.image.data()));
+                head_just_seen = is_link;
+                return;
+            }
+            if (is_link) taken.links.emplace_back(change.position, decode_long(change.image.data()));
             if (change.position % block_size >= block_header_size) later_in_rows.push_back(change);
             return;
         }
@@ -100,9 +139,57 @@ bool Database::undo_unfinished_transaction(std::string_view path) {
         return false;
     }
     return written && attempt([&] {
+               give_back(taken);
                write_blocks();
                store_->synchronise();
            });
+}
+
+// The links to the blocks from blocks that the transaction did not take are cut where the file holds them, and the
+// blocks are written as empty blocks of the free list, on the disk before its head leads to them. The list then goes on
+// where the transaction left it: blocks that it took from the list are in it once, however much of the taking the
+// disk kept. An opening that gave them back before, and was cut short, does the same again. A block that no link in
+// the file leads to is given back only where the file is as the transaction left it: its free list's head one that
+// the transaction saw, or its end no further than the blocks it took there, so that a file put back from a copy beside
+// the journal loses no block it uses.
+void Database::give_back(const TakenBlocks& taken) {
+    const Position file_end = static_cast<Position>(store_->block_count()) * block_size;
+    const Position head = store_->read_link(free_list_position);
+    std::set<Position> all, heads(taken.heads.begin(), taken.heads.end()), cut;
+    Position end_of_growth = 0;
+    for (const auto& [block, from_free_list] : taken.blocks) {
+        all.insert(block);
+        if (from_free_list)
+            heads.insert(block);
+        else
+            end_of_growth = std::max(end_of_growth, block + block_size);
+    }
+    for (const auto& [at, to] : taken.links) {
+        if (!all.contains(to) || at < 0 || at > file_end - long_size || all.contains(at - at % block_size)) continue;
+        if (store_->read(at, long_size) != long_bytes(to)) continue;
+        store_->write(at, long_bytes(0));
+        cut.insert(to);
+    }
+    const bool head_agrees = heads.contains(head);
+    // The oldest first, as the list held those it gave; those that never reached the file are not there to give.
+    std::vector<Position> blocks;
+    for (auto taking = taken.blocks.rbegin(); taking != taken.blocks.rend(); ++taking) {
+        const auto& [block, from_free_list] = *taking;
+        const bool as_left = cut.contains(block) || (from_free_list ? head_agrees : file_end <= end_of_growth);
+        if (as_left && block >= initial_file_size && block <= file_end - block_size && block % block_size == 0 &&
+            std::ranges::find(blocks, block) == blocks.end())
+            blocks.push_back(block);
+    }
+    const Position rest = head_agrees && !taken.heads.empty() ? taken.heads.front() : head;
+    // Where the list's head is among the blocks, an earlier opening gave them back.
+    if ((blocks.empty() && rest == head) || all.contains(rest)) return;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        store_->write(blocks[i], std::string(block_size, '\0'));
+        store_->write(blocks[i], long_bytes(i + 1 < blocks.size() ? blocks[i + 1] : rest));
+    }
+    write_blocks();
+    store_->synchronise();
+    store_->write(free_list_position, long_bytes(blocks.empty() ? rest : blocks.front()));
 }
 
 void Database::commit() { end_transaction(true); }
@@ -130,15 +217,20 @@ void Database::end_transaction(bool begin_another) {
     require(on_disk, kdb_file_error);
     transaction_start_ = next_transaction;
     changed_since_commit_ = false;
+    store_->forget_taken_blocks();
 }
 
+// A rollback whose old rows cannot be put on the disk leaves its transaction open in the journal, to go on with the
+// next: undoing it all again, as the next holder does where the program ends first, gives the same rows.
 void Database::rollback() {
     if (is_read_only()) return;
-    undo(transaction_start_, Record::rollback);
-    changed_since_commit_ = false;
+    const bool ended = undo(transaction_start_, Record::rollback);
     transaction_start_ = journal_->end();
+    if (!ended) return;
+    changed_since_commit_ = false;
+    store_->forget_taken_blocks();
     journal_->mark(Record::transaction_begin);
-    // On a full disk the mark waits, with the records after it, for the next write that finds room.
+    // On a full disk the marks wait, with the records after them, for the next write that finds room.
     attempt([&] { journal_->flush(); });
 }
 
@@ -152,40 +244,45 @@ Position Database::begin_statement() {
 
 // Space that was taken stays taken. Undoing is complete in memory even when nothing can be written, and is done once
 // the file holds the old rows. Undoing them again, as the next holder does with a transaction that has no mark of its
-// end, gives the same rows: so the mark of the undoing may wait for room. A rollback's mark is written only once the
-// old rows are on the disk, since after it the next holder undoes nothing; a statement's undoing needs no such care,
-// as its transaction's commit puts its old rows on the disk first.
-void Database::undo(Position start, Record ending) {
-    bool writes_work = true;
+// end, gives the same rows: so the mark of a statement's undoing may wait for room. A rollback's mark is written only
+// once the old rows are on the disk, since after it the next holder undoes nothing: where they cannot be written, it
+// is not written at all, and the answer is false. A statement's undoing needs no such care, as its transaction's commit
+// puts its old rows on the disk first.
+bool Database::undo(Position start, Record ending) {
     journal_->visit_rows_back_to(start, [&](Record type, Position position, std::string_view row) {
         store_->write(position, row);
         store_->write(position, status_byte(type == Record::inserted ? row_deleted : row_live));
-        writes_work = writes_work && attempt([&] { make_room(); });
+        attempt([&] { make_room(); });
     });
     std::erase_if(tables, [&](const auto& entry) {
         Table& table = *entry.second;
         return table.dropped = store_->read(table.catalog_row, 1) != status_byte(row_live);
     });
-    attempt([&] { journal_->mark(ending); });
-    // The records that could not be written are of changes that are now undone.
     if (ending == Record::rollback) {
-        write_blocks();
-        store_->synchronise();
+        const bool on_disk = attempt([&] {
+            write_blocks();
+            store_->synchronise();
+        });
+        if (on_disk) attempt([&] { journal_->mark(ending); });
+        return on_disk;
     }
+    // The records that could not be written are of changes that are now undone.
+    attempt([&] { journal_->mark(ending); });
     attempt([&] { journal_->flush(); });
     write_blocks();
+    return true;
 }
 
-// The records of the changes are on the disk before the blocks that they undo are written.
 void Database::write_back() {
     journal_->flush();
-    if (store_->changed_blocks() == 0) return;
-    journal_->synchronise();
     write_blocks();
 }
 
+// The records of the changes are on the disk before the blocks that they undo are written, except in blocks that the
+// transaction took and wrote once: undoing it gives them back.
 void Database::write_blocks() {
     if (store_->changed_blocks() == 0) return;
+    if (journal_ && store_->needs_records_on_disk()) journal_->synchronise();
     const DatabaseLock::Writing writing(*lock_);
     store_->write_back();
 }
@@ -200,6 +297,17 @@ void Database::modify(Position position, std::string_view bytes) {
     store_->write(position, bytes);
 }
 
+// The free list's head is noted too, as other bytes changed, so that the next holder can give back what a transaction
+// that did not end took.
+Position Database::take_block() {
+    const bool from_free_list = store_->read_link(free_list_position) != 0;
+    const Position block = store_->allocate();
+    journal_->note_block_taken(block);
+    if (from_free_list)
+        journal_->note_bytes(Record::modified, free_list_position, store_->read(free_list_position, long_size));
+    return block;
+}
+
 Position Database::block_with_room(Table& table) {
     if (table.first_block == 0) return 0;
     if (table.last_block == 0) table.last_block = end_of_chain(*store_, table.first_block);
@@ -209,8 +317,7 @@ Position Database::block_with_room(Table& table) {
 void Database::append_row(Table& table, std::string_view row) {
     Position block = block_with_room(table);
     if (block == 0) {
-        block = store_->allocate();
-        journal_->note_block_taken(block);
+        block = take_block();
         if (table.first_block != 0) {
             modify(table.last_block, long_bytes(block));
             table.last_block = block;
@@ -232,10 +339,9 @@ Position Database::place_catalog_row(Table& table, std::string_view row) {
     Position position = slot ? cursor.position() : 0;
     if (!slot) {
         if (block_with_room(table) == 0) {
-            const Position block = store_->allocate();
+            const Position block = take_block();
             modify(table.last_block, long_bytes(block));
             table.last_block = block;
-            journal_->note_block_taken(block);
         }
         const int count = used_slots(*store_, table, table.last_block);
         position = table.slot_position(table.last_block, count);

@@ -68,14 +68,29 @@ public:
     void remove_for_good(const Removal& removal);
 
 private:
+    // What a transaction that did not end took of the file's blocks, as its journal tells it.
+    struct TakenBlocks {
+        // The newest first, each with whether it came from the free list.
+        std::vector<std::pair<Position, bool>> blocks;
+        // Where a link was written, and the block it leads to.
+        std::vector<std::pair<Position, Position>> links;
+        // The heads that the free list had as blocks were taken from it, the newest first.
+        std::vector<Position> heads;
+    };
+
     // False when the journal cannot be read or what it tells of cannot be undone.
     bool undo_unfinished_transaction(std::string_view path);
+    // Gives the blocks back to the free list.
+    void give_back(const TakenBlocks& taken);
     Position begin_statement();
     void end_transaction(bool begin_another);
-    void undo(Position start, Record ending);
+    // False when a rollback's old rows could not be put on the disk.
+    bool undo(Position start, Record ending);
     void write_back();
     void write_blocks();
     void modify(Position position, std::string_view bytes);
+    // A block for the transaction, and its records.
+    Position take_block();
     // The table's last block when it has a free slot, else 0.
     Position block_with_room(Table& table);
 

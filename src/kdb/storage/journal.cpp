@@ -163,6 +163,10 @@ bool is_transaction_mark(Record type) {
 // What undoing the record writes back, where it writes any, handed to `undo`.
 void visit_change(std::string_view record, const Journal::ChangeVisitor& undo) {
     const auto type = static_cast<Record>(record.front());
+    if (type == Record::block_taken) {
+        undo({type, decode_long(&record[1]), "", ""});
+        return;
+    }
     if (type == Record::blocks_freed) {
         undo({type, decode_long(&record[1]), long_bytes(0), std::string(record.substr(1 + long_size, long_size))});
         return;

@@ -28,8 +28,8 @@ enum class Record : char {
 // A row that a transaction changed: what undoing the change writes back at its place, the row inserted or the row as
 // it was before it was deleted or updated; and for an update, the row it made. Or the end of the free list that
 // blocks were freed to: undoing ends the list there again, and `new_row` is the link to the first block freed. Or
-// other bytes that it changed, in `image`, which cannot be undone: a link, a count of slots, or a table's first block
-// in its catalog row.
+// other bytes that it changed, in `image`, which rows do not undo: a link, a count of slots, a table's first block in
+// its catalog row, or the free list's head. Or a block taken, at `position`, with no bytes.
 struct RowChange {
     Record type;
     Position position;
@@ -45,13 +45,13 @@ public:
     // Starts the journal of a database anew, keeping the previous one, and puts it on the disk under its name. Null
     // when it cannot be made.
     static std::unique_ptr<Journal> create(std::string_view database_path);
-    // Hands `undo` the rows changed, the free list's ends moved and the other bytes changed by the last transaction of
-    // the journal that `create` would keep, when the journal ends before that transaction did, the newest first, one at
-    // a time as they are read back; none when it ended. The journal's last records tell it. Where they are not whole
-    // back to the last transaction's mark, as a write that a kill interrupted leaves them, the journal ends before its
-    // first record that is not whole: blocks are written only after the records of their changes. Fails with
-    // kdb_file_error where the journal is there but cannot be read; nothing is handed over unless every record of the
-    // transaction is whole.
+    // Hands `undo` the rows changed, the free list's ends moved, the blocks taken and the other bytes changed by the
+    // last transaction of the journal that `create` would keep, when the journal ends before that transaction did, the
+    // newest first, one at a time as they are read back; none when it ended. The journal's last records tell it. Where
+    // they are not whole back to the last transaction's mark, as a write that a kill interrupted leaves them, the
+    // journal ends before its first record that is not whole: blocks are written only after the records of their
+    // changes. Fails with kdb_file_error where the journal is there but cannot be read; nothing is handed over unless
+    // every record of the transaction is whole.
     using ChangeVisitor = std::function<void(const RowChange& change)>;
     static void visit_rows_left_unfinished(std::string_view database_path, const ChangeVisitor& undo);
 
