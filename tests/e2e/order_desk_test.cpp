@@ -5573,10 +5573,11 @@ TEST_F(OrderDesk, TheListsFollowTheWindowsHeight) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-// Orders read while the frame is maximised, and the frame then restored: the list that shows them all, in fewer rows
-// than before, turns no page into blank rows, and the newest stays selected on its top row. Before, the rows that
-// the read had emptied for its orders stayed the list's own, and Page Down turned it two rows into them.
-TEST_F(OrderDesk, RestoredAfterAReadTheOrdersTurnIntoNoBlankRows) {
+// A search and its orders read while the frame is maximised, and the frame then restored: each list, in fewer rows
+// than before, shows all it holds, turns no page into blank rows, and keeps its first row selected. Before, the rows
+// that the read had emptied for the orders stayed the list's own, and Page Down turned it two rows into them; the
+// customers' list kept the rows of the sixteen customers listed before the search, and turned into blank rows too.
+TEST_F(OrderDesk, RestoredAfterAReadTheListsTurnIntoNoBlankRows) {
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND orders = order_grid();
     ASSERT_TRUE(search("alder", "1 found"));
@@ -5603,6 +5604,17 @@ TEST_F(OrderDesk, RestoredAfterAReadTheOrdersTurnIntoNoBlankRows) {
     const std::optional<POINT> selected = current_row(order_grid());
     ASSERT_TRUE(selected.has_value());
     EXPECT_EQ(selected->y, newest->y);
+
+    const std::optional<POINT> found = current_row(customer_grid());
+    ASSERT_TRUE(found.has_value());
+    ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::customers));
+    ASSERT_TRUE(status_says(in_customers));
+    press_on_keyboard(VK_NEXT);
+    EXPECT_TRUE(status_says("Error: There is no more data"));
+    ASSERT_TRUE(went_idle(program(), "after Page Down in the customers"));
+    EXPECT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    ASSERT_TRUE(current_row(customer_grid()).has_value());
+    EXPECT_EQ(current_row(customer_grid())->y, found->y);
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
