@@ -495,7 +495,7 @@ std::optional<int> counted_through(const std::string& cursor, bool borrowed, con
 constexpr std::size_t rows_left_out_at_once = 50;
 // Rows that differ in one column alone are asked for by a list of its values, which nests nothing (RowQuestion::only):
 // as many at once as one statement of the current connection binds besides its `other_values`, so that a table that no
-// index serves is read once for as many rows as a source binds (SQLite's 32,766 from its version 3.32 on, 999 before;
+// index serves is read once for as many rows as a source binds (SQLite's as many as it was built to, up to 32,766;
 // dm_odb_most_bound_values). KDB binds any number, and looks a value up in a list of any length in one reading of the
 // table: it is asked for them all at once.
 std::size_t rows_listed_at_once(std::size_t other_values) {

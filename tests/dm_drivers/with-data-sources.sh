@@ -73,6 +73,15 @@ start_server() {
 port=1
 [[ $* != *Postgres* ]] || start_server
 
+# A test named for the server's collation ("ServersCollation") reads a database whose texts are ordered by the rules
+# of a language, as on a server set up for its country, not by their bytes.
+database=postgres
+if [[ $* == *Postgres* && $* == *ServersCollation* ]]; then
+    database=collated
+    PGPASSWORD='se;cret' "$programs/createdb" --host=127.0.0.1 --port="$port" --username=tester --template=template0 \
+        --encoding=UTF8 --locale=C.utf8 --locale-provider=icu --icu-locale=en-US "$database"
+fi
+
 # Only that suite mounts one, as it takes root: a test elsewhere named for a full disk needs none.
 if [[ $* == *--gtest_filter=FullDisk.* ]]; then
     if [ "$(id -u)" != 0 ] && ! sudo --non-interactive true 2>/dev/null; then
@@ -106,7 +115,7 @@ export ODBCSYSINI=$folder/drivers ODBCINSTINI=odbcinst.ini
 export ODBCINI=$folder/odbc.ini
 # A PostgreSQL source: its name, the code page it speaks, then any lines of its own.
 postgres_source() {
-    printf '[%s]\nDriver = PostgreSQL ANSI\nServername = 127.0.0.1\nPort = %s\nDatabase = postgres\n' "$1" "$port"
+    printf '[%s]\nDriver = PostgreSQL ANSI\nServername = 127.0.0.1\nPort = %s\nDatabase = %s\n' "$1" "$port" "$database"
     printf 'Username = tester\nPassword = se;cret\nCommLog = 0\nConnSettings = set client_encoding to '"'"'%s'"'"'\n' "$2"
     shift 2
     [ $# -eq 0 ] || printf '%s\n' "$@"

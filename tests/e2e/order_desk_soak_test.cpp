@@ -736,13 +736,17 @@ protected:
             press_on_keyboard(VK_F5);
             (void)step_shows([&] { return active_screen() == customers() || dialog_on_top(); });
         } else if (const HWND form = open_dialog()) {
-            // A form under the list takes neither clicks nor its close box there. A user would try its caption; should
-            // that not bring it up either, the errand does not begin, and the summary names the form.
+            // A form left open under the list, as the list brought up over it leaves it, takes no keys there. A user
+            // clicks its caption, which brings it up to stay, and closes it at the next step. Should the click not
+            // bring it up, or the desk take the input back from it, the errand does not begin, and the summary names
+            // the form.
             RECT area{};
             GetClientRect(form, &area);
             remember("a click on the caption of \"" + window_text(form) + "\" under the list");
+            ++tally["rest: a form under the list, its caption clicked"];
             click(form, {area.right / 2, -GetSystemMetrics(SM_CYCAPTION) / 2});
-            (void)step_shows([&] { return dialog_on_top() == form || !IsWindow(form) || !IsWindowVisible(form); });
+            const auto up = [&] { return dialog_on_top() == form || !IsWindow(form) || !IsWindowVisible(form); };
+            (void)step_shows([&] { return up() && program().comes_to_rest() && up(); });
         } else {
             remember("rest: Escape");
             press_key(VK_ESCAPE);

@@ -5304,10 +5304,13 @@ TEST_F(OrderDesk, AltMinusOpensTheMenuOfTheInnerWindowWhoseFieldHasTheKeyboard) 
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-// A double click on the tool bar's open customer opens two customer forms, the second over the first. Once the one in
-// front has closed by its close box, the other stands in front of the frame, where a click reaches it, and File > Exit
-// still ends the desk. Before, the first form stayed open behind the frame.
-TEST_F(OrderDesk, AFormLeftOpenUnderOneClosedByItsCloseBoxStandsInFrontOfTheFrame) {
+// A double click on the tool bar's open customer opens two customer forms, the second over the first with the list
+// brought up between them. Once the one in front has closed by its close box, the other stands in front of the frame,
+// where a click reaches it: a click on its caption brings it up, to take the keyboard and block the list until Esc
+// closes it, and a click on its close box closes it. Before, the first form stayed open behind the frame; then, in
+// front of it, each click on it gave the input back to the list below which it stayed, and nothing reached or closed
+// it.
+TEST_F(OrderDesk, AFormLeftOpenUnderOneClosedByItsCloseBoxComesUpAtAClick) {
     constexpr POINT open_customer{67, 33};  // the tool bar's button, in the frame
     const auto forms_shown = [] {
         std::vector<HWND> forms;
@@ -5316,29 +5319,49 @@ TEST_F(OrderDesk, AFormLeftOpenUnderOneClosedByItsCloseBoxStandsInFrontOfTheFram
         }
         return forms;
     };
-    ASSERT_NO_FATAL_FAILURE(start());
-    double_click(frame(), open_customer);
-    std::vector<HWND> forms;
-    ASSERT_TRUE(wait_until([&] {
-        forms = forms_shown();
-        return forms.size() == 2;
-    })) << forms.size()
-        << " forms open; " << desk_state(program());
-    ASSERT_TRUE(program().comes_to_rest());
-    const bool first_in_front = lies_in_front_of(forms[0], forms[1]);
-    const HWND top = first_in_front ? forms[0] : forms[1];
-    const HWND under = first_in_front ? forms[1] : forms[0];
-    const std::optional<POINT> close = caption_button(top, HTCLOSE);
-    ASSERT_TRUE(close);
-    click(GetDesktopWindow(), *close);
-    ASSERT_TRUE(closes(top));
-    ASSERT_TRUE(program().comes_to_rest());
-    RECT place{};
-    GetWindowRect(under, &place);
-    const POINT caption{(place.left + place.right) / 2, place.top + GetSystemMetrics(SM_CYCAPTION) / 2 + 2};
-    EXPECT_TRUE(wait_until([&] { return lies_in_front_of(under, frame()) && WindowFromPoint(caption) == under; }))
-        << "the form left open stands behind the frame; " << desk_state(program());
-    ASSERT_NO_FATAL_FAILURE(quit());
+    for (const LRESULT clicked : {HTCAPTION, HTCLOSE}) {
+        SCOPED_TRACE(clicked == HTCAPTION ? "its caption" : "its close box");
+        ASSERT_NO_FATAL_FAILURE(start());
+        double_click(frame(), open_customer);
+        std::vector<HWND> forms;
+        ASSERT_TRUE(wait_until([&] {
+            forms = forms_shown();
+            return forms.size() == 2;
+        })) << forms.size()
+            << " forms open; " << desk_state(program());
+        ASSERT_TRUE(program().comes_to_rest());
+        const bool first_in_front = lies_in_front_of(forms[0], forms[1]);
+        const HWND top = first_in_front ? forms[0] : forms[1];
+        const HWND under = first_in_front ? forms[1] : forms[0];
+        const std::optional<POINT> close = caption_button(top, HTCLOSE);
+        ASSERT_TRUE(close);
+        click(GetDesktopWindow(), *close);
+        ASSERT_TRUE(closes(top));
+        ASSERT_TRUE(program().comes_to_rest());
+        RECT place{};
+        GetWindowRect(under, &place);
+        const POINT caption{(place.left + place.right) / 2, place.top + GetSystemMetrics(SM_CYCAPTION) / 2 + 2};
+        ASSERT_TRUE(wait_until([&] { return lies_in_front_of(under, frame()) && WindowFromPoint(caption) == under; }))
+            << "the form left open stands behind the frame; " << desk_state(program());
+
+        if (clicked == HTCLOSE) {
+            const std::optional<POINT> its_close = caption_button(under, HTCLOSE);
+            ASSERT_TRUE(its_close);
+            click(GetDesktopWindow(), *its_close);
+            EXPECT_TRUE(closes(under)) << desk_state(program());
+        } else {
+            click(GetDesktopWindow(), caption);
+            const auto up = [&] {
+                return GetForegroundWindow() == under && IsChild(under, program().focus()) && !IsWindowEnabled(frame());
+            };
+            EXPECT_TRUE(wait_until(up) && program().comes_to_rest() && up())
+                << "the form did not come up; " << desk_state(program());
+            EXPECT_TRUE(status_says("The name on invoices and lists"));
+            press_key(VK_ESCAPE);
+            EXPECT_TRUE(closes(under)) << desk_state(program());
+        }
+        ASSERT_NO_FATAL_FAILURE(quit());
+    }
 }
 
 // F1 just after Esc closed the frame's menu, which leaves its bar chosen, shows the guide as F1 does elsewhere. Before,
@@ -6159,6 +6182,49 @@ TEST_P(CustomerSearch, AHeadingSortsEveryOrderWhereOneReadDoesNotBringThemAll) {
         ASSERT_TRUE(lists_first("order_no", each.first, each.count));
         EXPECT_TRUE(shows(customers(), "Orders of Alder && Finch Architects, 1000 of 1004 listed"));
     }
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// Where one read does not bring every customer or order, those that it brings are the first of the list's own sort on
+// every store, whatever order the server's collation gives texts: the list sorts by the characters' codes, an ampersand
+// before a full stop and a hyphen, where a server set up for English puts those first. A&B Supplies comes first by the
+// names, with no heading and with the names' heading, and first of those without a city, before the thousand A.B
+// customers; order 2000, of reference PO&1, first of Alder & Finch's by the references. Before, such a server read the
+// thousand A.B first and left A&B Supplies out of the list, and order 2000 out of the orders.
+TEST_P(CustomerSearch, TheFirstRowsThatOneReadBringsAreTheListsFirstWhateverTheServersCollation) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(reports_once_committed("added", R"(
+    vars number
+    for number = 100 while number < 1100 step 1
+        sql insert into customers (customer_no, name, search_key, on_hold) values (:number, 'A.B :number', \
+            'A.B :number', 0)
+    sql insert into customers (customer_no, name, search_key, on_hold) values (2000, 'A&B Supplies', 'A&B SUPPLIES', 0)
+)")),
+              "added\r\n");
+    const std::string day = GetParam() == "Kdb" ? "'2026/12/30 00::00::00'" : "'2026-12-30'";
+    ASSERT_NO_FATAL_FAILURE(add_orders(101, 1100, 1, day));
+    ASSERT_EQ(ask_database(reports_once_committed(
+                  "written", "\n    sql insert into orders values (2000, 1, " + day + ", 'PO&1', 10, 0.8, 10.8)\n")),
+              "written\r\n");
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    ASSERT_TRUE(counts(customers(), "1000 of 1017 listed"));
+    ASSERT_TRUE(lists_first("customer_no", "2000 100 1000", 3));
+    const HWND grid = customer_grid();
+    const std::optional<Headings> headings = headings_of(grid);
+    ASSERT_TRUE(headings);
+    for (const LONG across : {headings->width / 4, headings->width * 66 / 100}) {  // the names, the cities
+        click(grid, {across, headings->line});
+        ASSERT_TRUE(lists_first("customer_no", "2000 100 1000", 3));
+        EXPECT_TRUE(counts(customers(), "1000 of 1017 listed"));
+    }
+    ASSERT_TRUE(search("alder", "1 found"));
+    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects, 1000 of 1005 listed"));
+    const HWND orders = order_grid();
+    const std::optional<Headings> order_headings = headings_of(orders);
+    ASSERT_TRUE(order_headings);
+    click(orders, {order_headings->width * 35 / 100, order_headings->line});  // the references
+    EXPECT_TRUE(lists_first("order_no", "2000", 1));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

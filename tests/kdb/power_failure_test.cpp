@@ -173,6 +173,15 @@ std::string blocks_out_of_place(const std::string& file, const std::vector<int32
     return "";
 }
 
+// How many blocks the chain that begins at the block `first` of the database file `file` holds.
+size_t blocks_in_chain(const std::string& file, int64_t first) {
+    size_t count = 0;
+    // A chain longer than the file has blocks runs in a circle.
+    for (int64_t block = first; block != 0 && count <= file.size() / kdb::block_size; ++count)
+        block = kdb::decode_long(&file.at(static_cast<size_t>(block)));
+    return count;
+}
+
 // Opens the folder that held `files` as a power failure at each cut of `events` leaves it, six ways: nothing kept
 // beyond the disk, everything kept, and arbitrary parts; `check` is given each opening and its cut, and what it holds
 // must then take a change and its commit, and have each of its blocks in one chain. Stops at the first failure.
@@ -278,6 +287,40 @@ TEST_F(KdbPowerFailure, TheDiskHoldsWhatWasCommittedWhereverThePowerFails) {
     }
 }
 
+// A transaction left open whose writes the disk kept a sector at a time: a table made in a catalog slot of a dropped
+// one, its row beginning in the header block's first sector and going on in its second; and rows that span two
+// sectors and change in both, one updated twice, one inserted and then updated. Whichever sectors the disk kept, of
+// whichever write, the opening gives back what was committed: no half of the new catalog row bringing back the dropped
+// table, and no row half old and half new.
+TEST_F(KdbPowerFailure, AChangeTornBetweenSectorsIsUndoneWhereverThePowerFails) {
+    // The catalog's five rows and those of t, u, a and b put x's in the slot that crosses the first sector's end; the
+    // second row of a table of 259 bytes a row crosses it too.
+    given({"create table t (k int, s char(250))", "insert into t values (0, 'first')", "insert into t values (1, 'a')",
+           "create table u (k int, s char(250))", "insert into u values (0, 'first')", "create table a (x int)",
+           "create table b (x int)", "create table x (x int)"});
+    ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+    given({"drop table x"});
+    ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+    const std::string committed = state_of(db);
+    db.close();
+    const std::map<std::string, std::string> before = files_of_folder();
+
+    std::vector<DiskRecorder::Event> events;
+    {
+        DiskRecorder recorder;
+        db.open("d.db");
+        const auto text = [](char letter) { return "'" + std::string(250, letter) + "'"; };
+        given({"create table y (k int)", "insert into u values (1, " + text('i') + ")", "update t set s = " + text('m'),
+               "update t set s = " + text('n'), "update u set s = " + text('n')});
+        events = recorder.events();
+    }
+    kdb::storage_witness = nullptr;
+    db.close();
+    open_after_each_cut(before, events, [&](const KdbConnection& after, size_t cut) {
+        EXPECT_EQ(state_of(after), committed) << "cut " << cut << " of " << events.size();
+    });
+}
+
 // A program killed within a transaction leaves it to the next opening to undo, which then keeps the journal as the
 // previous one: wherever the power fails during that opening, the rows that the next opening finds are those committed,
 // and the blocks that the killed transaction took, from the free list or from the end of the file, are in the free list
@@ -292,6 +335,8 @@ TEST_F(KdbPowerFailure, AnOpeningThatUndoesAKilledTransactionLeavesWhatWasCommit
         given({"create table t (k int, s char(250))", "insert into t values (0, 'first')"});
         if (with_free_block) given({"create table u (x int)", "insert into u values (7)", "drop table u"});
         ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+        const int32_t first_of_t = std::stoi(db.run("select seek from systabs where tname = 't'"));
+        const size_t committed_blocks = blocks_in_chain(read_file("d.db").value(), first_of_t);
         given({"insert into t values (1, 'killed')", "insert into t values (2, 'killed')",
                "insert into t values (3, 'killed')", "insert into t values (4, 'killed')",
                "insert into t values (5, 'killed')", "insert into t values (6, 'killed')",
@@ -311,6 +356,9 @@ TEST_F(KdbPowerFailure, AnOpeningThatUndoesAKilledTransactionLeavesWhatWasCommit
         ASSERT_FALSE(events.empty());
         open_after_each_cut(killed, events, [&](const KdbConnection& after, size_t cut) {
             EXPECT_EQ(state_of(after), "t | t: 0,first") << "cut " << cut << " of " << events.size();
+            // The blocks that the killed inserts took are no longer the table's.
+            EXPECT_EQ(blocks_in_chain(read_file("cut/d.db").value(), first_of_t), committed_blocks)
+                << "cut " << cut << " of " << events.size();
         });
     }
 }

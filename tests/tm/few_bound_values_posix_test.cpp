@@ -1,5 +1,6 @@
-// Saves on a data source that binds no more than 999 values a statement, as SQLite did before its version 3.32:
-// SQLite's driver is made to answer such a version, and to refuse to prepare a statement of more markers.
+// Saves on a data source that binds fewer values a statement than SQLite does by default from its version 3.32 on:
+// SQLite's driver is made to refuse to prepare a statement of more markers, as SQLite before that version, or built to
+// bind fewer, does.
 #include <string>
 
 #include <kov/messages.h>
@@ -10,32 +11,28 @@
 
 namespace kov::test {
 
-// Where not empty, the version that every data source gives its DBMS (one_active_statement_posix_test.cpp wraps the
-// call); where not 0, the most markers of a statement that it prepares (refused_transaction_posix_test.cpp).
-extern std::string disguised_dbms_version;
+// Where not 0, the most markers of a statement that a data source prepares (refused_transaction_posix_test.cpp).
 extern std::size_t most_markers_prepared;
 
 namespace {
 
-constexpr std::size_t fewest_bound_values = 999;
+// A SQLite that binds at most `most` values a statement.
+struct FewerBound {
+    const char* name;
+    std::size_t most;
+};
 
-struct DisguisedAsAnOlderSqlite {
-    DisguisedAsAnOlderSqlite() {
-        disguised_dbms_version = "3.31.1";
-        most_markers_prepared = fewest_bound_values;
-    }
-    ~DisguisedAsAnOlderSqlite() {
-        disguised_dbms_version.clear();
-        most_markers_prepared = 0;
-    }
+struct Disguised {
+    explicit Disguised(const FewerBound& source) { most_markers_prepared = source.most; }
+    ~Disguised() { most_markers_prepared = 0; }
 };
 
 // Customers Ann and Bea, the orders in a table of neither key nor index, and a form that lists `listed` orders.
-class FewBoundValues : DisguisedAsAnOlderSqlite, public TmTest {
+class FewBoundValues : public testing::WithParamInterface<FewerBound>, Disguised, public TmTest {
 protected:
     static constexpr int listed = 2010;
 
-    FewBoundValues() {
+    FewBoundValues() : Disguised(GetParam()) {
         connect_to_empty("Sqlite");
         dbms({"sql create table customer (cust_id int primary key, name char(20))",
               "sql insert into customer values (1, 'Ann')", "sql insert into customer values (2, 'Bea')",
@@ -52,10 +49,17 @@ protected:
     }
 };
 
-// A new customer above more saved orders than two questions of such a source ask for: another program holds under
+// Before its version 3.32, the fewest of the sources'; built to bind fewer than 32,766, any number. Before, the most
+// was read from the version that the source gives, here one from 3.32 on: 32,766, and a question of more values than
+// the source binds was refused.
+INSTANTIATE_TEST_SUITE_P(On, FewBoundValues,
+                         testing::Values(FewerBound{"AsBeforeVersion332", 999}, FewerBound{"BuiltToBindFewer", 1234}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A new customer above more saved orders than one question of such a source asks for: another program holds under
 // her new number all of them but one, which the last question asks for. The save is refused; with that one held too,
 // she is saved. No question binds more values than the source does.
-TEST_F(FewBoundValues, ANewCustomerIsNotSavedUnderANumberThatLacksTheLastOfHerManySavedOrders) {
+TEST_P(FewBoundValues, ANewCustomerIsNotSavedUnderANumberThatLacksTheLastOfHerManySavedOrders) {
     const std::string lacking = std::to_string(1000 + listed - 5);
     ASSERT_NO_FATAL_FAILURE(type_cy_with_orders("3", listed));
     ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
@@ -78,9 +82,9 @@ TEST_F(FewBoundValues, ANewCustomerIsNotSavedUnderANumberThatLacksTheLastOfHerMa
 }
 
 // Ann deleted with her many orders, all of them on the form but, at first, her order 5000, which the form never
-// fetched: the question of her orders beside those that the form holds counts them in three lists. The save is
+// fetched: the question of her orders beside those that the form holds counts them in several lists. The save is
 // refused for that order; without it, she is deleted with her orders.
-TEST_F(FewBoundValues, ACustomerDeletedWithHerManyOrdersIsRefusedForAnOrderOffTheForm) {
+TEST_P(FewBoundValues, ACustomerDeletedWithHerManyOrdersIsRefusedForAnOrderOffTheForm) {
     dbms({format_text("sql insert into orders with recursive n(i) as (select 1 union all select i + 1 from n where i < "
                       "%d) select 1000 + i, 1, 'P1', 1 from n",
                       listed),

@@ -13,10 +13,8 @@
 
 namespace kov::test {
 
-// Where not empty, the name that every data source gives its DBMS (refused_transaction_posix_test.cpp sets it), and
-// the version (few_bound_values_posix_test.cpp).
+// Where not empty, the name that every data source gives its DBMS (refused_transaction_posix_test.cpp sets it).
 std::string disguised_dbms_name;
-std::string disguised_dbms_version;
 
 namespace {
 
@@ -32,9 +30,7 @@ extern "C" SQLRETURN __wrap_SQLGetInfo(SQLHDBC handle, SQLUSMALLINT what, SQLPOI
     const SQLRETURN code = __real_SQLGetInfo(handle, what, value, size, length);
     if (what == SQL_MAX_CONCURRENT_ACTIVITIES && kov::test::allows_one_active_statement && kov::odbc::succeeded(code))
         *static_cast<SQLUSMALLINT*>(value) = 1;
-    const std::string& name = what == SQL_DBMS_NAME  ? kov::test::disguised_dbms_name
-                              : what == SQL_DBMS_VER ? kov::test::disguised_dbms_version
-                                                     : std::string();
+    const std::string& name = what == SQL_DBMS_NAME ? kov::test::disguised_dbms_name : std::string();
     if (!name.empty() && kov::odbc::succeeded(code) && static_cast<std::size_t>(size) > name.size()) {
         std::memcpy(value, name.c_str(), name.size() + 1);
         if (length) *length = static_cast<SQLSMALLINT>(name.size());

@@ -1,9 +1,6 @@
 #include "dm/odbc/data_source.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,14 +13,16 @@ namespace {
 // SQLite's own code for a wait for another connection's lock that its busy timeout ended.
 constexpr SQLINTEGER sqlite_busy = 5;
 
-// The values that one statement binds at most: SQLite's from its version 3.32 on (before, the fewest); and
-// PostgreSQL's. Its driver prepares a statement on the server and has the server describe its parameters before it
-// runs it, by SQLDescribeParam or by SQLExecute alike: the server answers in one message of 6 bytes and 4 for each
-// parameter, and the client library takes that message no longer than 30,000 bytes; past it the library drops the
-// connection ("lost synchronization with server"). Run directly the driver takes 32,767, and past that its count of
-// them wraps: it refuses 32,768, and writes past its memory beyond. The server itself would take 65,535.
+// The values that one statement binds at most. SQLite's are as many as it was built to bind: by default 32,766 from its
+// version 3.32 on and 999 before, any number where its builder chose; it refuses to prepare a statement of more
+// markers, and is asked so (most_bound_values), up to the most that a question of the rows of a form asks for, as a
+// form holds at most 32,766 occurrences. PostgreSQL's driver prepares a statement on the server and has the server
+// describe its parameters before it runs it, by SQLDescribeParam or by SQLExecute alike: the server answers in one
+// message of 6 bytes and 4 for each parameter, and the client library takes that message no longer than 30,000 bytes;
+// past it the library drops the connection ("lost synchronization with server"). Run directly the driver takes 32,767,
+// and past that its count of them wraps: it refuses 32,768, and writes past its memory beyond. The server itself would
+// take 65,535.
 constexpr std::size_t sqlite_bound_values = 32766;
-constexpr std::array sqlite_binding_more{3, 32};
 constexpr std::size_t postgres_bound_values = 7498;  // (30,000 - 6) / 4
 
 // The schema of the first table of the name on the search path: the one that the name alone reaches.
@@ -54,20 +53,6 @@ SQLRETURN get_text(const ConnectionHandle& handle, SQLUSMALLINT what, std::strin
     const SQLRETURN code = SQLGetInfo(handle, what, buffer, sizeof buffer - 1, nullptr);
     text = buffer;
     return code;
-}
-
-// Whether a version written "3.40.1" is at least the major and minor version given; false where it is written
-// otherwise.
-bool version_at_least(std::string_view version, std::span<const int, 2> least) {
-    std::array<int, 2> parts{};
-    for (std::size_t n = 0; n < parts.size(); ++n) {
-        if (n > 0 && !version.starts_with('.')) return false;
-        if (n > 0) version.remove_prefix(1);
-        const auto [end, error] = std::from_chars(version.data(), version.data() + version.size(), parts[n]);
-        if (error != std::errc()) return false;
-        version.remove_prefix(static_cast<std::size_t>(end - version.data()));
-    }
-    return !std::ranges::lexicographical_compare(parts, least);
 }
 
 std::vector<SQLSMALLINT> substitutes_for(SQLSMALLINT type) {
@@ -149,7 +134,7 @@ int read_outer_joins(const ConnectionHandle& handle, connection_rec& connection)
     return 0;
 }
 
-void adapt_to_dbms(std::string_view name, std::string_view version, DataSource& source, connection_rec& connection) {
+void adapt_to_dbms(std::string_view name, DataSource& source, connection_rec& connection) {
     if (name.starts_with("Oracle")) {
         connection.flags |= DM_CONNECTION_BLANK_FOR_EMPTY;
         source.dialect = {.force_date_convert = 1, .force_char_binding = 1};
@@ -170,7 +155,7 @@ void adapt_to_dbms(std::string_view name, std::string_view version, DataSource& 
         source.commit_waits_for_readers = true;
         source.written_defaults = sqlite_written_defaults;
         source.keys_enforced = sqlite_keys_enforced;
-        if (version_at_least(version, sqlite_binding_more)) source.most_bound_values = sqlite_bound_values;
+        source.bound_values_to_learn = true;
     } else if (name.starts_with("PostgreSQL")) {
         source.bounds_waits_only_at_runs = true;
         source.lock_wait_bound = postgres_lock_wait_bound;
@@ -195,6 +180,28 @@ bool DataSource::converts_text_to(SQLSMALLINT type) const {
                                [&](const auto& row) { return row.first == type && (text_conversions & row.second); });
 }
 
+// Whether the source prepares a statement of that many markers.
+bool prepares_markers(const ConnectionHandle& handle, std::size_t markers) {
+    std::string text = "select 1 where 1 in (?";
+    text.reserve(text.size() + 2 * markers);
+    for (std::size_t n = 1; n < markers; ++n) text += ",?";
+    text += ")";
+    StatementHandle statement;
+    return succeeded(statement.allocate(handle)) && succeeded(SQLPrepare(statement, sql_text(text), SQL_NTS));
+}
+
+std::size_t most_bound_values(const ConnectionHandle& handle, DataSource& source) {
+    if (!source.bound_values_to_learn) return source.most_bound_values;
+    // Nothing is learned from a source that prepares not even one: it is asked again next time.
+    if (!prepares_markers(handle, 1)) return source.most_bound_values;
+    source.bound_values_to_learn = false;
+    // The most that prepares, trying the most that is asked for first, as most builds bind as many.
+    std::size_t prepared = 1, refused = sqlite_bound_values + 1;
+    for (std::size_t trying = sqlite_bound_values; refused - prepared > 1; trying = prepared + (refused - prepared) / 2)
+        (prepares_markers(handle, trying) ? prepared : refused) = trying;
+    return source.most_bound_values = prepared;
+}
+
 bool has_function(const ConnectionHandle& handle, SQLUSMALLINT function) {
     SQLUSMALLINT supported = SQL_FALSE;
     return succeeded(SQLGetFunctions(handle, function, &supported)) && supported;
@@ -206,14 +213,12 @@ int read_data_source(const ConnectionHandle& handle, DataSource& source, connect
     // A driver that cannot tell this is not asked for more.
     if (!succeeded(get_info(handle, SQL_ODBC_API_CONFORMANCE, source.api_conformance))) return 0;
 
-    std::string name, dbms_version, version;
+    std::string name, version;
     if (read_limits(handle, source, connection) || read_outer_joins(handle, connection) ||
         handle.check(get_text(handle, SQL_DBMS_NAME, name))) {
         return DM_DRIVER_FAILED;
     }
-    // A version it cannot tell is a version not known to bind more.
-    if (!succeeded(get_text(handle, SQL_DBMS_VER, dbms_version))) dbms_version.clear();
-    adapt_to_dbms(name, dbms_version, source, connection);
+    adapt_to_dbms(name, source, connection);
 
     SQLULEN autocommit = 0;
     source.has_autocommit = SQLGetConnectAttr(handle, SQL_ATTR_AUTOCOMMIT, &autocommit, 0, nullptr) == SQL_SUCCESS;

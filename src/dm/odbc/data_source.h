@@ -73,9 +73,12 @@ struct DataSource {
     // the catalog describes (SQLite's, which enforces them only once a connection turns them on; PostgreSQL's, where a
     // key's triggers are switched off); null where the source enforces those it describes.
     const char* keys_enforced = nullptr;
-    // The most values that one statement binds: the fewest of the sources', SQLite's before its version 3.32, where the
-    // source is not known to bind more.
+    // The most values that one statement binds (most_bound_values): the fewest of the sources', SQLite's before its
+    // version 3.32, where the source is not known to bind more.
     std::size_t most_bound_values = fewest_bound_values;
+    // Whether most_bound_values is still to be learned from the source, which refuses to prepare a statement of more
+    // markers (SQLite's).
+    bool bound_values_to_learn = false;
     // The most markers that one statement may hold, where a statement of more would cost the connection or the program
     // rather than be refused by the source (PostgreSQL's driver); none where the source refuses such a statement
     // itself. A statement of more is refused before it is sent.
@@ -85,6 +88,11 @@ struct DataSource {
 
 // Asks a connected handle, and sets the connection's flags, case handling and name limit. 0 or DM_DRIVER_FAILED.
 int read_data_source(const ConnectionHandle& handle, DataSource& source, connection_rec& connection);
+
+// The most values that one statement of the connection binds. Where the source tells it only by refusing to prepare a
+// statement of more markers, it is learned the first time it is asked, by preparing statements of a handle of its own
+// (at most some fifteen, of up to 32,766 markers); a source that prepares none is asked again the next time.
+std::size_t most_bound_values(const ConnectionHandle& handle, DataSource& source);
 
 bool has_function(const ConnectionHandle& handle, SQLUSMALLINT function);
 

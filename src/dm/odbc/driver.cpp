@@ -298,8 +298,8 @@ bool dm_odb_cursors_have_connections(const connection_rec* connection) {
 }
 
 std::size_t dm_odb_most_bound_values() {
-    const odbc_conn_rec* const data = current_own_data();
-    return data ? data->source.most_bound_values : odbc::fewest_bound_values;
+    odbc_conn_rec* const data = current_own_data();
+    return data ? odbc::most_bound_values(data->handle, data->source) : odbc::fewest_bound_values;
 }
 
 int dm_odb_preserves_cursor() {

@@ -44,7 +44,8 @@ bool dm_odb_committed_before_refusal(const connection_rec* connection, std::stri
 bool dm_odb_cursors_have_connections(const connection_rec* connection);
 
 // The most values that one statement of the current connection binds, where it is an ODBC one whose source is known to
-// bind that many (SQLite's from its version 3.32 on, PostgreSQL's); else the fewest of the sources', 999.
+// bind that many (SQLite's as it was built, learned from it up to 32,766; PostgreSQL's); else the fewest of the
+// sources', 999.
 std::size_t dm_odb_most_bound_values();
 
 // What becomes of a row that other rows name by a foreign key: it is deleted, or its key changes.

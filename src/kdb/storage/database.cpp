@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
 
 #include "kdb/failure.h"
 
@@ -37,12 +38,56 @@ std::string left_by(const RowChange& change) {
 // A disk may write a block a sector at a time, so that a power failure can keep a part of a change.
 constexpr Position sector_size = 512;
 
+// Calls `visit(offset, length)` for each part of the `size` bytes at `position` that lies in one sector, while it
+// answers true. True when every part answered true.
+template <typename Visit>
+bool every_sector(Position position, size_t size, Visit visit) {
+    const int64_t end = int64_t{position} + static_cast<int64_t>(size);
+    for (int64_t from = position; from < end;) {
+        const int64_t to = std::min(end, (from / sector_size + 1) * sector_size);
+        if (!visit(static_cast<size_t>(from - position), static_cast<size_t>(to - from))) return false;
+        from = to;
+    }
+    return true;
+}
+
+// What the later updates and deletes of a transaction left at their rows and found there, sector by sector: a row
+// changed more than once may keep a sector of each change. A sector is known by the hash of its bytes, so that an
+// opening holds some 100 bytes for each sector of a row changed, not the row. Inserts are not held: an insert is the
+// first change of its row, but in a catalog slot used again, where any deleted row will do.
+class LaterVersions {
+public:
+    void add(const RowChange& change) {
+        if (change.type != Record::updated && change.type != Record::deleted) return;
+        for (const std::string& version : {left_by(change), change.image}) {
+            every_sector(change.position, version.size(), [&](size_t offset, size_t length) {
+                sectors_[change.position + static_cast<Position>(offset)].push_back(
+                    hash(std::string_view(version).substr(offset, length)));
+                return true;
+            });
+        }
+    }
+
+    // Whether a later change left or found `bytes` in the sector's part that begins at `position`.
+    bool has(Position position, std::string_view bytes) const {
+        const auto found = sectors_.find(position);
+        return found != sectors_.end() && std::ranges::find(found->second, hash(bytes)) != found->second.end();
+    }
+
+private:
+    static size_t hash(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
+
+    std::unordered_map<Position, std::vector<size_t>> sectors_;
+};
+
 // Whether `bytes`, at the change's place, are what the change left there, in each sector that the place spans, or in a
-// sector where the disk did not keep it what was there before: the old row of a delete or an update, a slot never used
-// for an insert. An insert whose first byte's sector holds what it left is taken whatever the rest holds, since its
-// slot may have held a deleted row. Bytes that a later change within rows set, as a table's first block in its catalog
-// row after the row was inserted, may be either, since its block may not have been written.
-bool holds_what_was_left(std::string bytes, const RowChange& change, const std::vector<RowChange>& later_in_rows) {
+// sector where the disk did not keep it what was there before, the old row of a delete or an update or a slot never
+// used for an insert, or what a later change of the row left or found. An insert whose first byte's sector holds what
+// it left is taken whatever the rest holds, since its slot may have held a deleted row. Bytes that a later change
+// within rows set, as a table's first block in its catalog row after the row was inserted, may be either, since its
+// block may not have been written.
+bool holds_what_was_left(std::string bytes, const RowChange& change, const std::vector<RowChange>& later_in_rows,
+                         const LaterVersions& later_versions) {
     const std::string left = left_by(change);
     if (bytes.size() != left.size()) return false;
     for (const RowChange& later : later_in_rows) {
@@ -54,22 +99,16 @@ bool holds_what_was_left(std::string bytes, const RowChange& change, const std::
             bytes[offset] = left[offset];
         }
     }
-    const int64_t end = int64_t{change.position} + std::ssize(left);
-    for (int64_t from = change.position; from < end;) {
-        const int64_t to = std::min(end, (from / sector_size + 1) * sector_size);
-        const auto offset = static_cast<size_t>(from - change.position);
-        const auto length = static_cast<size_t>(to - from);
+    const bool inserted = change.type == Record::inserted;
+    const auto first_sector = std::min<size_t>(left.size(), sector_size - change.position % sector_size);
+    if (inserted && bytes.compare(0, first_sector, left, 0, first_sector) == 0) return true;
+    return every_sector(change.position, left.size(), [&](size_t offset, size_t length) {
         const std::string_view held = std::string_view(bytes).substr(offset, length);
-        const bool kept = held == std::string_view(left).substr(offset, length);
-        if (change.type == Record::inserted) {
-            if (kept && offset == 0) return true;
-            if (!kept && held.find_first_not_of('\0') != std::string_view::npos) return false;
-        } else if (!kept && held != std::string_view(change.image).substr(offset, length)) {
-            return false;
-        }
-        from = to;
-    }
-    return true;
+        const bool before = inserted ? held.find_first_not_of('\0') == std::string_view::npos
+                                     : held == std::string_view(change.image).substr(offset, length);
+        return before || held == std::string_view(left).substr(offset, length) ||
+               later_versions.has(change.position + static_cast<Position>(offset), held);
+    });
 }
 
 }  // namespace
@@ -98,6 +137,7 @@ bool Database::undo_unfinished_transaction(std::string_view path) {
     bool written = true;
     // Links and counts of slots lie in the blocks' heads, so that few changes are kept here.
     std::vector<RowChange> later_in_rows;
+    LaterVersions later_versions;
     TakenBlocks taken;
     bool head_just_seen = false;
     const auto undo_change = [&](const RowChange& change) {
@@ -124,7 +164,10 @@ bool Database::undo_unfinished_transaction(std::string_view path) {
         // put back from a copy.
         const auto size = static_cast<Position>(change.image.size());
         if (change.position < 0 || change.position > file_end - size) return;
-        if (!holds_what_was_left(store_->read(change.position, size), change, later_in_rows)) return;
+        const bool as_left =
+            holds_what_was_left(store_->read(change.position, size), change, later_in_rows, later_versions);
+        later_versions.add(change);
+        if (!as_left) return;
         store_->write(change.position, change.image);
         if (change.type != Record::blocks_freed)
             store_->write(change.position, status_byte(change.type == Record::inserted ? row_deleted : row_live));
