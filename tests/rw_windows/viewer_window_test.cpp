@@ -243,6 +243,9 @@ protected:
     // From "Ready" opens "Runs" (added by the test), connects `commands` to it and starts its long run with F4: the
     // progress window's Cancel, or null.
     HWND open_runs_and_start_long_run(DdeCommands& commands);
+    // The same for a long document of `pages` pages, where `commands` can run "ask", which asks "Go on?" in a Yes and
+    // No box titled "Held" and titles the frame "answer" and the box's answer.
+    HWND start_long_run_that_asks(DdeCommands& commands, int pages);
 
     // The keys typed ahead since the progress window of `cancel` showed at `shown` settle. A message box that
     // `commands` open over it sets them aside; Esc answers the box, `after_box` runs while the run goes on, and a
@@ -3564,6 +3567,14 @@ HWND ViewerWindow::open_runs_and_start_long_run(DdeCommands& commands) {
     return progress_cancel();
 }
 
+HWND ViewerWindow::start_long_run_that_asks(DdeCommands& commands, int pages) {
+    if (!write_pages("pages.rwm", pages, 40)) return nullptr;
+    add_screen("runs", runs_screen);
+    // A module whose entry code asks, run by its name.
+    add_file("ask", "@app()->title = \"answer \" ## sm_message_box(\"Go on?\", \"Held\", SM_MB_YESNO, \"\")\n");
+    return open_runs_and_start_long_run(commands);
+}
+
 void ViewerWindow::set_keys_aside_and_stop_run(DdeCommands& commands, HWND cancel, DWORD shown,
                                                const std::function<void()>& after_box) {
     // Typed ahead, however long they took: kovrun has been back for its messages since, and the run goes on.
@@ -3586,12 +3597,8 @@ void ViewerWindow::set_keys_aside_and_stop_run(DdeCommands& commands, HWND cance
 // once the box had gone.
 TEST_F(ViewerWindow, AMessageBoxOverTheProgressWindowReadsOnlyItsOwnKeys) {
     constexpr int pages = 2000;
-    ASSERT_TRUE(write_pages("pages.rwm", pages, 40));
-    add_screen("runs", runs_screen);
-    // A module whose entry code asks, run by its name.
-    add_file("ask", "@app()->title = \"answer \" ## sm_message_box(\"Go on?\", \"Held\", SM_MB_YESNO, \"\")\n");
     DdeCommands commands;
-    const HWND cancel = open_runs_and_start_long_run(commands);
+    const HWND cancel = start_long_run_that_asks(commands, pages);
     ASSERT_TRUE(cancel);
     // The settling time counts from the moment the progress window showed, before anything else is looked at.
     const DWORD shown = GetTickCount();
@@ -3765,11 +3772,8 @@ INSTANTIATE_TEST_SUITE_P(Order, EscInAnotherProgram,
 // it; the run goes on until Esc stops it.
 TEST_F(ViewerWindow, AnEscPressedInAnotherProgramAsABoxOfOursComesUpIsThatProgramsOwn) {
     constexpr int pages = 2000;
-    ASSERT_TRUE(write_pages("pages.rwm", pages, 40));
-    add_screen("runs", runs_screen);
-    add_file("ask", "@app()->title = \"answer \" ## sm_message_box(\"Go on?\", \"Held\", SM_MB_YESNO, \"\")\n");
     DdeCommands commands;
-    const HWND cancel = open_runs_and_start_long_run(commands);
+    const HWND cancel = start_long_run_that_asks(commands, pages);
     ASSERT_TRUE(cancel);
     const DWORD shown = GetTickCount();
     const HWND progress = GetAncestor(cancel, GA_ROOT);
