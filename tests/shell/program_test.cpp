@@ -295,6 +295,34 @@ TEST_F(Shell, AWindowOfItsOwnThatTheFirstScreenOpensComesUpInFront) {
     }
 }
 
+// Windows of the program's own that the frame owns stand in front of it, as the window system keeps them, a minimised
+// one too; left behind it, they come back there as the program waits for input, several in the order they stood in.
+// (The display layer can show the frame over them as another window goes, and take that for the window order.)
+// Before, a window of its own that started minimised stood behind the frame, where nothing of it showed.
+TEST_F(Shell, WindowsThatTheFrameOwnsStandInFrontOfIt) {
+    constexpr const char* own = "border = true\nlines = 3\ncolumns = 12\ntop_level = true\nowned_by_frame = true";
+    // A window of its own comes minimised only as it starts so: its system menu minimises nothing.
+    add_screen("one", std::string("title = 'First'\nstart_minimized = true\n") + own);
+    add_screen("two", std::string("title = 'Second'\n") + own);
+    start(opening_screen("Opener", "        call sm_jwindow(\"one\")\n        call sm_jwindow(\"two\")\n"));
+    const HWND first = screen("First");
+    const HWND second = screen("Second");
+    ASSERT_TRUE(first && second);
+    ASSERT_EQ(GetWindow(first, GW_OWNER), frame());
+    ASSERT_TRUE(wait_until([&] { return IsIconic(first) && IsWindowVisible(first); }));
+    const auto both_in_front = [&] { return lies_in_front_of(first, frame()) && lies_in_front_of(second, frame()); };
+    EXPECT_TRUE(program().comes_to_rest() && both_in_front())
+        << "the minimised one in front: " << lies_in_front_of(first, frame())
+        << ", the other: " << lies_in_front_of(second, frame());
+
+    const bool second_in_front = lies_in_front_of(second, first);
+    SetWindowPos(frame(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    EXPECT_TRUE(program().comes_to_rest() && both_in_front())
+        << "the minimised one in front: " << lies_in_front_of(first, frame())
+        << ", the other: " << lies_in_front_of(second, frame());
+    EXPECT_EQ(lies_in_front_of(second, first), second_in_front);
+}
+
 // Alt+F4 reaches the frame through Windows, and the dialogue asks before it ends the program.
 TEST_F(Shell, AltF4AsksBeforeClosing) {
     start(main_screen());
