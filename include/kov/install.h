@@ -49,11 +49,6 @@ enum { KOV_INSTALL_QUERY = -1 };
  * An unknown kind returns null. When memory runs out nothing changes, *count is -1 and the result null. */
 KOV_API installed_function_rec* sm_install(int kind, const installed_function_rec* rows, int* count);
 
-/* The slots through which one part of the run-time reaches another that its start-up fills: the name of the one at
- * `index` (from 0), storing in *filled 1 when it holds a function now and 0 when it is empty; null past the last. The
- * name stays valid for the whole run. */
-KOV_API const char* sm_install_slot(int index, int* filled);
-
 enum { KOV_SLIB_REVERSED = 0, KOV_SLIB_AS_WRITTEN = 1 };
 enum {
     KOV_SLIB_INTEGER = 0,

@@ -1,9 +1,6 @@
 #include "kovrun/slots.h"
 
 #include <algorithm>
-#include <cstddef>
-
-#include <kov/install.h>
 
 #include "com/activex/properties.h"
 #include "com/engine/automation.h"
@@ -28,7 +25,6 @@
 #include "objects/report_hook.h"
 #include "px/fields/field_changes.h"
 #include "px/widgets/chart.h"
-#include "runtime/boundary.h"
 #include "runtime/display_hook.h"
 #include "runtime/messages.h"
 #include "runtime/platform_hook.h"
@@ -194,14 +190,3 @@ constexpr ProgramSlot program_slots[] = {
 std::span<const ProgramSlot> app_program_slots() { return program_slots; }
 
 }  // namespace kov
-
-using namespace kov;
-
-const char* sm_install_slot(int index, int* filled) try {
-    const std::span slots = app_program_slots();
-    if (index < 0 || static_cast<std::size_t>(index) >= slots.size()) return nullptr;
-    const ProgramSlot& slot = slots[static_cast<std::size_t>(index)];
-    if (filled) *filled = slot.filled() ? 1 : 0;
-    return slot.name.data();
-}
-KOV_BOUNDARY(nullptr)

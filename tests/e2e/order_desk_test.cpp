@@ -5601,6 +5601,51 @@ TEST_F(OrderDesk, TheListsFollowTheWindowsHeight) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// A search and its orders read while the frame is maximised, and the frame then restored: each list, in fewer rows
+// than before, shows all it holds, turns no page into blank rows, and keeps its first row selected. Before, the rows
+// that the read had emptied for the orders stayed the list's own, and Page Down turned it two rows into them; the
+// customers' list kept the rows of the sixteen customers listed before the search, and turned into blank rows too.
+TEST_F(OrderDesk, RestoredAfterAReadTheListsTurnIntoNoBlankRows) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND orders = order_grid();
+    ASSERT_TRUE(search("alder", "1 found"));
+    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    std::optional<POINT> newest;
+    ASSERT_TRUE(wait_until([&] { return (newest = current_row(orders)).has_value(); }));
+    const auto height = [](HWND window) {
+        RECT place{};
+        GetWindowRect(window, &place);
+        return place.bottom - place.top;
+    };
+    // Seven rows, and five once restored: the four orders and the empty row below them fill them.
+    constexpr LONG row = 19;  // of the sample's font
+    const LONG maximised = height(orders);
+    choose_on_keyboard(VK_SPACE, 'R');
+    ASSERT_TRUE(wait_until([&] { return !IsZoomed(frame()) && height(order_grid()) == maximised - 2 * row; }))
+        << height(order_grid()) << " of " << maximised;
+    ASSERT_TRUE(went_idle(program(), "restored"));
+    ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders));
+    ASSERT_TRUE(status_says(in_orders));
+    press_on_keyboard(VK_NEXT);
+    EXPECT_TRUE(status_says("Error: There is no more data"));
+    ASSERT_TRUE(went_idle(program(), "after Page Down in the orders"));
+    const std::optional<POINT> selected = current_row(order_grid());
+    ASSERT_TRUE(selected.has_value());
+    EXPECT_EQ(selected->y, newest->y);
+
+    const std::optional<POINT> found = current_row(customer_grid());
+    ASSERT_TRUE(found.has_value());
+    ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::customers));
+    ASSERT_TRUE(status_says(in_customers));
+    press_on_keyboard(VK_NEXT);
+    EXPECT_TRUE(status_says("Error: There is no more data"));
+    ASSERT_TRUE(went_idle(program(), "after Page Down in the customers"));
+    EXPECT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    ASSERT_TRUE(current_row(customer_grid()).has_value());
+    EXPECT_EQ(current_row(customer_grid())->y, found->y);
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // In a window too low for the whole list, customers far down it are renamed one after the other. The list is read
 // again from its top and scrolls down to each, and shows them as saved. Before, a row that the grid's window still
 // showed while the list was read kept the name and contact that it showed before.

@@ -22,14 +22,13 @@ static const struct {
 };
 
 /* Writes what is installed, one a line: the name of every function that KPL calls by prototype as it stands, every
-   function of the other lists as "kind: name", "kind hook" for each single hook that is set, and "slot: name" for each
-   slot between the run-time's parts that holds a function. A row without a function, which answers as if nothing were
-   installed, has " (no function)" after its name, and so has an empty slot. Returns how many lines, or -1. */
+   function of the other lists as "kind: name", and "kind hook" for each single hook that is set. A row without a
+   function, which answers as if nothing were installed, has " (no function)" after its name. Returns how many lines,
+   or -1. */
 __declspec(dllexport) int list_kpl_functions(const char* file_name) {
     FILE* file = fopen(file_name, "w");
     if (!file) return -1;
     int lines = 0;
-    const char* name = NULL;
     for (size_t k = 0; k < sizeof kinds / sizeof kinds[0]; ++k) {
         const int kind = kinds[k].kind;
         int count = KOV_INSTALL_QUERY;
@@ -39,7 +38,7 @@ __declspec(dllexport) int list_kpl_functions(const char* file_name) {
             continue;
         }
         for (int row = 0; row < count; ++row) {
-            name = rows[row].name ? rows[row].name : "";
+            const char* name = rows[row].name ? rows[row].name : "";
             const char* missing = rows[row].function ? "" : " (no function)";
             if (kind == KOV_HOOK_PROTOTYPED) {
                 lines += fprintf(file, "%s%s\n", name, missing) > 0;
@@ -47,10 +46,6 @@ __declspec(dllexport) int list_kpl_functions(const char* file_name) {
                 lines += fprintf(file, "%s: %s%s\n", kinds[k].label, name, missing) > 0;
             }
         }
-    }
-    int filled = 0;
-    for (int index = 0; (name = sm_install_slot(index, &filled)) != NULL; ++index) {
-        lines += fprintf(file, "slot: %s%s\n", name, filled ? "" : " (no function)") > 0;
     }
     return fclose(file) == 0 ? lines : -1;
 }

@@ -49,8 +49,8 @@ TEST_F(ApplicationLibrary, IsLoadedFromKplAndCallsBack) {
     EXPECT_TRUE(frame_title_becomes("42"));
 }
 
-// The run-time's own functions that KPL and the screens call, its hooks, and the slots between its parts that start-up
-// fills, as a library finds them installed once the program runs.
+// The run-time's own functions that KPL and the screens call, and its hooks, as a library finds them installed once the
+// program runs.
 TEST_F(ApplicationLibrary, FindsEveryFunctionAndHookOfTheRunTimeInstalled) {
     start_with("list_kpl_functions(s)", R"(@app()->title = "listed " ## list_kpl_functions("installed.txt"))");
     ASSERT_TRUE(wait_until([&] { return window_text(frame()).starts_with("listed "); }));

@@ -1,6 +1,5 @@
 // The program's own start-up, in this process: once it has run, every slot through which one area reaches another
-// is filled, so that nothing answers as if its component were missing (the running program's list is checked by the
-// interface's tests against the slots that must be filled).
+// is filled, so that nothing answers as if its component were missing. The slots are the program's own list of them.
 #include "kovrun/startup.h"
 
 #include <windows.h>
