@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <future>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -1054,6 +1056,142 @@ TEST_F(Shell, APressOnTheCoverWhereTheRestoredFrameNoLongerStandsLeavesTheProgra
     EXPECT_TRUE(wait_until([&] { return child_windows(nullptr, "kovcover").empty(); }));
     EXPECT_EQ(GetForegroundWindow(), frame())
         << window_class(GetForegroundWindow()) << " \"" << window_text(GetForegroundWindow()) << "\" is in front";
+}
+
+// A window of the test's own, made and looked after by a thread of its own that takes no message until it is let
+// go: a press that the window system gives it meanwhile waits, and under Wine the display does not move it in the
+// window order as its thread takes messages.
+class WindowOfAQuietThread {
+public:
+    WindowOfAQuietThread(POINT at, SIZE size)
+        : thread_([this, at, size] {
+              const PlainWindow window(RGB(200, 0, 0), at, size);
+              window_ = window.window;
+              made_.set_value();
+              let_go_.get_future().wait();
+              pump_messages();
+              answered_.set_value();
+              ended_.get_future().wait();
+          }) {
+        made_.get_future().wait();
+    }
+    WindowOfAQuietThread(const WindowOfAQuietThread&) = delete;
+    WindowOfAQuietThread& operator=(const WindowOfAQuietThread&) = delete;
+    ~WindowOfAQuietThread() {
+        let_go();
+        ended_.set_value();
+        thread_.join();
+    }
+
+    HWND window() const { return window_; }
+    // Its thread takes the messages that wait for it, and from then on none.
+    void let_go() {
+        if (let_go_called_) return;
+        let_go_called_ = true;
+        let_go_.set_value();
+        answered_.get_future().wait();
+    }
+
+private:
+    HWND window_ = nullptr;
+    bool let_go_called_ = false;
+    std::promise<void> made_, let_go_, answered_, ended_;
+    std::thread thread_;
+};
+
+// Restored from maximised, the frame comes in front of another program's window that stood in front of it. A press
+// where that window stands and the frame no longer does, in the middle of the change while the cover still shows the
+// frame maximised, is the cover's as any press where the frame no longer stands: the window now behind the frame does
+// not take the front from the program. It did while the program had not yet put back what takes such presses behind
+// the frame's new place in the window order.
+TEST_F(Shell, APressDuringARestoreWhereAWindowNowBehindTheFrameStandsLeavesTheProgramInFront) {
+    start(main_screen(), small_frame());
+    ASSERT_TRUE(screen("Main"));
+    PostMessageA(frame(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    ASSERT_TRUE(wait_until([&] { return IsZoomed(frame()) && GetForegroundWindow() == frame(); }));
+    ASSERT_TRUE(program().comes_to_rest());
+    ASSERT_TRUE(wait_until([&] { return child_windows(nullptr, "kovcover").empty(); }));
+    // Near the display's corner, which the frame filled maximised, shown in front of it without taking the front.
+    constexpr int side = 50;
+    WindowOfAQuietThread other({GetSystemMetrics(SM_CXSCREEN) - 2 * side, GetSystemMetrics(SM_CYSCREEN) - 2 * side},
+                               {side, side});
+    ASSERT_TRUE(other.window() && lies_in_front_of(other.window(), frame()));
+    const POINT on_other{GetSystemMetrics(SM_CXSCREEN) - side - side / 2,
+                         GetSystemMetrics(SM_CYSCREEN) - side - side / 2};
+    PostMessageA(frame(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    // The program is held as the frame has come forward, as a loaded machine could hold it there.
+    const auto come_forward = [&](HWND cover) {
+        RECT place{};
+        GetWindowRect(frame(), &place);
+        return IsWindowVisible(cover) && !IsZoomed(frame()) && !PtInRect(&place, on_other) &&
+               lies_in_front_of(frame(), other.window());
+    };
+    bool pressed = false;
+    for (const DWORD start = GetTickCount(); !pressed && GetTickCount() - start < patience_ms;) {
+        const std::vector<HWND> covers = child_windows(nullptr, "kovcover");
+        if (covers.empty() || !come_forward(covers.front())) continue;
+        const HeldThread in_the_change(frame());
+        if (!come_forward(covers.front())) continue;
+        POINT at = on_other;
+        ScreenToClient(covers.front(), &at);
+        click(covers.front(), at);
+        pressed = true;
+    }
+    ASSERT_TRUE(pressed) << "no cover showed over the frame come forward";
+    ASSERT_TRUE(program().comes_to_rest());
+    EXPECT_TRUE(wait_until([&] { return child_windows(nullptr, "kovcover").empty(); }));
+    // Given the press, the other window would take the front as its thread takes it.
+    other.let_go();
+    EXPECT_EQ(GetForegroundWindow(), frame())
+        << window_class(GetForegroundWindow()) << " \"" << window_text(GetForegroundWindow()) << "\" is in front";
+}
+
+// What the display shows in the middle of the window.
+COLORREF middle_of_screen(HWND window) {
+    const Picture shown = Picture::of_screen(window);
+    return shown.at({shown.width() / 2, shown.height() / 2});
+}
+
+// Restored from maximised, the frame comes into view at its new place drawn whole, and with it what stands beside it
+// there, as it is: here another program's window that the frame maximised hid. The display never shows the frame
+// maximised around the restored one, as it did for the moment that the cover took to go.
+TEST_F(Shell, RestoredFromMaximisedTheFrameComesIntoViewWithWhatStandsBesideIt) {
+    // In the display's corner, which the frame leaves restored, a window of the test's own that stands behind it.
+    constexpr int side = 50;
+    const POINT corner{GetSystemMetrics(SM_CXSCREEN) - side, GetSystemMetrics(SM_CYSCREEN) - side};
+    const COLORREF beside = RGB(200, 0, 0);
+    const PlainWindow behind(beside, {corner.x - side / 2, corner.y - side / 2}, {side, side});
+    ASSERT_TRUE(behind.window);
+    start(main_screen(), small_frame());
+    ASSERT_TRUE(screen("Main"));
+    RECT restored{};
+    GetWindowRect(frame(), &restored);
+    ASSERT_FALSE(PtInRect(&restored, corner));
+    ASSERT_TRUE(lies_in_front_of(frame(), behind.window));
+    // Within the restored frame's edge, which the frame maximised shows otherwise.
+    const POINT edge{restored.right - 3, restored.bottom - 3};
+    PostMessageA(frame(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    ASSERT_TRUE(wait_until([&] { return IsZoomed(frame()) && GetForegroundWindow() == frame(); }));
+    ASSERT_TRUE(program().comes_to_rest());
+    ASSERT_TRUE(wait_until([&] { return child_windows(nullptr, "kovcover").empty(); }));
+    ASSERT_TRUE(painted(frame()));
+    const COLORREF maximised_at_edge = Picture::of_screen().at(edge);
+    ASSERT_NE(Picture::of_screen().at(corner), beside);
+
+    PostMessageA(frame(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    // Looked at while the program is held with the cover up, as a loaded machine could hold it, once the restored
+    // frame shows: the test's window there shows as soon as it has painted what comes into view of it.
+    std::optional<bool> shown_beside;
+    for (const DWORD start = GetTickCount(); !shown_beside && GetTickCount() - start < patience_ms;) {
+        const std::vector<HWND> covers = child_windows(nullptr, "kovcover");
+        if (covers.empty() || IsZoomed(frame())) continue;
+        const HeldThread with_the_cover(frame());
+        if (!IsWindowVisible(covers.front()) || Picture::of_screen().at(edge) == maximised_at_edge) continue;
+        shown_beside = wait_until([&] { return middle_of_screen(behind.window) == beside; });
+    }
+    ASSERT_TRUE(shown_beside) << "the restored frame never showed while the cover did";
+    EXPECT_TRUE(*shown_beside) << "beside the restored frame the display still shows it maximised";
+    ASSERT_TRUE(program().comes_to_rest());
 }
 
 // A screen that opens over a maximised one, maximised as it takes the input or because it starts so, takes its place at
