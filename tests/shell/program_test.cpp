@@ -196,6 +196,27 @@ protected:
         return looks_as_it_comes_into_view(frame(), title, most_looks, on_show);
     }
 
+    // Presses the cover at `at`, a point of the display, in a moment when `ready(cover)` holds with the program held
+    // there, as a loaded machine could hold it; then waits for the program to rest and the cover to go. Whether it
+    // pressed.
+    template <typename Ready>
+    bool press_on_cover_when(Ready ready, POINT at) {
+        bool pressed = false;
+        for (const DWORD start = GetTickCount(); !pressed && GetTickCount() - start < patience_ms;) {
+            const std::vector<HWND> covers = child_windows(nullptr, "kovcover");
+            if (covers.empty() || !ready(covers.front())) continue;
+            const HeldThread held(frame());
+            if (!ready(covers.front())) continue;
+            ScreenToClient(covers.front(), &at);
+            click(covers.front(), at);
+            pressed = true;
+        }
+        if (!pressed) return false;
+        EXPECT_TRUE(program().comes_to_rest());
+        EXPECT_TRUE(wait_until([&] { return child_windows(nullptr, "kovcover").empty(); }));
+        return true;
+    }
+
     std::string option(const char* key) const {
         char value[64];
         GetPrivateProfileStringA("Corvane Options", key, "absent", value, sizeof value, ini_file().c_str());
@@ -1040,20 +1061,8 @@ TEST_F(Shell, APressOnTheCoverWhereTheRestoredFrameNoLongerStandsLeavesTheProgra
         GetWindowRect(frame(), &place);
         return !IsZoomed(frame()) && !PtInRect(&place, corner) && !GetUpdateRect(frame(), nullptr, FALSE);
     };
-    bool pressed = false;
-    for (const DWORD start = GetTickCount(); !pressed && GetTickCount() - start < patience_ms;) {
-        const std::vector<HWND> covers = child_windows(nullptr, "kovcover");
-        if (covers.empty() || !restored()) continue;
-        const HeldThread in_the_cover(frame());
-        if (!IsWindowVisible(covers.front()) || !restored()) continue;
-        POINT at = corner;
-        ScreenToClient(covers.front(), &at);
-        click(covers.front(), at);
-        pressed = true;
-    }
-    ASSERT_TRUE(pressed) << "no cover showed over the restored frame";
-    ASSERT_TRUE(program().comes_to_rest());
-    EXPECT_TRUE(wait_until([&] { return child_windows(nullptr, "kovcover").empty(); }));
+    ASSERT_TRUE(press_on_cover_when([&](HWND cover) { return IsWindowVisible(cover) && restored(); }, corner))
+        << "no cover showed over the restored frame";
     EXPECT_EQ(GetForegroundWindow(), frame())
         << window_class(GetForegroundWindow()) << " \"" << window_text(GetForegroundWindow()) << "\" is in front";
 }
@@ -1126,20 +1135,7 @@ TEST_F(Shell, APressDuringARestoreWhereAWindowNowBehindTheFrameStandsLeavesThePr
         return IsWindowVisible(cover) && !IsZoomed(frame()) && !PtInRect(&place, on_other) &&
                lies_in_front_of(frame(), other.window());
     };
-    bool pressed = false;
-    for (const DWORD start = GetTickCount(); !pressed && GetTickCount() - start < patience_ms;) {
-        const std::vector<HWND> covers = child_windows(nullptr, "kovcover");
-        if (covers.empty() || !come_forward(covers.front())) continue;
-        const HeldThread in_the_change(frame());
-        if (!come_forward(covers.front())) continue;
-        POINT at = on_other;
-        ScreenToClient(covers.front(), &at);
-        click(covers.front(), at);
-        pressed = true;
-    }
-    ASSERT_TRUE(pressed) << "no cover showed over the frame come forward";
-    ASSERT_TRUE(program().comes_to_rest());
-    EXPECT_TRUE(wait_until([&] { return child_windows(nullptr, "kovcover").empty(); }));
+    ASSERT_TRUE(press_on_cover_when(come_forward, on_other)) << "no cover showed over the frame come forward";
     // Given the press, the other window would take the front as its thread takes it.
     other.let_go();
     EXPECT_EQ(GetForegroundWindow(), frame())
