@@ -5322,7 +5322,12 @@ TEST_F(OrderDesk, AFormLeftOpenUnderOneClosedByItsCloseBoxComesUpAtAClick) {
     for (const LRESULT clicked : {HTCAPTION, HTCLOSE}) {
         SCOPED_TRACE(clicked == HTCAPTION ? "its caption" : "its close box");
         ASSERT_NO_FATAL_FAILURE(start());
-        double_click(frame(), open_customer);
+        {
+            // Both presses are read before the first form opens, however loaded the machine.
+            const HeldThread held(frame());
+            ASSERT_TRUE(held);
+            double_click(frame(), open_customer);
+        }
         std::vector<HWND> forms;
         ASSERT_TRUE(wait_until([&] {
             forms = forms_shown();

@@ -196,6 +196,27 @@ protected:
         return looks_as_it_comes_into_view(frame(), title, most_looks, on_show);
     }
 
+    // Presses the cover at `at`, a point of the display, in a moment when `ready(cover)` holds with the program held
+    // there, as a loaded machine could hold it; then waits for the program to rest and the cover to go. Whether it
+    // pressed.
+    template <typename Ready>
+    bool press_on_cover_when(Ready ready, POINT at) {
+        bool pressed = false;
+        for (const DWORD start = GetTickCount(); !pressed && GetTickCount() - start < patience_ms;) {
+            const std::vector<HWND> covers = child_windows(nullptr, "kovcover");
+            if (covers.empty() || !ready(covers.front())) continue;
+            const HeldThread held(frame());
+            if (!ready(covers.front())) continue;
+            ScreenToClient(covers.front(), &at);
+            click(covers.front(), at);
+            pressed = true;
+        }
+        if (!pressed) return false;
+        EXPECT_TRUE(program().comes_to_rest());
+        EXPECT_TRUE(wait_until([&] { return child_windows(nullptr, "kovcover").empty(); }));
+        return true;
+    }
+
     std::string option(const char* key) const {
         char value[64];
         GetPrivateProfileStringA("Corvane Options", key, "absent", value, sizeof value, ini_file().c_str());
@@ -295,6 +316,34 @@ TEST_F(Shell, AWindowOfItsOwnThatTheFirstScreenOpensComesUpInFront) {
         // The window system can tell of the window in front a moment before it puts the window above the frame.
         EXPECT_TRUE(wait_until([&] { return lies_in_front_of(window, frame()); })) << title;
     }
+}
+
+// Windows of the program's own that the frame owns stand in front of it, as the window system keeps them, a minimised
+// one too; left behind it, they come back there as the program waits for input, several in the order they stood in.
+// (The display layer can show the frame over them as another window goes, and take that for the window order.)
+// Before, a window of its own that started minimised stood behind the frame, where nothing of it showed.
+TEST_F(Shell, WindowsThatTheFrameOwnsStandInFrontOfIt) {
+    constexpr const char* own = "border = true\nlines = 3\ncolumns = 12\ntop_level = true\nowned_by_frame = true";
+    // A window of its own comes minimised only as it starts so: its system menu minimises nothing.
+    add_screen("one", std::string("title = 'First'\nstart_minimized = true\n") + own);
+    add_screen("two", std::string("title = 'Second'\n") + own);
+    start(opening_screen("Opener", "        call sm_jwindow(\"one\")\n        call sm_jwindow(\"two\")\n"));
+    const HWND first = screen("First");
+    const HWND second = screen("Second");
+    ASSERT_TRUE(first && second);
+    ASSERT_EQ(GetWindow(first, GW_OWNER), frame());
+    ASSERT_TRUE(wait_until([&] { return IsIconic(first) && IsWindowVisible(first); }));
+    const auto both_in_front = [&] { return lies_in_front_of(first, frame()) && lies_in_front_of(second, frame()); };
+    EXPECT_TRUE(program().comes_to_rest() && both_in_front())
+        << "the minimised one in front: " << lies_in_front_of(first, frame())
+        << ", the other: " << lies_in_front_of(second, frame());
+
+    const bool second_in_front = lies_in_front_of(second, first);
+    SetWindowPos(frame(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    EXPECT_TRUE(program().comes_to_rest() && both_in_front())
+        << "the minimised one in front: " << lies_in_front_of(first, frame())
+        << ", the other: " << lies_in_front_of(second, frame());
+    EXPECT_EQ(lies_in_front_of(second, first), second_in_front);
 }
 
 // Alt+F4 reaches the frame through Windows, and the dialogue asks before it ends the program.
@@ -1012,20 +1061,8 @@ TEST_F(Shell, APressOnTheCoverWhereTheRestoredFrameNoLongerStandsLeavesTheProgra
         GetWindowRect(frame(), &place);
         return !IsZoomed(frame()) && !PtInRect(&place, corner) && !GetUpdateRect(frame(), nullptr, FALSE);
     };
-    bool pressed = false;
-    for (const DWORD start = GetTickCount(); !pressed && GetTickCount() - start < patience_ms;) {
-        const std::vector<HWND> covers = child_windows(nullptr, "kovcover");
-        if (covers.empty() || !restored()) continue;
-        const HeldThread in_the_cover(frame());
-        if (!IsWindowVisible(covers.front()) || !restored()) continue;
-        POINT at = corner;
-        ScreenToClient(covers.front(), &at);
-        click(covers.front(), at);
-        pressed = true;
-    }
-    ASSERT_TRUE(pressed) << "no cover showed over the restored frame";
-    ASSERT_TRUE(program().comes_to_rest());
-    EXPECT_TRUE(wait_until([&] { return child_windows(nullptr, "kovcover").empty(); }));
+    ASSERT_TRUE(press_on_cover_when([&](HWND cover) { return IsWindowVisible(cover) && restored(); }, corner))
+        << "no cover showed over the restored frame";
     EXPECT_EQ(GetForegroundWindow(), frame())
         << window_class(GetForegroundWindow()) << " \"" << window_text(GetForegroundWindow()) << "\" is in front";
 }
@@ -1098,20 +1135,7 @@ TEST_F(Shell, APressDuringARestoreWhereAWindowNowBehindTheFrameStandsLeavesThePr
         return IsWindowVisible(cover) && !IsZoomed(frame()) && !PtInRect(&place, on_other) &&
                lies_in_front_of(frame(), other.window());
     };
-    bool pressed = false;
-    for (const DWORD start = GetTickCount(); !pressed && GetTickCount() - start < patience_ms;) {
-        const std::vector<HWND> covers = child_windows(nullptr, "kovcover");
-        if (covers.empty() || !come_forward(covers.front())) continue;
-        const HeldThread in_the_change(frame());
-        if (!come_forward(covers.front())) continue;
-        POINT at = on_other;
-        ScreenToClient(covers.front(), &at);
-        click(covers.front(), at);
-        pressed = true;
-    }
-    ASSERT_TRUE(pressed) << "no cover showed over the frame come forward";
-    ASSERT_TRUE(program().comes_to_rest());
-    EXPECT_TRUE(wait_until([&] { return child_windows(nullptr, "kovcover").empty(); }));
+    ASSERT_TRUE(press_on_cover_when(come_forward, on_other)) << "no cover showed over the frame come forward";
     // Given the press, the other window would take the front as its thread takes it.
     other.let_go();
     EXPECT_EQ(GetForegroundWindow(), frame())
