@@ -94,9 +94,15 @@ void destroy(Grid& grid) {
     const std::unique_ptr<Owner> owner(reinterpret_cast<Owner*>(SetWindowLongPtrA(grid.window, 0, 0)));
 }
 
+// The host paints the cells through it.
+int paint_for_host(void*, HDC dc, const RECT* clip, HWND window) try {
+    return KGTBLPaint(window, dc, clip);
+} catch (...) {
+    return 0;
+}
+
 void paint(const Grid& grid) {
-    kg_paint_rec request{
-        .paint = [](void*, HDC dc, const RECT* clip, HWND window) { return KGTBLPaint(window, dc, clip); }};
+    kg_paint_rec request{.paint = paint_for_host};
     BeginPaint(grid.window, &request.request);
     grid.ask_host(KG_HOST_PAINT, as_parameter(&request), as_parameter(grid.window));
     EndPaint(grid.window, &request.request);

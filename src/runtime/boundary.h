@@ -1,7 +1,7 @@
 // No exception leaves a function that the C interface exports, a window procedure, a hook or a callback: such a body
 // runs through rt_boundary. When it throws, memory has run out (or a text grew past what it may hold): the call then
 // answers its family's failure instead, SM_MALLOC or -1 in the screen manager and the failure value elsewhere, and
-// the out-of-memory message is shown once, by the boundary that caught it.
+// the out-of-memory message is shown once, by the boundary that caught it, unless its policy keeps it quiet.
 #pragma once
 
 #include <cstdint>
@@ -74,42 +74,48 @@ auto rt_one_report(Body&& body) -> std::invoke_result_t<Body&> {
     }
 }
 
-// The body's result, or `on_failure`'s when the body throws. `on_failure` takes the report's place: it shows what
-// it needs itself.
-template <typename Body, typename OnFailure>
-requires std::is_invocable_v<Body&> && std::is_invocable_v<OnFailure&>
-auto rt_boundary_with(Body&& body, OnFailure&& on_failure) noexcept -> std::invoke_result_t<Body&> {
-    try {
-        return body();
-    } catch (const std::exception&) {
-        try {
-            return on_failure();
-        } catch (const std::exception& again) {
-            rt_boundary_report(again);
-            if constexpr (!std::is_void_v<std::invoke_result_t<Body&>>) return {};
-        }
-    }
-}
+// What a boundary does as it catches a failure, besides answering for it.
+enum class OnFailure {
+    report,  // shows the out-of-memory message
+    quiet,   // tells nothing: the window system's procedures and callbacks, the toolbar library's (which cannot reach
+             // the program's messages), and work whose caller tells
+};
 
-// The body's result, or `failure` after the out-of-memory message.
-template <typename Result, typename Body>
+// The one body of every boundary: the body's result, or `failure` when it throws, after what the policy asks.
+template <OnFailure policy = OnFailure::report, typename Result, typename Body>
 requires std::is_invocable_r_v<Result, Body&> Result rt_boundary(Result failure, Body&& body)
 noexcept {
     try {
         return body();
     } catch (const std::exception& caught) {
-        rt_boundary_report(caught);
+        if constexpr (policy == OnFailure::report) rt_boundary_report(caught);
         return failure;
     }
 }
 
-template <typename Body>
+template <OnFailure policy = OnFailure::report, typename Body>
 requires std::is_void_v<std::invoke_result_t<Body&>>
 void rt_boundary(Body&& body) noexcept {
-    try {
+    rt_boundary<policy>(0, [&] {
         body();
-    } catch (const std::exception& caught) {
-        rt_boundary_report(caught);
+        return 0;
+    });
+}
+
+// The body's result, or `on_failure`'s when the body throws. `on_failure` takes the report's place: it shows what
+// it needs itself.
+template <typename Body, typename OnFailureBody>
+requires std::is_invocable_v<Body&> && std::is_invocable_v<OnFailureBody&>
+auto rt_boundary_with(Body&& body, OnFailureBody&& on_failure) noexcept -> std::invoke_result_t<Body&> {
+    using Result = std::invoke_result_t<Body&>;
+    try {
+        return body();
+    } catch (const std::exception&) {
+        if constexpr (std::is_void_v<Result>) {
+            rt_boundary(on_failure);
+        } else {
+            return rt_boundary(Result{}, on_failure);
+        }
     }
 }
 
@@ -149,4 +155,10 @@ constexpr auto rt_guarded = &RtGuarded<function, failure>::call;
 #define KOV_BOUNDARY_VOID                  \
     catch (const std::exception& caught) { \
         ::kov::rt_boundary_report(caught); \
+    }
+// The same for a function whose caller answers for the failure and the user is told nothing (OnFailure::quiet): a COM
+// method, whose failure its caller hears as E_OUTOFMEMORY.
+#define KOV_QUIET_BOUNDARY(failure) \
+    catch (const std::exception&) { \
+        return failure;             \
     }

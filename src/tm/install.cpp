@@ -47,6 +47,15 @@ kov_function slot(Function* function) {
     return reinterpret_cast<kov_function>(function);
 }
 
+cursor_rec* cursor_select(const char* name) { return dm_cursor_select(text_view(name)); }
+engine_rec* engine_find(const char* name) { return dm_engine_find(text_view(name)); }
+const installed_function_rec* find_installed(int kind, const char* name) {
+    return find_installed_row(static_cast<HookKind>(kind), text_view(name));
+}
+int compare_caseless(const char* one, const char* other, int limit) {
+    return rt_compare_caseless(text_view(one), text_view(other), limit);
+}
+
 // The services that model libraries reach by slot number. Slots 4 to 6 and 12 belong to SQL generation, which fills
 // them when it is installed.
 void dm_model_vector_fill() {
@@ -57,9 +66,9 @@ void dm_model_vector_fill() {
     set(2, slot(dm_cursor_engine));
     set(3, slot(dm_dbms));
     set(7, slot(dm_get_connection_option));
-    set(8, slot(+[](const char* name) -> cursor_rec* { return dm_cursor_select(text_view(name)); }));
+    set(8, slot(rt_guarded<cursor_select, nullptr>));
     set(9, slot(dm_get_driver_option));
-    set(10, slot(+[](const char* name) -> engine_rec* { return dm_engine_find(text_view(name)); }));
+    set(10, slot(rt_guarded<engine_find, nullptr>));
     set(11, slot(dm_is_cursor));
     set(13, slot(sm_bi_compare));
     set(14, slot(sm_bi_copy));
@@ -74,17 +83,13 @@ void dm_model_vector_fill() {
     set(23, slot(sm_kplcall));
     set(24, slot(sm_skplcall));
     set(25, slot(sm_dkplcall));
-    set(26, slot(+[](int kind, const char* name) {
-            return find_installed_row(static_cast<HookKind>(kind), text_view(name));
-        }));
+    set(26, slot(rt_guarded<find_installed, nullptr>));
     set(27, slot(sm_message_box));
     set(28, slot(sm_msg_get));
     set(29, slot(sm_n_getfield));
     set(30, slot(sm_n_intval));
     set(31, slot(sm_n_putfield));
-    set(32, slot(+[](const char* one, const char* other, int limit) {
-            return rt_compare_caseless(text_view(one), text_view(other), limit);
-        }));
+    set(32, slot(rt_guarded<compare_caseless>));
     set(33, slot(sm_o_get_tv_bi_data));
     set(34, slot(sm_prop_get_int));
     set(35, slot(sm_prop_get_str));
@@ -231,7 +236,7 @@ using namespace kov;
 
 int dm_dbi6_init() try {
     dm_model_vector_fill();
-    dm_driver_services().tp_monitor_text = slot(tp_monitor_text);
+    dm_driver_services().tp_monitor_text = slot(rt_guarded<tp_monitor_text>);
     dm_driver_services().xa_in_tran = sm_xa_in_tran;
     install_functions();
     dm_fetch_marks_hook = fetch_marks;

@@ -174,6 +174,15 @@ TEST_F(FetchTest, AnUnlimitedArrayTakesTheMaximumAndShrinksAgain) {
     EXPECT_EQ(field_named("many").scroll->item_count, 3);
 }
 
+// The occurrences that a fetch empties for its rows are not the array's own: only the rows fetched are asked for, and
+// a grid that comes to fewer rows can let go of the rest. Before, the emptied rows counted as written, and a grid
+// turned into them as blank rows.
+TEST_F(FetchTest, OnlyTheRowsFetchedAreAskedFor) {
+    one.results = {FakeDriver::numbers("many", 1)};
+    dbms({select});
+    EXPECT_EQ(field_named("many").scroll->asked_count, 1);
+}
+
 TEST_F(FetchTest, ValuesTakeTheFormOfTheirTarget) {
     EXPECT_EQ(fetched("lines", DM_TYPE_DOUBLE, bytes_of(12.50)), "12.5");
     EXPECT_EQ(fetched("lines", DM_TYPE_DOUBLE, bytes_of(300.0)), "300");

@@ -71,8 +71,16 @@ protected:
         frame_ = parts_->wait_for_window("kovframe");
         ASSERT_TRUE(frame_) << "kovrun is " << parts_->state();
         ASSERT_TRUE(wait_until([&] { return (screen_ = child_with_text(frame_, "Parts")) != nullptr; }));
-        ASSERT_TRUE(wait_until([&] { return parts_->focus() && IsChild(screen_, parts_->focus()); }));
+        ASSERT_TRUE(wait_until([&] { return parts_->focus() && IsChild(screen_, parts_->focus()); })) << box_text();
         ASSERT_TRUE(parts_->comes_to_rest());
+    }
+
+    // What the box the application shows says, if one is up.
+    std::string box_text() const {
+        std::string text;
+        if (const HWND box = parts_->window("#32770"))
+            for (const HWND line : child_windows(box, "Static")) text += window_text(line) + '\n';
+        return text;
     }
 
     // Closes the frame and answers Yes to its question.
@@ -203,6 +211,24 @@ TEST_F(Guide, TakesANewcomerFromAnEmptyFolderToATableViewAndAReport) {
     };
     EXPECT_TRUE(wait_until([&] { return status().starts_with("Page 1 of 1"); })) << status();
     ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+TEST_F(Guide, AFirstRunKilledBeforeItsFirstCommitMakesTheTableAtTheNextStart) {
+    ScratchDirectory::write("parts.toml", block(0));
+    ScratchDirectory::write("parts.kpl", block(1));
+    ScratchDirectory::write("kovl5w32.ini", block(2));
+    ASSERT_NO_FATAL_FAILURE(pack(0));
+    ASSERT_NO_FATAL_FAILURE(run());
+    // Killed with the table made and nothing committed: the next opening undoes the table, and the file stays.
+    ASSERT_TRUE(TerminateProcess(parts_->process(), 1));
+    ASSERT_TRUE(parts_->wait_for_exit());
+    parts_.reset();
+    ASSERT_TRUE(std::filesystem::exists("parts.db"));
+
+    ASSERT_NO_FATAL_FAILURE(run());
+    ASSERT_NO_FATAL_FAILURE(typed("Hex bolt M8", VK_RETURN));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(kept_parts(), "Hex bolt M8|\r\n");
 }
 
 }  // namespace

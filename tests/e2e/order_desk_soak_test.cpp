@@ -102,6 +102,41 @@ const std::vector<int> items = {'C', 'O', 'N', 'D', 'I', 'L', 'X', 'S', 'U', 'A'
 // until the frame is shown again.
 bool held_from_display(HWND frame) { return IsWindow(frame) && (GetWindowLongA(frame, GWL_STYLE) & WS_VISIBLE) == 0; }
 
+// The area of a window on the screen, shaped as its region shapes it.
+HRGN screen_area(HWND window) {
+    RECT place{};
+    GetWindowRect(window, &place);
+    const HRGN area = CreateRectRgn(0, 0, 0, 0);
+    if (GetWindowRgn(window, area) == ERROR) {
+        SetRectRgn(area, place.left, place.top, place.right, place.bottom);
+    } else {
+        OffsetRgn(area, place.left, place.top);
+    }
+    return area;
+}
+
+// The top-level windows for which `among` holds that show some of themselves on the display, as the windows in front
+// of each leave it: the random clicks choose among them, as a user clicks what he sees. A window that stands wholly
+// behind others, as the frame's backstop behind its cover while the frame changes its size, is none of them.
+std::vector<HWND> windows_a_user_sees(const std::function<bool(HWND)>& among) {
+    std::vector<HWND> seen;
+    for (const HWND window : child_windows(nullptr)) {
+        if (!among(window)) continue;
+        const HRGN shown = screen_area(window);
+        int left = SIMPLEREGION;
+        for (HWND front = GetWindow(window, GW_HWNDPREV); front && left != NULLREGION;
+             front = GetWindow(front, GW_HWNDPREV)) {
+            if (!IsWindowVisible(front)) continue;
+            const HRGN over = screen_area(front);
+            left = CombineRgn(shown, shown, over, RGN_DIFF);
+            DeleteObject(over);
+        }
+        DeleteObject(shown);
+        if (left != NULLREGION) seen.push_back(window);
+    }
+    return seen;
+}
+
 // What a click in the middle of the window reaches instead of it: another window, or nothing where the middle lies past
 // the display's edge. Empty when it reaches the window.
 std::string what_a_click_reaches(HWND window) {
@@ -736,13 +771,17 @@ protected:
             press_on_keyboard(VK_F5);
             (void)step_shows([&] { return active_screen() == customers() || dialog_on_top(); });
         } else if (const HWND form = open_dialog()) {
-            // A form under the list takes neither clicks nor its close box there. A user would try its caption; should
-            // that not bring it up either, the errand does not begin, and the summary names the form.
+            // A form left open under the list, as the list brought up over it leaves it, takes no keys there. A user
+            // clicks its caption, which brings it up to stay, and closes it at the next step. Should the click not
+            // bring it up, or the desk take the input back from it, the errand does not begin, and the summary names
+            // the form.
             RECT area{};
             GetClientRect(form, &area);
             remember("a click on the caption of \"" + window_text(form) + "\" under the list");
+            ++tally["rest: a form under the list, its caption clicked"];
             click(form, {area.right / 2, -GetSystemMetrics(SM_CYCAPTION) / 2});
-            (void)step_shows([&] { return dialog_on_top() == form || !IsWindow(form) || !IsWindowVisible(form); });
+            const auto up = [&] { return dialog_on_top() == form || !IsWindow(form) || !IsWindowVisible(form); };
+            (void)step_shows([&] { return up() && program().comes_to_rest() && up(); });
         } else {
             remember("rest: Escape");
             press_key(VK_ESCAPE);
@@ -1021,10 +1060,8 @@ protected:
     }
 
     void click_somewhere() {
-        std::vector<HWND> windows;
-        for (const HWND window : child_windows(nullptr)) {
-            if (belongs_to(window, program())) windows.push_back(window);
-        }
+        const std::vector<HWND> windows =
+            windows_a_user_sees([&](HWND window) { return belongs_to(window, program()); });
         if (windows.empty()) return;
         const HWND window = windows[below(static_cast<int>(windows.size()))];
         RECT area{};
@@ -1306,6 +1343,26 @@ TEST(SoakLooks, RowsUnderAnotherWindowAreNotClicked) {
     EXPECT_EQ(reached, below);
     DestroyWindow(cover);
     DestroyWindow(grid);
+}
+
+// The random clicks choose among the windows that show: one wholly behind another is none of them, and one that shows
+// beside the window in front is.
+TEST(SoakLooks, AWindowWhollyBehindAnotherIsNotChosenForAClick) {
+    constexpr RECT place{100, 100, 300, 300};
+    const HWND behind = window_of("SoakChosen", rows_procedure, WS_POPUP, place);
+    const HWND front = window_of("SoakChosen", rows_procedure, WS_POPUP, {90, 90, 310, 310});
+    ASSERT_TRUE(behind && front);
+    SetWindowPos(front, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ASSERT_TRUE(lies_in_front_of(front, behind));
+    const auto chosen = [&] {
+        return windows_a_user_sees([&](HWND window) { return window == behind || window == front; });
+    };
+    EXPECT_EQ(chosen(), std::vector{front});
+    // Shaped to its upper part, the window in front leaves the lower part of the one behind in sight.
+    SetWindowRgn(front, CreateRectRgn(0, 0, 220, 100), TRUE);
+    EXPECT_EQ(chosen().size(), 2U);
+    DestroyWindow(front);
+    DestroyWindow(behind);
 }
 
 // A box's button that a user has moved past the display's edge, with the box, is pressed by its key: the click there

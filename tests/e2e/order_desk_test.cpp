@@ -5307,10 +5307,13 @@ TEST_F(OrderDesk, AltMinusOpensTheMenuOfTheInnerWindowWhoseFieldHasTheKeyboard) 
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-// A double click on the tool bar's open customer opens two customer forms, the second over the first. Once the one in
-// front has closed by its close box, the other stands in front of the frame, where a click reaches it, and File > Exit
-// still ends the desk. Before, the first form stayed open behind the frame.
-TEST_F(OrderDesk, AFormLeftOpenUnderOneClosedByItsCloseBoxStandsInFrontOfTheFrame) {
+// A double click on the tool bar's open customer opens two customer forms, the second over the first with the list
+// brought up between them. Once the one in front has closed by its close box, the other stands in front of the frame,
+// where a click reaches it: a click on its caption brings it up, to take the keyboard and block the list until Esc
+// closes it, and a click on its close box closes it. Before, the first form stayed open behind the frame; then, in
+// front of it, each click on it gave the input back to the list below which it stayed, and nothing reached or closed
+// it.
+TEST_F(OrderDesk, AFormLeftOpenUnderOneClosedByItsCloseBoxComesUpAtAClick) {
     constexpr POINT open_customer{67, 33};  // the tool bar's button, in the frame
     const auto forms_shown = [] {
         std::vector<HWND> forms;
@@ -5319,29 +5322,54 @@ TEST_F(OrderDesk, AFormLeftOpenUnderOneClosedByItsCloseBoxStandsInFrontOfTheFram
         }
         return forms;
     };
-    ASSERT_NO_FATAL_FAILURE(start());
-    double_click(frame(), open_customer);
-    std::vector<HWND> forms;
-    ASSERT_TRUE(wait_until([&] {
-        forms = forms_shown();
-        return forms.size() == 2;
-    })) << forms.size()
-        << " forms open; " << desk_state(program());
-    ASSERT_TRUE(program().comes_to_rest());
-    const bool first_in_front = lies_in_front_of(forms[0], forms[1]);
-    const HWND top = first_in_front ? forms[0] : forms[1];
-    const HWND under = first_in_front ? forms[1] : forms[0];
-    const std::optional<POINT> close = caption_button(top, HTCLOSE);
-    ASSERT_TRUE(close);
-    click(GetDesktopWindow(), *close);
-    ASSERT_TRUE(closes(top));
-    ASSERT_TRUE(program().comes_to_rest());
-    RECT place{};
-    GetWindowRect(under, &place);
-    const POINT caption{(place.left + place.right) / 2, place.top + GetSystemMetrics(SM_CYCAPTION) / 2 + 2};
-    EXPECT_TRUE(wait_until([&] { return lies_in_front_of(under, frame()) && WindowFromPoint(caption) == under; }))
-        << "the form left open stands behind the frame; " << desk_state(program());
-    ASSERT_NO_FATAL_FAILURE(quit());
+    for (const LRESULT clicked : {HTCAPTION, HTCLOSE}) {
+        SCOPED_TRACE(clicked == HTCAPTION ? "its caption" : "its close box");
+        ASSERT_NO_FATAL_FAILURE(start());
+        {
+            // Both presses are read before the first form opens, however loaded the machine.
+            const HeldThread held(frame());
+            ASSERT_TRUE(held);
+            double_click(frame(), open_customer);
+        }
+        std::vector<HWND> forms;
+        ASSERT_TRUE(wait_until([&] {
+            forms = forms_shown();
+            return forms.size() == 2;
+        })) << forms.size()
+            << " forms open; " << desk_state(program());
+        ASSERT_TRUE(program().comes_to_rest());
+        const bool first_in_front = lies_in_front_of(forms[0], forms[1]);
+        const HWND top = first_in_front ? forms[0] : forms[1];
+        const HWND under = first_in_front ? forms[1] : forms[0];
+        const std::optional<POINT> close = caption_button(top, HTCLOSE);
+        ASSERT_TRUE(close);
+        click(GetDesktopWindow(), *close);
+        ASSERT_TRUE(closes(top));
+        ASSERT_TRUE(program().comes_to_rest());
+        RECT place{};
+        GetWindowRect(under, &place);
+        const POINT caption{(place.left + place.right) / 2, place.top + GetSystemMetrics(SM_CYCAPTION) / 2 + 2};
+        ASSERT_TRUE(wait_until([&] { return lies_in_front_of(under, frame()) && WindowFromPoint(caption) == under; }))
+            << "the form left open stands behind the frame; " << desk_state(program());
+
+        if (clicked == HTCLOSE) {
+            const std::optional<POINT> its_close = caption_button(under, HTCLOSE);
+            ASSERT_TRUE(its_close);
+            click(GetDesktopWindow(), *its_close);
+            EXPECT_TRUE(closes(under)) << desk_state(program());
+        } else {
+            click(GetDesktopWindow(), caption);
+            const auto up = [&] {
+                return GetForegroundWindow() == under && IsChild(under, program().focus()) && !IsWindowEnabled(frame());
+            };
+            EXPECT_TRUE(wait_until(up) && program().comes_to_rest() && up())
+                << "the form did not come up; " << desk_state(program());
+            EXPECT_TRUE(status_says("The name on invoices and lists"));
+            press_key(VK_ESCAPE);
+            EXPECT_TRUE(closes(under)) << desk_state(program());
+        }
+        ASSERT_NO_FATAL_FAILURE(quit());
+    }
 }
 
 // F1 just after Esc closed the frame's menu, which leaves its bar chosen, shows the guide as F1 does elsewhere. Before,
@@ -5573,6 +5601,51 @@ TEST_F(OrderDesk, TheListsFollowTheWindowsHeight) {
         << fills_window();
     EXPECT_TRUE(heading_shows_whole());
     EXPECT_TRUE(last_customer_is_selected());
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// A search and its orders read while the frame is maximised, and the frame then restored: each list, in fewer rows
+// than before, shows all it holds, turns no page into blank rows, and keeps its first row selected. Before, the rows
+// that the read had emptied for the orders stayed the list's own, and Page Down turned it two rows into them; the
+// customers' list kept the rows of the sixteen customers listed before the search, and turned into blank rows too.
+TEST_F(OrderDesk, RestoredAfterAReadTheListsTurnIntoNoBlankRows) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND orders = order_grid();
+    ASSERT_TRUE(search("alder", "1 found"));
+    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    std::optional<POINT> newest;
+    ASSERT_TRUE(wait_until([&] { return (newest = current_row(orders)).has_value(); }));
+    const auto height = [](HWND window) {
+        RECT place{};
+        GetWindowRect(window, &place);
+        return place.bottom - place.top;
+    };
+    // Seven rows, and five once restored: the four orders and the empty row below them fill them.
+    constexpr LONG row = 19;  // of the sample's font
+    const LONG maximised = height(orders);
+    choose_on_keyboard(VK_SPACE, 'R');
+    ASSERT_TRUE(wait_until([&] { return !IsZoomed(frame()) && height(order_grid()) == maximised - 2 * row; }))
+        << height(order_grid()) << " of " << maximised;
+    ASSERT_TRUE(went_idle(program(), "restored"));
+    ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders));
+    ASSERT_TRUE(status_says(in_orders));
+    press_on_keyboard(VK_NEXT);
+    EXPECT_TRUE(status_says("Error: There is no more data"));
+    ASSERT_TRUE(went_idle(program(), "after Page Down in the orders"));
+    const std::optional<POINT> selected = current_row(order_grid());
+    ASSERT_TRUE(selected.has_value());
+    EXPECT_EQ(selected->y, newest->y);
+
+    const std::optional<POINT> found = current_row(customer_grid());
+    ASSERT_TRUE(found.has_value());
+    ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::customers));
+    ASSERT_TRUE(status_says(in_customers));
+    press_on_keyboard(VK_NEXT);
+    EXPECT_TRUE(status_says("Error: There is no more data"));
+    ASSERT_TRUE(went_idle(program(), "after Page Down in the customers"));
+    EXPECT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    ASSERT_TRUE(current_row(customer_grid()).has_value());
+    EXPECT_EQ(current_row(customer_grid())->y, found->y);
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

@@ -269,6 +269,12 @@ TEST_F(StatementTest, ErrorNamesItsPlaceAndEndsOnlyItsProcedure) {
     EXPECT_EQ(run(lines("call note(f(0)) | proc f(a) | return 2 + 1 / a | call note('not here')")), "-1");
     EXPECT_THAT(messages, ElementsAre(msg_format(SM_3KPL_ERR, sm_msg_get(SM_DZERO), 3, "test (proc f(a)) ",
                                                  "return 2 + 1 ", "/ a")));
+    // A module of procedures alone names the first of them too.
+    run("proc f\nreturn 1 / 0");
+    messages.clear();
+    EXPECT_EQ(sm_kplcall("f"), -1);
+    EXPECT_THAT(messages,
+                ElementsAre(msg_format(SM_3KPL_ERR, sm_msg_get(SM_DZERO), 2, "test (proc f) ", "return 1 ", "/ 0")));
 
     run("\nxa_begin " + std::string(1700, 'x'));
     EXPECT_THAT(messages, ElementsAre(msg_format(SM_1KPL_ERR, sm_msg_get(SM_TPI_NOT_INST), 2, "test",

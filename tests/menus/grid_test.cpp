@@ -317,6 +317,31 @@ TEST_F(GridTest, RowsThatGoKeepAnEmptyOccurrencesOwnAttributeAndProtection) {
     EXPECT_EQ(sm_i_bitop("c", 8, BIT_TST, N_EPROTECT), 1);
 }
 
+// An empty occurrence that is only marked changed or checked, as the emptying of the rows for a fetch leaves it, holds
+// nothing of its own: rows that go take it. Before, it stayed, and the grid turned into the blank rows up to it.
+TEST_F(GridTest, RowsThatGoTakeAnEmptyOccurrenceOnlyMarkedChangedOrChecked) {
+    box_rec& frame = open(20);
+    for (const char* name : {"a", "b", "c"}) fill(name, 4);
+    ASSERT_EQ(grid_set_size(frame, 9, 20), 0);
+    ASSERT_EQ(sm_i_bitop("b", 7, BIT_SET, N_MDT), 0);
+    ASSERT_EQ(sm_i_bitop("c", 8, BIT_SET, N_VALIDED), 0);
+    ASSERT_EQ(grid_set_size(frame, 3, 20), 0);
+    for (const char* name : {"a", "b", "c"}) EXPECT_EQ(scroll_of(name).item_count, 4) << name;
+}
+
+// What was written into an array that is cleared since is no longer its own: rows that go take those items. Before,
+// the occurrence written before the clear still counted, and the grid kept the blank rows up to it.
+TEST_F(GridTest, RowsThatGoTakeWhatAClearedArrayHadWritten) {
+    box_rec& frame = open(20);
+    for (const char* name : {"a", "b", "c"}) fill(name, 4);
+    ASSERT_EQ(grid_set_size(frame, 9, 20), 0);
+    ASSERT_EQ(sm_i_putfield("a", 8, "a8"), 0);
+    ASSERT_EQ(sm_n_1clear_array("a"), 0);
+    ASSERT_EQ(sm_i_putfield("a", 1, "a1"), 0);
+    ASSERT_EQ(grid_set_size(frame, 3, 20), 0);
+    for (const char* name : {"a", "b", "c"}) EXPECT_EQ(scroll_of(name).item_count, 4) << name;
+}
+
 // A page turns by the rows but one: as the source's lines leave them beside the titles, and again as the grid comes to
 // show more or fewer. A page step that the source gives is kept, but never turns by more than the rows but one.
 TEST_F(GridTest, APageTurnsByTheRowsShownButOne) {

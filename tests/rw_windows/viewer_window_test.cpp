@@ -243,6 +243,9 @@ protected:
     // From "Ready" opens "Runs" (added by the test), connects `commands` to it and starts its long run with F4: the
     // progress window's Cancel, or null.
     HWND open_runs_and_start_long_run(DdeCommands& commands);
+    // The same for a long document of `pages` pages, where `commands` can run "ask", which asks "Go on?" in a Yes and
+    // No box titled "Held" and titles the frame "answer" and the box's answer.
+    HWND start_long_run_that_asks(DdeCommands& commands, int pages);
 
     // The keys typed ahead since the progress window of `cancel` showed at `shown` settle. A message box that
     // `commands` open over it sets them aside; Esc answers the box, `after_box` runs while the run goes on, and a
@@ -3540,6 +3543,14 @@ public:
                                     conversation_, nullptr, CF_TEXT, XTYP_EXECUTE, timeout, &result) != nullptr;
     }
 
+    // Sent without waiting for the answer, which the program may give late.
+    bool execute_later(std::string command) {
+        DWORD transaction = 0;
+        return DdeClientTransaction(reinterpret_cast<BYTE*>(command.data()), static_cast<DWORD>(command.size() + 1),
+                                    conversation_, nullptr, CF_TEXT, XTYP_EXECUTE, TIMEOUT_ASYNC,
+                                    &transaction) != nullptr;
+    }
+
 private:
     static HDDEDATA CALLBACK callback(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) { return nullptr; }
 
@@ -3554,6 +3565,14 @@ HWND ViewerWindow::open_runs_and_start_long_run(DdeCommands& commands) {
     if (!screen("Runs") || !commands.connect("test", "runs")) return nullptr;
     press_key(VK_F4);
     return progress_cancel();
+}
+
+HWND ViewerWindow::start_long_run_that_asks(DdeCommands& commands, int pages) {
+    if (!write_pages("pages.rwm", pages, 40)) return nullptr;
+    add_screen("runs", runs_screen);
+    // A module whose entry code asks, run by its name.
+    add_file("ask", "@app()->title = \"answer \" ## sm_message_box(\"Go on?\", \"Held\", SM_MB_YESNO, \"\")\n");
+    return open_runs_and_start_long_run(commands);
 }
 
 void ViewerWindow::set_keys_aside_and_stop_run(DdeCommands& commands, HWND cancel, DWORD shown,
@@ -3578,12 +3597,8 @@ void ViewerWindow::set_keys_aside_and_stop_run(DdeCommands& commands, HWND cance
 // once the box had gone.
 TEST_F(ViewerWindow, AMessageBoxOverTheProgressWindowReadsOnlyItsOwnKeys) {
     constexpr int pages = 2000;
-    ASSERT_TRUE(write_pages("pages.rwm", pages, 40));
-    add_screen("runs", runs_screen);
-    // A module whose entry code asks, run by its name.
-    add_file("ask", "@app()->title = \"answer \" ## sm_message_box(\"Go on?\", \"Held\", SM_MB_YESNO, \"\")\n");
     DdeCommands commands;
-    const HWND cancel = open_runs_and_start_long_run(commands);
+    const HWND cancel = start_long_run_that_asks(commands, pages);
     ASSERT_TRUE(cancel);
     // The settling time counts from the moment the progress window showed, before anything else is looked at.
     const DWORD shown = GetTickCount();
@@ -3750,6 +3765,45 @@ INSTANTIATE_TEST_SUITE_P(Order, EscInAnotherProgram,
                              return info.param == EscPressed::after_kovrun_looked ? "AfterKovrunLooked"
                                                                                   : "BeforeKovrunLooks";
                          });
+
+// An Esc pressed in another program just as a box of ours comes up over the progress window is that program's, though
+// the box takes the front as it comes (as Wine lets it), before that program has taken the press that the run had
+// taken as its Cancel key and handed on. The box still waits for its answer, and the next Esc, pressed there, answers
+// it; the run goes on until Esc stops it.
+TEST_F(ViewerWindow, AnEscPressedInAnotherProgramAsABoxOfOursComesUpIsThatProgramsOwn) {
+    constexpr int pages = 2000;
+    DdeCommands commands;
+    const HWND cancel = start_long_run_that_asks(commands, pages);
+    ASSERT_TRUE(cancel);
+    const DWORD shown = GetTickCount();
+    const HWND progress = GetAncestor(cancel, GA_ROOT);
+    ASSERT_TRUE(wait_until([&] { return GetTickCount() - shown > type_ahead_settling_time; }));
+    const OtherProgram other;
+    ASSERT_TRUE(other.window());
+    // The box is asked for before Esc is pressed, so that the program reads the question first.
+    ASSERT_NO_FATAL_FAILURE(while_kovrun_holds_escape(progress, [&] {
+        ASSERT_TRUE(commands.execute_later("^ask"));
+        ASSERT_TRUE(other.comes_in_front());
+        press_key(VK_ESCAPE);
+    }));
+    // The other program is busy until the box has taken the front: it takes no message before.
+    HWND box = nullptr;
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < patience_ms;) {
+        if ((box = FindWindowA("#32770", "Held")) && GetForegroundWindow() == box) break;
+    }
+    ASSERT_TRUE(box && GetForegroundWindow() == box) << "the box never came in front";
+    EXPECT_TRUE(wait_until([&] { return other.escapes() == 1; })) << other.escapes();
+    ASSERT_TRUE(answers(box) && IsWindow(box)) << "the box took the other program's Esc";
+    SetForegroundWindow(box);
+    ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == box; }));
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(box); }));
+    EXPECT_TRUE(frame_title_becomes("answer 7"));
+    ASSERT_TRUE(IsWindow(cancel)) << "the run goes on";
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
+    EXPECT_EQ(other.escapes(), 1);
+}
 
 // A page's graph is a chart file in the temporary folder while the page shows, and goes when the page turns or the
 // viewer closes.

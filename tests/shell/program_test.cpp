@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <future>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -194,6 +196,27 @@ protected:
         return looks_as_it_comes_into_view(frame(), title, most_looks, on_show);
     }
 
+    // Presses the cover at `at`, a point of the display, in a moment when `ready(cover)` holds with the program held
+    // there, as a loaded machine could hold it; then waits for the program to rest and the cover to go. Whether it
+    // pressed.
+    template <typename Ready>
+    bool press_on_cover_when(Ready ready, POINT at) {
+        bool pressed = false;
+        for (const DWORD start = GetTickCount(); !pressed && GetTickCount() - start < patience_ms;) {
+            const std::vector<HWND> covers = child_windows(nullptr, "kovcover");
+            if (covers.empty() || !ready(covers.front())) continue;
+            const HeldThread held(frame());
+            if (!ready(covers.front())) continue;
+            ScreenToClient(covers.front(), &at);
+            click(covers.front(), at);
+            pressed = true;
+        }
+        if (!pressed) return false;
+        EXPECT_TRUE(program().comes_to_rest());
+        EXPECT_TRUE(wait_until([&] { return child_windows(nullptr, "kovcover").empty(); }));
+        return true;
+    }
+
     std::string option(const char* key) const {
         char value[64];
         GetPrivateProfileStringA("Corvane Options", key, "absent", value, sizeof value, ini_file().c_str());
@@ -293,6 +316,34 @@ TEST_F(Shell, AWindowOfItsOwnThatTheFirstScreenOpensComesUpInFront) {
         // The window system can tell of the window in front a moment before it puts the window above the frame.
         EXPECT_TRUE(wait_until([&] { return lies_in_front_of(window, frame()); })) << title;
     }
+}
+
+// Windows of the program's own that the frame owns stand in front of it, as the window system keeps them, a minimised
+// one too; left behind it, they come back there as the program waits for input, several in the order they stood in.
+// (The display layer can show the frame over them as another window goes, and take that for the window order.)
+// Before, a window of its own that started minimised stood behind the frame, where nothing of it showed.
+TEST_F(Shell, WindowsThatTheFrameOwnsStandInFrontOfIt) {
+    constexpr const char* own = "border = true\nlines = 3\ncolumns = 12\ntop_level = true\nowned_by_frame = true";
+    // A window of its own comes minimised only as it starts so: its system menu minimises nothing.
+    add_screen("one", std::string("title = 'First'\nstart_minimized = true\n") + own);
+    add_screen("two", std::string("title = 'Second'\n") + own);
+    start(opening_screen("Opener", "        call sm_jwindow(\"one\")\n        call sm_jwindow(\"two\")\n"));
+    const HWND first = screen("First");
+    const HWND second = screen("Second");
+    ASSERT_TRUE(first && second);
+    ASSERT_EQ(GetWindow(first, GW_OWNER), frame());
+    ASSERT_TRUE(wait_until([&] { return IsIconic(first) && IsWindowVisible(first); }));
+    const auto both_in_front = [&] { return lies_in_front_of(first, frame()) && lies_in_front_of(second, frame()); };
+    EXPECT_TRUE(program().comes_to_rest() && both_in_front())
+        << "the minimised one in front: " << lies_in_front_of(first, frame())
+        << ", the other: " << lies_in_front_of(second, frame());
+
+    const bool second_in_front = lies_in_front_of(second, first);
+    SetWindowPos(frame(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    EXPECT_TRUE(program().comes_to_rest() && both_in_front())
+        << "the minimised one in front: " << lies_in_front_of(first, frame())
+        << ", the other: " << lies_in_front_of(second, frame());
+    EXPECT_EQ(lies_in_front_of(second, first), second_in_front);
 }
 
 // Alt+F4 reaches the frame through Windows, and the dialogue asks before it ends the program.
@@ -1010,22 +1061,133 @@ TEST_F(Shell, APressOnTheCoverWhereTheRestoredFrameNoLongerStandsLeavesTheProgra
         GetWindowRect(frame(), &place);
         return !IsZoomed(frame()) && !PtInRect(&place, corner) && !GetUpdateRect(frame(), nullptr, FALSE);
     };
-    bool pressed = false;
-    for (const DWORD start = GetTickCount(); !pressed && GetTickCount() - start < patience_ms;) {
-        const std::vector<HWND> covers = child_windows(nullptr, "kovcover");
-        if (covers.empty() || !restored()) continue;
-        const HeldThread in_the_cover(frame());
-        if (!IsWindowVisible(covers.front()) || !restored()) continue;
-        POINT at = corner;
-        ScreenToClient(covers.front(), &at);
-        click(covers.front(), at);
-        pressed = true;
-    }
-    ASSERT_TRUE(pressed) << "no cover showed over the restored frame";
-    ASSERT_TRUE(program().comes_to_rest());
-    EXPECT_TRUE(wait_until([&] { return child_windows(nullptr, "kovcover").empty(); }));
+    ASSERT_TRUE(press_on_cover_when([&](HWND cover) { return IsWindowVisible(cover) && restored(); }, corner))
+        << "no cover showed over the restored frame";
     EXPECT_EQ(GetForegroundWindow(), frame())
         << window_class(GetForegroundWindow()) << " \"" << window_text(GetForegroundWindow()) << "\" is in front";
+}
+
+// A window of the test's own, made and looked after by a thread of its own that takes no message until it is let
+// go: a press that the window system gives it meanwhile waits, and under Wine the display does not move it in the
+// window order as its thread takes messages.
+class WindowOfAQuietThread {
+public:
+    WindowOfAQuietThread(POINT at, SIZE size)
+        : thread_([this, at, size] {
+              const PlainWindow window(RGB(200, 0, 0), at, size);
+              window_ = window.window;
+              made_.set_value();
+              let_go_.get_future().wait();
+              pump_messages();
+              answered_.set_value();
+              ended_.get_future().wait();
+          }) {
+        made_.get_future().wait();
+    }
+    WindowOfAQuietThread(const WindowOfAQuietThread&) = delete;
+    WindowOfAQuietThread& operator=(const WindowOfAQuietThread&) = delete;
+    ~WindowOfAQuietThread() {
+        let_go();
+        ended_.set_value();
+        thread_.join();
+    }
+
+    HWND window() const { return window_; }
+    // Its thread takes the messages that wait for it, and from then on none.
+    void let_go() {
+        if (let_go_called_) return;
+        let_go_called_ = true;
+        let_go_.set_value();
+        answered_.get_future().wait();
+    }
+
+private:
+    HWND window_ = nullptr;
+    bool let_go_called_ = false;
+    std::promise<void> made_, let_go_, answered_, ended_;
+    std::thread thread_;
+};
+
+// Restored from maximised, the frame comes in front of another program's window that stood in front of it. A press
+// where that window stands and the frame no longer does, in the middle of the change while the cover still shows the
+// frame maximised, is the cover's as any press where the frame no longer stands: the window now behind the frame does
+// not take the front from the program. It did while the program had not yet put back what takes such presses behind
+// the frame's new place in the window order.
+TEST_F(Shell, APressDuringARestoreWhereAWindowNowBehindTheFrameStandsLeavesTheProgramInFront) {
+    start(main_screen(), small_frame());
+    ASSERT_TRUE(screen("Main"));
+    PostMessageA(frame(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    ASSERT_TRUE(wait_until([&] { return IsZoomed(frame()) && GetForegroundWindow() == frame(); }));
+    ASSERT_TRUE(program().comes_to_rest());
+    ASSERT_TRUE(wait_until([&] { return child_windows(nullptr, "kovcover").empty(); }));
+    // Near the display's corner, which the frame filled maximised, shown in front of it without taking the front.
+    constexpr int side = 50;
+    WindowOfAQuietThread other({GetSystemMetrics(SM_CXSCREEN) - 2 * side, GetSystemMetrics(SM_CYSCREEN) - 2 * side},
+                               {side, side});
+    ASSERT_TRUE(other.window() && lies_in_front_of(other.window(), frame()));
+    const POINT on_other{GetSystemMetrics(SM_CXSCREEN) - side - side / 2,
+                         GetSystemMetrics(SM_CYSCREEN) - side - side / 2};
+    PostMessageA(frame(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    // The program is held as the frame has come forward, as a loaded machine could hold it there.
+    const auto come_forward = [&](HWND cover) {
+        RECT place{};
+        GetWindowRect(frame(), &place);
+        return IsWindowVisible(cover) && !IsZoomed(frame()) && !PtInRect(&place, on_other) &&
+               lies_in_front_of(frame(), other.window());
+    };
+    ASSERT_TRUE(press_on_cover_when(come_forward, on_other)) << "no cover showed over the frame come forward";
+    // Given the press, the other window would take the front as its thread takes it.
+    other.let_go();
+    EXPECT_EQ(GetForegroundWindow(), frame())
+        << window_class(GetForegroundWindow()) << " \"" << window_text(GetForegroundWindow()) << "\" is in front";
+}
+
+// What the display shows in the middle of the window.
+COLORREF middle_of_screen(HWND window) {
+    const Picture shown = Picture::of_screen(window);
+    return shown.at({shown.width() / 2, shown.height() / 2});
+}
+
+// Restored from maximised, the frame comes into view at its new place drawn whole, and with it what stands beside it
+// there, as it is: here another program's window that the frame maximised hid. The display never shows the frame
+// maximised around the restored one, as it did for the moment that the cover took to go.
+TEST_F(Shell, RestoredFromMaximisedTheFrameComesIntoViewWithWhatStandsBesideIt) {
+    // In the display's corner, which the frame leaves restored, a window of the test's own that stands behind it.
+    constexpr int side = 50;
+    const POINT corner{GetSystemMetrics(SM_CXSCREEN) - side, GetSystemMetrics(SM_CYSCREEN) - side};
+    const COLORREF beside = RGB(200, 0, 0);
+    const PlainWindow behind(beside, {corner.x - side / 2, corner.y - side / 2}, {side, side});
+    ASSERT_TRUE(behind.window);
+    start(main_screen(), small_frame());
+    ASSERT_TRUE(screen("Main"));
+    RECT restored{};
+    GetWindowRect(frame(), &restored);
+    ASSERT_FALSE(PtInRect(&restored, corner));
+    ASSERT_TRUE(lies_in_front_of(frame(), behind.window));
+    // Within the restored frame's edge, which the frame maximised shows otherwise.
+    const POINT edge{restored.right - 3, restored.bottom - 3};
+    PostMessageA(frame(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    ASSERT_TRUE(wait_until([&] { return IsZoomed(frame()) && GetForegroundWindow() == frame(); }));
+    ASSERT_TRUE(program().comes_to_rest());
+    ASSERT_TRUE(wait_until([&] { return child_windows(nullptr, "kovcover").empty(); }));
+    ASSERT_TRUE(painted(frame()));
+    const COLORREF maximised_at_edge = Picture::of_screen().at(edge);
+    ASSERT_NE(Picture::of_screen().at(corner), beside);
+
+    PostMessageA(frame(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    // Looked at while the program is held with the cover up, as a loaded machine could hold it, once the restored
+    // frame shows: the test's window there shows as soon as it has painted what comes into view of it.
+    std::optional<bool> shown_beside;
+    for (const DWORD start = GetTickCount(); !shown_beside && GetTickCount() - start < patience_ms;) {
+        const std::vector<HWND> covers = child_windows(nullptr, "kovcover");
+        if (covers.empty() || IsZoomed(frame())) continue;
+        const HeldThread with_the_cover(frame());
+        if (!IsWindowVisible(covers.front()) || Picture::of_screen().at(edge) == maximised_at_edge) continue;
+        shown_beside = wait_until([&] { return middle_of_screen(behind.window) == beside; });
+    }
+    ASSERT_TRUE(shown_beside) << "the restored frame never showed while the cover did";
+    EXPECT_TRUE(*shown_beside) << "beside the restored frame the display still shows it maximised";
+    ASSERT_TRUE(program().comes_to_rest());
 }
 
 // A screen that opens over a maximised one, maximised as it takes the input or because it starts so, takes its place at

@@ -16,6 +16,7 @@
 #include "objects/item_list.h"
 #include "objects/presentation.h"
 #include "objects/screen.h"
+#include "runtime/boundary.h"
 #include "screen/messages/status_line.h"
 #include "widgets/fields/control.h"
 
@@ -57,7 +58,7 @@ public:
     using KovSiteBase::KovSiteBase;
 
     IUnknown* unknown() override { return this; }
-    STDMETHODIMP QueryInterface(REFIID iid, void** result) override {
+    STDMETHODIMP QueryInterface(REFIID iid, void** result) override try {
         if (!result) return E_POINTER;
         if (iid == IID_IUnknown) {
             *result = static_cast<Interface*>(this);
@@ -66,6 +67,7 @@ public:
         }
         return query(iid, result);
     }
+    KOV_QUIET_BOUNDARY(E_OUTOFMEMORY)
     STDMETHODIMP_(ULONG) AddRef() override { return add_reference(); }
     STDMETHODIMP_(ULONG) Release() override { return release_reference(); }
 };
@@ -78,11 +80,12 @@ public:
         if (moniker) *moniker = nullptr;
         return answer(E_NOTIMPL);
     }
-    STDMETHODIMP GetContainer(IOleContainer** result) override {
+    STDMETHODIMP GetContainer(IOleContainer** result) override try {
         if (!result) return E_POINTER;
         *result = nullptr;
         return gone() ? E_UNEXPECTED : container_->query_interface(IID_IOleContainer, reinterpret_cast<void**>(result));
     }
+    KOV_QUIET_BOUNDARY(E_OUTOFMEMORY)
     STDMETHODIMP ShowObject() override { return answer(S_OK); }
     STDMETHODIMP OnShowWindow(BOOL) override { return answer(S_OK); }
     STDMETHODIMP RequestNewObjectLayout() override { return answer(E_NOTIMPL); }
@@ -115,7 +118,7 @@ public:
     STDMETHODIMP OnInPlaceActivate() override { return answer(S_OK); }
     STDMETHODIMP OnUIActivate() override { return answer(S_OK); }
     STDMETHODIMP GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, RECT* position, RECT* clip,
-                                  OLEINPLACEFRAMEINFO* info) override {
+                                  OLEINPLACEFRAMEINFO* info) override try {
         if (frame) *frame = nullptr;
         if (document) *document = nullptr;
         if (gone()) return E_UNEXPECTED;
@@ -129,6 +132,7 @@ public:
         info->cAccelEntries = frame_accelerators;
         return S_OK;
     }
+    KOV_QUIET_BOUNDARY(E_OUTOFMEMORY)
     STDMETHODIMP Scroll(SIZE) override { return answer(E_NOTIMPL); }
     STDMETHODIMP OnUIDeactivate(BOOL) override { return answer(E_NOTIMPL); }
     STDMETHODIMP OnInPlaceDeactivate() override { return answer(S_OK); }
@@ -167,11 +171,12 @@ public:
     STDMETHODIMP GetBorder(LPRECT) override { return answer(E_NOTIMPL); }
     STDMETHODIMP RequestBorderSpace(LPCBORDERWIDTHS) override { return answer(E_NOTIMPL); }
     STDMETHODIMP SetBorderSpace(LPCBORDERWIDTHS) override { return answer(E_NOTIMPL); }
-    STDMETHODIMP SetActiveObject(IOleInPlaceActiveObject* object, LPCOLESTR) override {
+    STDMETHODIMP SetActiveObject(IOleInPlaceActiveObject* object, LPCOLESTR) override try {
         if (gone()) return E_UNEXPECTED;
         container_->set_active_object(object);
         return S_OK;
     }
+    KOV_QUIET_BOUNDARY(E_OUTOFMEMORY)
     STDMETHODIMP InsertMenus(HMENU, LPOLEMENUGROUPWIDTHS) override { return answer(E_NOTIMPL); }
     STDMETHODIMP SetMenu(HMENU, HOLEMENU, HWND) override { return answer(E_NOTIMPL); }
     STDMETHODIMP RemoveMenus(HMENU) override { return answer(E_NOTIMPL); }
@@ -212,7 +217,7 @@ public:
         if (control) *control = nullptr;
         return answer(E_NOTIMPL);
     }
-    STDMETHODIMP TransformCoords(POINTL* himetric, POINTF* point, DWORD flags) override {
+    STDMETHODIMP TransformCoords(POINTL* himetric, POINTF* point, DWORD flags) override try {
         if (gone()) return E_UNEXPECTED;
         if (!himetric || !point) return E_POINTER;
         const long dpi_x = pixels_per_inch(container_->window, LOGPIXELSX);
@@ -226,6 +231,7 @@ public:
         }
         return S_OK;
     }
+    KOV_QUIET_BOUNDARY(E_OUTOFMEMORY)
     STDMETHODIMP TranslateAccelerator(MSG*, DWORD) override { return answer(S_FALSE); }
     STDMETHODIMP OnFocus(BOOL) override { return answer(E_NOTIMPL); }
     STDMETHODIMP ShowPropertyFrame() override { return answer(E_NOTIMPL); }
@@ -257,7 +263,7 @@ public:
         return answer(DISP_E_UNKNOWNNAME);
     }
     STDMETHODIMP Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS*, VARIANT* given, EXCEPINFO*,
-                        UINT*) override {
+                        UINT*) override try {
         if (gone()) return E_UNEXPECTED;
         VARIANT local;
         VARIANT& result = given ? *given : local;
@@ -268,6 +274,7 @@ public:
         if (&result == &local) VariantClear(&local);
         return found;
     }
+    KOV_QUIET_BOUNDARY(E_OUTOFMEMORY)
 
 private:
     HRESULT ambient(DISPID member, VARIANT& result) const {

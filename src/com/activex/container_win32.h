@@ -30,11 +30,11 @@ public:
     virtual IUnknown* unknown() = 0;
 
 protected:
-    bool gone() const { return container_ == nullptr; }
-    HRESULT answer(HRESULT result) const { return gone() ? E_UNEXPECTED : result; }
+    bool gone() const noexcept { return container_ == nullptr; }
+    HRESULT answer(HRESULT result) const noexcept { return gone() ? E_UNEXPECTED : result; }
     HRESULT query(REFIID iid, void** result);
-    ULONG add_reference() { return ++references_; }
-    ULONG release_reference() {
+    ULONG add_reference() noexcept { return ++references_; }
+    ULONG release_reference() noexcept {
         const ULONG left = --references_;
         if (left == 0) delete this;
         return left;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "com/providers.h"
 #include "kpl/calc/calc.h"
 #include "kpl/calls.h"
+#include "runtime/boundary.h"
 #include "runtime/display_hook.h"
 #include "runtime/text.h"
 
@@ -88,7 +90,7 @@ public:
 
     void detach() { connection_ = nullptr; }
 
-    STDMETHODIMP QueryInterface(REFIID iid, void** result) override {
+    STDMETHODIMP QueryInterface(REFIID iid, void** result) override try {
         if (!result) return E_POINTER;
         *result = nullptr;
         if (iid != IID_IUnknown && iid != IID_IDispatch && (!connection_ || iid != connection_->iid)) {
@@ -100,6 +102,7 @@ public:
         AddRef();
         return S_OK;
     }
+    KOV_QUIET_BOUNDARY(E_OUTOFMEMORY)
     STDMETHODIMP_(ULONG) AddRef() override { return ++references_; }
     STDMETHODIMP_(ULONG) Release() override {
         const ULONG left = --references_;

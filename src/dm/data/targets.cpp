@@ -98,6 +98,10 @@ void dm_clear_target_range(reference_rec target, int first, int count) {
         for (int occurrence = last; occurrence >= first; --occurrence) {
             if (ref_seek_occurrence(target, occurrence)) fld_put_ref(target, {});
         }
+        // The occurrences emptied for the rows to come were not asked for: those that only covered the grid's rows
+        // can still go once it has fewer.
+        if (scroll_rec* scroll = target.is_field() ? target.field->scroll : nullptr)
+            scroll->asked_count = std::min(scroll->asked_count, first - 1);
     }
 }
 

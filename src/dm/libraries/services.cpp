@@ -37,11 +37,14 @@ static_assert(sizeof(dm_date_rec) == 36);
 
 constexpr int scratch_half = dm_scratch_size / 2;
 
-// What a service answers when memory runs out inside it: null, or the database manager's no-memory code.
+// What a service answers when memory runs out inside it: null, nothing or 0 where it has no code for it, else the
+// database manager's no-memory code.
 template <typename Result>
-constexpr Result no_memory_answer() {
+constexpr auto no_memory_answer() {
     if constexpr (std::is_pointer_v<Result>) {
         return nullptr;
+    } else if constexpr (std::is_void_v<Result> || std::is_floating_point_v<Result>) {
+        return 0;
     } else {
         return SM_MALLOC;
     }
@@ -133,17 +136,17 @@ driver_services_vector driver_services = {
     .header = {sizeof(driver_services_vector), DM_SERVICES_VERSION, DM_SERVICES_REVISION},
     .cap_set = guarded<dm_cap_set, 0>,
     .expand_value = guarded<dm_expand_value>,
-    .scratch_buffer = scratch_start,
-    .closing_failed_connection = []() -> int { return dm_closing_failed_connection(); },
-    .scratch_second_half = [] { return scratch_start() + scratch_half; },
-    .scratch_second_size = scratch_half_size,
-    .scratch_first_half = scratch_start,
-    .scratch_first_size = scratch_half_size,
-    .engine_find = [](const char* name) -> engine_rec* { return dm_engine_find(text_view(name)); },
-    .no_letters = [] { return both_cases(msg_cached_letters().no); },
-    .options = [] { return options.data(); },
-    .yes_letters = [] { return both_cases(msg_cached_letters().yes); },
-    .level_enabled = [](int) { return 1; },
+    .scratch_buffer = guarded<scratch_start>,
+    .closing_failed_connection = guarded<+[]() -> int { return dm_closing_failed_connection(); }>,
+    .scratch_second_half = guarded<+[] { return scratch_start() + scratch_half; }>,
+    .scratch_second_size = guarded<scratch_half_size>,
+    .scratch_first_half = guarded<scratch_start>,
+    .scratch_first_size = guarded<scratch_half_size>,
+    .engine_find = guarded<+[](const char* name) -> engine_rec* { return dm_engine_find(text_view(name)); }>,
+    .no_letters = guarded<+[] { return both_cases(msg_cached_letters().no); }>,
+    .options = guarded<+[] { return options.data(); }>,
+    .yes_letters = guarded<+[] { return both_cases(msg_cached_letters().yes); }>,
+    .level_enabled = guarded<+[](int) { return 1; }>,
     .number_text = guarded<dm_number_text>,
     .unused_14 = nullptr,
     .alias_target = guarded<+[](const char* name, int number) -> const char* {
@@ -152,56 +155,60 @@ driver_services_vector driver_services = {
     .pinquire = sm_pinquire,
     .engine_note = guarded<dm_engine_note, 0>,
     .to_lower = sm_tolower,
-    .text_to_lower = text_to_lower,
-    .skip_blanks = rt_skip_blanks,
+    .text_to_lower = guarded<text_to_lower>,
+    .skip_blanks = guarded<+[](const char* text) { return rt_skip_blanks(text); }>,
     .unused_21 = nullptr,
     .ffree = sm_ffree,
     .reference_type = guarded<reference_type, -1>,
     .unused_24 = nullptr,
     .fmalloc = sm_fmalloc,
-    .alloc_zeroed = mem_alloc_zeroed,
-    .cursor_find = [](const char* name) -> cursor_rec* { return dm_cursor_find(text_view(name)); },
+    .alloc_zeroed = guarded<mem_alloc_zeroed>,
+    .cursor_find = guarded<+[](const char* name) -> cursor_rec* { return dm_cursor_find(text_view(name)); }>,
     .n_ww_length = sm_n_ww_length,
     .text_to_utf8 =
         guarded<+[](const char* text) { return allocate_text(xml_to_utf8(text_view(text), prop_app_code_page())); }>,
     .text_from_utf8 =
         guarded<+[](const char* text) { return allocate_text(xml_from_utf8(text_view(text), prop_app_code_page())); }>,
-    .main_window_ref = [] { return cfg_main_window_ref; },
+    .main_window_ref = guarded<+[] { return cfg_main_window_ref; }>,
     .cursor_new_named = guarded<+[](const char* name) { return dm_cursor_new_named(text_view(name)); }>,
-    .scan_double = [](const char** cursor) { return scan_at(cursor, val_scan_double); },
+    .scan_double = guarded<+[](const char** cursor) { return scan_at(cursor, val_scan_double); }>,
     .token_keyword = guarded<token_keyword, -1>,
     .token_ident = guarded<token_ident>,
     .install = sm_install,
-    .find_installed = [](int kind,
-                         const char* name) { return find_installed_row(static_cast<HookKind>(kind), text_view(name)); },
+    .find_installed = guarded<+[](int kind, const char* name) {
+        return find_installed_row(static_cast<HookKind>(kind), text_view(name));
+    }>,
     .is_alpha = sm_isalpha,
-    .day_number_to_date = [](int day, dm_date_rec* date) { *date = dm_date_record(val_day_number_to_date(day)); },
+    .day_number_to_date =
+        guarded<+[](int day, dm_date_rec* date) { *date = dm_date_record(val_day_number_to_date(day)); }>,
     .n_ww_read = sm_n_ww_read,
-    .compare_caseless = [](const char* one, const char* other,
-                           int limit) { return rt_compare_caseless(text_view(one), text_view(other), limit); },
+    .compare_caseless = guarded<+[](const char* one, const char* other, int limit) {
+        return rt_compare_caseless(text_view(one), text_view(other), limit);
+    }>,
     .date_format = guarded<+[](const char* format, const dm_date_rec* date) -> const char* {
         return lent_text(val_date_format(text_view(format), dm_date_time(*date)));
     }>,
     .tp_monitor_text = nullptr,
-    .scan_word = scan_word,
-    .text_to_int = text_to_int,
+    .scan_word = guarded<scan_word>,
+    .text_to_int = guarded<text_to_int>,
     .copy_text = sm_strdup,
-    .connection_find = [](const char* name) -> connection_rec* { return dm_connection_find(text_view(name)); },
-    .blob_call_filter = dm_blob_call_filter,
+    .connection_find =
+        guarded<+[](const char* name) -> connection_rec* { return dm_connection_find(text_view(name)); }>,
+    .blob_call_filter = guarded<dm_blob_call_filter>,
     .blob_create_occurrence = guarded<dm_blob_create_occurrence>,
-    .blob_buffer = dm_blob_buffer,
-    .blob_length = dm_blob_length,
-    .blob_current_rec = dm_blob_current_rec,
-    .blob_current_occurrence_rec = dm_blob_current_occurrence_rec,
+    .blob_buffer = guarded<dm_blob_buffer>,
+    .blob_length = guarded<dm_blob_length>,
+    .blob_current_rec = guarded<dm_blob_current_rec>,
+    .blob_current_occurrence_rec = guarded<dm_blob_current_occurrence_rec>,
     .blob_select = guarded<dm_blob_select>,
-    .blob_occurrence = dm_blob_occurrence,
+    .blob_occurrence = guarded<dm_blob_occurrence>,
     .xa_in_tran = nullptr,
     .bind_values = guarded<bind_values>,
-    .idle_58 = do_nothing,
-    .idle_59 = do_nothing,
-    .sleep = rt_sleep,
-    .always_zero = [] { return 0; },
-    .text_to_double = [](const char* text) { return text ? std::strtod(text, nullptr) : 0.0; },
+    .idle_58 = guarded<do_nothing>,
+    .idle_59 = guarded<do_nothing>,
+    .sleep = guarded<rt_sleep>,
+    .always_zero = guarded<+[] { return 0; }>,
+    .text_to_double = guarded<+[](const char* text) { return text ? std::strtod(text, nullptr) : 0.0; }>,
     .library_load = guarded<library_load>,
     .library_entry = guarded<library_entry>,
     .library_free = guarded<library_free, 0>,

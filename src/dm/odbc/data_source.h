@@ -91,7 +91,7 @@ int read_data_source(const ConnectionHandle& handle, DataSource& source, connect
 
 // The most values that one statement of the connection binds. Where the source tells it only by refusing to prepare a
 // statement of more markers, it is learned the first time it is asked, by preparing statements of a handle of its own
-// (at most some fifteen, of up to 32,766 markers); a source that prepares none is asked again the next time.
+// (at most seventeen, of up to 32,766 markers); a source that prepares none is asked again the next time.
 std::size_t most_bound_values(const ConnectionHandle& handle, DataSource& source);
 
 bool has_function(const ConnectionHandle& handle, SQLUSMALLINT function);

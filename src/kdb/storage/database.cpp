@@ -1,8 +1,11 @@
 #include "kdb/storage/database.h"
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "kdb/failure.h"
 
@@ -51,14 +54,34 @@ bool every_sector(Position position, size_t size, Visit visit) {
     return true;
 }
 
+// The places of the rows that the transaction left open in the journal changed more than once, in order.
+std::vector<Position> rows_changed_again(std::string_view database_path) {
+    std::vector<Position> places;
+    Journal::visit_rows_left_unfinished(database_path, [&](const RowChange& change) {
+        if (change.type == Record::inserted || change.type == Record::updated || change.type == Record::deleted)
+            places.push_back(change.position);
+    });
+    std::ranges::sort(places);
+    std::vector<Position> again;
+    for (auto at = places.begin(); at != places.end(); at = std::upper_bound(at, places.end(), *at)) {
+        if (std::next(at) != places.end() && *std::next(at) == *at) again.push_back(*at);
+    }
+    return again;
+}
+
 // What the later updates and deletes of a transaction left at their rows and found there, sector by sector: a row
-// changed more than once may keep a sector of each change. A sector is known by the hash of its bytes, so that an
-// opening holds a few bytes for each row changed. Inserts are not held: an insert is the first change of its row, but
-// in a catalog slot used again, where any deleted row will do.
+// changed more than once may keep a sector of each change. Only such rows are held (`rows_changed_again`), and a
+// sector by the hash of its bytes, so that an opening holds some 100 bytes for each sector of a row changed more than
+// once, not the row. Inserts are not held: an insert is the first change of its row, but in a catalog slot used again,
+// where any deleted row will do.
 class LaterVersions {
 public:
+    // The places of the rows changed more than once, in order.
+    void hold_only(std::vector<Position> rows) { rows_ = std::move(rows); }
+
     void add(const RowChange& change) {
         if (change.type != Record::updated && change.type != Record::deleted) return;
+        if (!std::ranges::binary_search(rows_, change.position)) return;
         for (const std::string& version : {left_by(change), change.image}) {
             every_sector(change.position, version.size(), [&](size_t offset, size_t length) {
                 sectors_[change.position + static_cast<Position>(offset)].push_back(
@@ -77,6 +100,7 @@ public:
 private:
     static size_t hash(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
 
+    std::vector<Position> rows_;
     std::unordered_map<Position, std::vector<size_t>> sectors_;
 };
 
@@ -174,6 +198,7 @@ bool Database::undo_unfinished_transaction(std::string_view path) {
         if (store_->changed_blocks() > most_changed_blocks) write_blocks();
     };
     const bool read = attempt([&] {
+        later_versions.hold_only(rows_changed_again(path));
         Journal::visit_rows_left_unfinished(
             path, [&](const RowChange& change) { written = written && attempt([&] { undo_change(change); }); });
     });

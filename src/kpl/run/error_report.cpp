@@ -20,8 +20,9 @@ constexpr std::size_t npos = std::string_view::npos;
 
 std::string location_of(const kpl_frame_rec& frame) {
     const kpl_module_rec& module = *frame.module;
-    if (&frame.procedure == &module.procedures.front()) return module.name;
-    return module.name + " (proc " + frame.procedure.head.value_or("") + ") ";
+    // The module's own code has no head; a module of procedures alone begins with one.
+    if (!frame.procedure.head) return module.name;
+    return module.name + " (proc " + *frame.procedure.head + ") ";
 }
 
 std::string kpl_format_error(const kpl_frame_rec& frame, int message, std::string_view text, std::size_t offset) {

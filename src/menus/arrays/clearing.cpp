@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <kov/fields.h>
 
 #include "fields/arrays.h"
@@ -56,6 +58,9 @@ void clear_items(scroll_rec& member, Flags<Protection> keeping) {
     }
     member.last_used = last_kept;
     member.flags.clear(ScrollFlag::last_used_valid);
+    // What was written is gone but for the protected items kept beyond the rows: the rest only cover rows, and go once
+    // the grid has fewer.
+    member.asked_count = last_kept > member.rows() ? std::min(member.asked_count, last_kept) : 0;
 }
 
 // The rows of a form's tables follow what their arrays hold: before the occurrences scrolled off the array are emptied,

@@ -111,12 +111,17 @@ void resize_store(scroll_rec& scroll, int count) {
 }
 
 // The highest occurrence above `floor` that holds more than a new one would, such as an attribute or a protection of
-// its own: it is the array's, even without a text. Asks only the items above `floor`.
+// its own: it is the array's, even without a text. Whether it was changed or checked is not its own: every write
+// leaves that, the emptying of the rows that a fetch comes to fill too. Asks only the items above `floor`.
 int last_own_item(const scroll_rec& scroll, int floor) {
-    const ScrollItem fresh = scrl_item_template(scroll);
+    constexpr Flags<ElementBit> entry_state{ElementBit::modified, ElementBit::validated};
+    ScrollItem fresh = scrl_item_template(scroll);
+    fresh.bits = fresh.bits.without(entry_state);
     ScrollItem item;
     for (int occurrence = scroll.item_count; occurrence > floor; --occurrence) {
-        if (scrl_item_fetch(scroll, occurrence, item) && item != fresh) return occurrence;
+        if (!scrl_item_fetch(scroll, occurrence, item)) continue;
+        item.bits = item.bits.without(entry_state);
+        if (item != fresh) return occurrence;
     }
     return floor;
 }

@@ -16,7 +16,7 @@ class KovDataObject final : public ComObject<IDataObject, IID_IDataObject> {
 public:
     explicit KovDataObject(std::vector<ClipboardEntry> entries) : entries_(std::move(entries)) {}
 
-    STDMETHODIMP GetData(FORMATETC* format, STGMEDIUM* medium) override {
+    STDMETHODIMP GetData(FORMATETC* format, STGMEDIUM* medium) override try {
         const ClipboardEntry* const entry = find(*format);
         if (!entry) return DV_E_FORMATETC;
         const HGLOBAL block = GlobalAlloc(GHND, entry->bytes.size());
@@ -32,7 +32,9 @@ public:
         medium->hGlobal = block;
         return S_OK;
     }
-    STDMETHODIMP QueryGetData(FORMATETC* format) override { return find(*format) ? S_OK : S_FALSE; }
+    KOV_QUIET_BOUNDARY(E_OUTOFMEMORY)
+    STDMETHODIMP QueryGetData(FORMATETC* format) override try { return find(*format) ? S_OK : S_FALSE; }
+    KOV_QUIET_BOUNDARY(E_OUTOFMEMORY)
 
     STDMETHODIMP EnumFormatEtc(DWORD direction, IEnumFORMATETC** result) override {
         *result = nullptr;

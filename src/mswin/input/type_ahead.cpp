@@ -16,6 +16,8 @@ namespace {
 constexpr int cancel_hot_key = 1;  // our id among the thread's hot keys
 // A key-down message's flags for one press of Esc: repeat count 1, its scan code.
 constexpr LPARAM escape_press = 0x00010001;
+// And for its release: the key was down, and goes up.
+constexpr LPARAM escape_release = static_cast<LPARAM>(0xC0010001);
 
 using KeyboardState = std::array<BYTE, 256>;
 
@@ -44,6 +46,21 @@ struct Holds {
     bool dragging_progress = false;          // the user drags the window that only shows progress
 };
 
+// Which program has the keyboard, as far as this one has seen: this one from the tick count at which it last came in
+// front of another program's window, or was about to, and before that the window of another program that it last saw
+// in front.
+struct Front {
+    DWORD came = 0;
+    HWND other = nullptr;
+};
+
+Front& front() { return immortal<Front>(); }
+
+// Seen in front now, another program's window is the one that a press goes to until this program comes in front.
+void note_front() {
+    if (!mw_program_in_front() && GetForegroundWindow()) front().other = GetForegroundWindow();
+}
+
 Holds& holds() { return immortal<Holds>(); }
 
 // A key typed before the window opened was typed before it settled too.
@@ -70,19 +87,42 @@ void set_cancel_key(bool wanted) {
     }
 }
 
-// Esc is taken from every program while ours is in front, and let go only once our loop looks again: a press made
-// in the program that came in front meanwhile is handed back to the window system, with the key let go, so that it
-// reaches that program as pressed there.
-void hand_back_cancel_key() {
+// The window of another program that had the keyboard as the hot key was pressed, where the program came in front
+// since; null where the press was made here, or where that window has gone.
+HWND pressed_before_coming_in_front(const MSG& hot_key) {
+    const Front& seen = front();
+    const bool before = static_cast<LONG>(hot_key.time - seen.came) < 0;
+    return before && seen.other && IsWindow(seen.other) ? seen.other : nullptr;
+}
+
+// The press goes to the window with the keyboard in that window's program, with the key let go, as the window system
+// would have given it there. (Handed back to the window system as input, it would go to whichever program is in front
+// by the time the window system takes it, and a box of ours that comes up takes the front at once.)
+void hand_cancel_key_to(HWND other) {
     set_cancel_key(false);
-    std::array<INPUT, 2> press{};
-    for (INPUT& input : press) {
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = VK_ESCAPE;
-        input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(VK_ESCAPE, MAPVK_VK_TO_VSC));
+    GUITHREADINFO keyboard{.cbSize = sizeof(GUITHREADINFO)};
+    const DWORD thread = GetWindowThreadProcessId(other, nullptr);
+    HWND target = GetGUIThreadInfo(thread, &keyboard) && keyboard.hwndFocus ? keyboard.hwndFocus : other;
+    PostMessageA(target, WM_KEYDOWN, VK_ESCAPE, escape_press);
+    PostMessageA(target, WM_KEYUP, VK_ESCAPE, escape_release);
+}
+
+// Esc is taken from every program while ours is in front, and let go only once our loop looks again. A press made in
+// another program meanwhile goes to it: to the one in front now, or, where this program has come in front since the
+// press, to the one that was in front then. True where it went elsewhere.
+bool handed_elsewhere(const MSG& hot_key) {
+    if (!mw_program_in_front()) {
+        if (HWND in_front = GetForegroundWindow()) {
+            hand_cancel_key_to(in_front);
+        } else {
+            set_cancel_key(false);
+        }
+        return true;
     }
-    press[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(static_cast<UINT>(press.size()), press.data(), sizeof(INPUT));
+    HWND other = pressed_before_coming_in_front(hot_key);
+    if (!other) return false;
+    hand_cancel_key_to(other);
+    return true;
 }
 
 bool is_cancel_key(const MSG& message) {
@@ -161,7 +201,22 @@ bool mw_type_ahead_passes(const MSG& message) {
     }
 }
 
+void mw_type_ahead_front_changed(bool in_front) {
+    if (in_front) {
+        front().came = GetTickCount();
+    } else {
+        note_front();
+    }
+}
+
+void mw_type_ahead_box_comes() {
+    if (mw_program_in_front()) return;
+    note_front();
+    front().came = GetTickCount();
+}
+
 void mw_type_ahead_watch_cancel_key() {
+    note_front();
     // Only while this program is active: the key is taken from every program.
     set_cancel_key(mw_type_ahead_held() && settled(GetTickCount()) && mw_program_in_front());
 }
@@ -176,9 +231,8 @@ bool mw_type_ahead_take_cancel_key(const MSG& message) {
         return false;
     }
     if (!is_cancel_key(message)) return false;
-    if (!mw_program_in_front()) {
-        hand_back_cancel_key();
-    } else if (!holds().windows.empty() && !cancel_waiting()) {
+    if (handed_elsewhere(message)) return true;
+    if (!holds().windows.empty() && !cancel_waiting()) {
         // Pressed for a window that has gone since, it would close the one behind.
         px_inq_put(VK_ESCAPE);
         holds().cancel_press_down = true;
@@ -190,10 +244,7 @@ bool mw_type_ahead_in_modal_loop(const MSG& message) {
     set_cancel_key(false);
     if (is_repeat_of_cancel_press(message)) return true;
     if (!is_cancel_key(message)) return false;
-    if (!mw_program_in_front()) {
-        hand_back_cancel_key();
-        return true;
-    }
+    if (handed_elsewhere(message)) return true;
     // Given back, it ends a drag as well; for the drag of the progress window it is also the Cancel.
     if (holds().dragging_progress && !cancel_waiting()) {
         px_inq_put(VK_ESCAPE);

@@ -26,12 +26,19 @@ inline constexpr DWORD type_ahead_settling_time = 500;  // milliseconds
 // wait, so that it works the window's Cancel even behind them. Called by the pump before it looks at the queue.
 void mw_type_ahead_watch_cancel_key();
 // True when the message was that Esc, which is then queued for the window (or dropped once it has gone), or handed
-// back to the window system for the program in front when another one is, having been pressed there; or an Esc that
-// came while the window's Cancel waited to be read, or a repeat of the Esc held down that went to the Cancel, which
-// are dropped.
+// to the program that was in front as it was pressed, when that was another; or an Esc that came while the window's
+// Cancel waited to be read, or a repeat of the Esc held down that went to the Cancel, which are dropped.
 bool mw_type_ahead_take_cancel_key(const MSG& message);
+// The window system tells that the program has come in front of another program's window, or has gone behind one.
+// A press of Esc that the run took as its Cancel key before the program came in front was made in the program in
+// front then, and goes there.
+void mw_type_ahead_front_changed(bool in_front);
+// A box or dialog of the program's is about to come up, which may take the front from the program in front as it
+// comes, before this program hears that it has: a press made before then was made in that program.
+void mw_type_ahead_box_comes();
+
 // A menu or dialog loop of the system's runs, which must get its own Esc: true when the message was taken from it
-// and given back as a plain Esc (to the program in front, as above, when that is another), or was a repeat of the
+// and given back as a plain Esc (to another program, as above, when it was pressed there), or was a repeat of the
 // Esc held down that went to the Cancel, which is dropped.
 bool mw_type_ahead_in_modal_loop(const MSG& message);
 

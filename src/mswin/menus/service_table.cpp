@@ -68,6 +68,22 @@ int write_to(KFILE* stream, Write write) {
     return result;
 }
 
+int has_presentation_flag(const object_rec* object, int flag) {
+    return scr_px_flag_value(*object, static_cast<PxFlag>(flag));
+}
+
+int write_byte(KFILE* stream, int value) {
+    return write_to(stream, [&](KFILE& to) { return qz_write_byte(to, value); });
+}
+
+int write_u16(KFILE* stream, int value) {
+    return write_to(stream, [&](KFILE& to) { return qz_write_u16be(to, value); });
+}
+
+int write_bytes(KFILE* stream, const char* bytes, int size) {
+    return write_to(stream, [&](KFILE& to) { return qz_write(to, {bytes, static_cast<std::size_t>(size)}); });
+}
+
 void parse_size(px_size_rec* size, const char* text) {
     const Measure measure = px_parse_size(text_view(text));
     *size = {measure.value, static_cast<int>(measure.unit)};
@@ -129,34 +145,29 @@ const int* mode_flag() {
 
 }  // namespace
 
-// The library is another module, which no exception may unwind into (on 32 bits each module has its own unwinder): a
-// service that can run out of memory answers its failure instead, a null or -1, which fails the library's call.
+// The library is another module, which no exception may unwind into (on 32 bits each module has its own unwinder):
+// every service runs inside a boundary, and one that runs out of memory answers its failure instead, a null or -1,
+// which fails the library's call.
 constinit runtime_service_table mw_service_table{
     .close_screen = sm_close_screen,
-    .free_reported = mem_free,
+    .free_reported = rt_guarded<mem_free>,
     .allocate_or_report = rt_guarded<mem_alloc_or_report, nullptr>,
     .free = sm_ffree,
     .allocate = sm_fmalloc,
     .find_attribute = rt_guarded<mw_splitter_attribute, nullptr>,
-    .has_presentation_flag = [](const object_rec* object,
-                                int flag) { return int{scr_px_flag_value(*object, static_cast<PxFlag>(flag))}; },
+    .has_presentation_flag = rt_guarded<has_presentation_flag>,
     .get_size_item = rt_guarded<get_size_item, nullptr>,
     .put_field = sm_i_putfield,
     .input = sm_input,
 
-    .stream_error = [](const KFILE* stream) { return qz_error(*stream); },
-    .read_byte = [](KFILE* stream) { return qz_read_byte(*stream); },
-    .read_u16 = [](KFILE* stream) { return qz_read_u16be(*stream); },
-    .read_i16 = [](KFILE* stream) { return qz_read_i16be(*stream); },
-    .write_byte = [](KFILE* stream,
-                     int value) { return write_to(stream, [&](KFILE& to) { return qz_write_byte(to, value); }); },
-    .write_u16 = [](KFILE* stream,
-                    int value) { return write_to(stream, [&](KFILE& to) { return qz_write_u16be(to, value); }); },
-    .read = [](KFILE* stream, void* buffer, int size) { return qz_read(*stream, buffer, size); },
-    .write =
-        [](KFILE* stream, const char* bytes, int size) {
-            return write_to(stream, [&](KFILE& to) { return qz_write(to, {bytes, static_cast<std::size_t>(size)}); });
-        },
+    .stream_error = rt_guarded<+[](const KFILE* stream) { return qz_error(*stream); }, -1>,
+    .read_byte = rt_guarded<+[](KFILE* stream) { return qz_read_byte(*stream); }, -1>,
+    .read_u16 = rt_guarded<+[](KFILE* stream) { return qz_read_u16be(*stream); }, -1>,
+    .read_i16 = rt_guarded<+[](KFILE* stream) { return qz_read_i16be(*stream); }, -1>,
+    .write_byte = rt_guarded<write_byte, -1>,
+    .write_u16 = rt_guarded<write_u16, -1>,
+    .read = rt_guarded<+[](KFILE* stream, void* buffer, int size) { return qz_read(*stream, buffer, size); }, -1>,
+    .write = rt_guarded<write_bytes, -1>,
 
     .change_item = sm_n_mnitem_change,
     .create_item = sm_n_mnitem_create,
@@ -177,35 +188,33 @@ constinit runtime_service_table mw_service_table{
     .display_hook = &library_display_hook,
     .report_hook = nullptr,
 
-    .screens_in_one_group = [](const screen_rec* one,
-                               const screen_rec* other) { return int{px_screens_in_one_group(*one, *other)}; },
-    .current_screen = [] { return current_screen; },
-    .screen_is_hidden = [](const screen_rec* screen) { return int{px_screen_is_hidden(*screen)}; },
+    .screens_in_one_group = rt_guarded<
+        +[](const screen_rec* one, const screen_rec* other) { return int{px_screens_in_one_group(*one, *other)}; }, 0>,
+    .current_screen = rt_guarded<+[] { return current_screen; }, nullptr>,
+    .screen_is_hidden = rt_guarded<+[](const screen_rec* screen) { return int{px_screen_is_hidden(*screen)}; }, 0>,
     .output_text = rt_guarded<output_text, nullptr>,
     .size_to_pixels = rt_guarded<size_to_pixels, -1>,
-    .install_widget_handler = px_install_widget_handler,
-    .form_of_object = [](int, const screen_rec* screen) { return px_form_of_object(screen); },
-    .cell_size =
-        [](const px_form_rec* form, unsigned short* width, unsigned short* height) {
-            *width = static_cast<unsigned short>(form->cell.width);
-            *height = static_cast<unsigned short>(form->cell.height);
-        },
-    .reset_focus = px_focus_reset,
-    .parse_size = parse_size,
+    .install_widget_handler = rt_guarded<px_install_widget_handler>,
+    .form_of_object = rt_guarded<+[](int, const screen_rec* screen) { return px_form_of_object(screen); }, nullptr>,
+    .cell_size = rt_guarded<+[](const px_form_rec* form, unsigned short* width, unsigned short* height) {
+        *width = static_cast<unsigned short>(form->cell.width);
+        *height = static_cast<unsigned short>(form->cell.height);
+    }>,
+    .reset_focus = rt_guarded<px_focus_reset>,
+    .parse_size = rt_guarded<parse_size>,
     .queue_goto_screen = rt_guarded<queue_goto_screen>,
     .queue_key = rt_guarded<queue_key, -1>,
     .register_form = rt_guarded<register_form, -1>,
 
     .destroy_screen_window = rt_guarded<destroy_screen_window>,
-    .release_picture = [](picture_rec* picture, int) { mw_picture_release(picture); },
-    .picture_size =
-        [](const picture_rec* picture, int* width, int* height) {
-            const SIZE size = mw_picture_get_size(*picture);
-            *width = size.cx;
-            *height = size.cy;
-        },
-    .window_object = [](int, HWND window) { return mw_window_screen(window); },
-    .in_mdi_client = [](HWND window) { return int{mw_is_mdi_child(window)}; },
+    .release_picture = rt_guarded<+[](picture_rec* picture, int) { mw_picture_release(picture); }>,
+    .picture_size = rt_guarded<+[](const picture_rec* picture, int* width, int* height) {
+        const SIZE size = mw_picture_get_size(*picture);
+        *width = size.cx;
+        *height = size.cy;
+    }>,
+    .window_object = rt_guarded<+[](int, HWND window) { return mw_window_screen(window); }, nullptr>,
+    .in_mdi_client = rt_guarded<+[](HWND window) { return int{mw_is_mdi_child(window)}; }, 0>,
     .load_picture = rt_guarded<load_picture, nullptr>,
     .draw_picture = rt_guarded<draw_picture>,
     .context = nullptr,

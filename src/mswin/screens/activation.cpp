@@ -336,7 +336,8 @@ void mw_disable_screen_windows() {
 // The window system keeps the windows that a window owns in front of it; but as the window in front of both goes from
 // the display, the display can show the frame in front of a form that it owns, and the window system then takes the
 // frame for the one in front there: the form stays open behind the frame, where no click reaches it. It is put back in
-// front, as the window system itself orders the owned windows when the frame comes to the front.
+// front, as the window system itself orders the owned windows when the frame comes to the front; so is a minimised
+// one, which the display can leave behind the frame as it shows it, out of sight.
 void mw_owned_windows_to_front() {
     HWND frame = mw_context().frame_wnd;
     if (!frame) return;
@@ -344,7 +345,7 @@ void mw_owned_windows_to_front() {
     while (window) {
         HWND next = GetWindow(window, GW_HWNDNEXT);
         // Right in front of the frame: not in front of another program's windows that stand in front of it.
-        if (GetWindow(window, GW_OWNER) == frame && IsWindowVisible(window) && !IsIconic(window)) {
+        if (GetWindow(window, GW_OWNER) == frame && IsWindowVisible(window)) {
             HWND before = GetWindow(frame, GW_HWNDPREV);
             SetWindowPos(window, before ? before : HWND_TOP, 0, 0, 0, 0, order_only);
         }

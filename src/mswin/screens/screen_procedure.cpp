@@ -71,7 +71,8 @@ void select_screen(mw_screen_window_rec& record) {
 }
 
 void request_close(const px_form_rec& form) {
-    if (!form.screen || !current_screen || !px_screens_in_one_group(*form.screen, *current_screen)) return;
+    if (!form.screen || !current_screen) return;
+    if (!px_screens_in_one_group(*form.screen, *current_screen) && !px_dialog_open_below(*form.screen)) return;
     if (px_form_style_flags(form).has(FormStyle::no_close)) return;
     px_pkt_goto_form(*form.screen);
     px_inq_put(CLWIN);

@@ -1,8 +1,12 @@
 #include "mswin/shell/display_cover.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "mswin/boundary.h"
 #include "mswin/context.h"
@@ -22,13 +26,18 @@ constexpr UINT_PTR going_timer = 1;
 constexpr UINT_PTR longest_timer = 2;
 constexpr BYTE opaque = 255;
 
-// What the cover shows, the picture of its place.
+// What the cover shows, the picture of its place, with each pixel's opacity: the cover shows it where it is opaque and
+// lets what stands below show elsewhere, all of it in one update of the display.
 struct CoverPicture {
-    CoverPicture(OwnedDc sheet, Bitmap bits)
-        : dc(std::move(sheet)), bitmap(std::move(bits)), selected(dc.get(), bitmap.get()) {}
+    CoverPicture(OwnedDc sheet, Bitmap bits, std::span<uint32_t> held, SIZE extent)
+        : dc(std::move(sheet)), bitmap(std::move(bits)), selected(dc.get(), bitmap.get()), pixels(held), size(extent) {}
     OwnedDc dc;
     Bitmap bitmap;
     SelectedObject selected;
+    std::span<uint32_t> pixels;  // 0xAARRGGBB, rows from the top, each colour weighed by its opacity
+    SIZE size;
+    // Where other programs' windows stand in front of the cover, in its coordinates: it shows nothing there.
+    std::vector<RECT> left_out;
 };
 
 // The one cover, its picture and its backstop, which go with it.
@@ -42,7 +51,7 @@ void show_picture(HDC dc, const RECT& area) {
            SRCCOPY);
 }
 
-// Both windows hold the picture from their first drawing on. Nothing for another message.
+// The backstop holds the picture from its first drawing on. Nothing for another message.
 std::optional<LRESULT> paint_picture(HWND window, UINT message, WPARAM wparam) {
     if (message == WM_ERASEBKGND) {
         show_picture(reinterpret_cast<HDC>(wparam), client_rect(window));
@@ -56,6 +65,40 @@ std::optional<LRESULT> paint_picture(HWND window, UINT message, WPARAM wparam) {
     return 0;
 }
 
+// The picture is opaque within `shown` (in the cover's coordinates), but where other programs' windows stand in front
+// of the cover, and wholly clear elsewhere.
+void set_opacity(CoverPicture& picture, std::span<const RECT> shown) {
+    constexpr uint32_t opaque_pixel = 0xFF000000;
+    constexpr uint32_t colour = 0x00FFFFFF;
+    const auto width = static_cast<size_t>(picture.size.cx);
+    std::vector<char> row_shown(width);
+    // What was drawn on the picture has reached its pixels.
+    GdiFlush();
+    const auto mark = [&](const RECT& area, LONG y, char value) {
+        if (y < area.top || y >= area.bottom) return;
+        const LONG from = std::max<LONG>(area.left, 0);
+        const LONG to = std::min<LONG>(area.right, picture.size.cx);
+        for (LONG x = from; x < to; ++x) row_shown[static_cast<size_t>(x)] = value;
+    };
+    for (LONG y = 0; y < picture.size.cy; ++y) {
+        std::ranges::fill(row_shown, 0);
+        for (const RECT& area : shown) mark(area, y, 1);
+        for (const RECT& area : picture.left_out) mark(area, y, 0);
+        const std::span<uint32_t> row = picture.pixels.subspan(static_cast<size_t>(y) * width, width);
+        for (size_t x = 0; x < width; ++x) row[x] = row_shown[x] ? (row[x] & colour) | opaque_pixel : 0;
+    }
+}
+
+// The picture as it stands goes to the display, in one update.
+bool show_on_cover(HWND cover, const CoverPicture& picture) {
+    const RECT place = window_rect(cover);
+    POINT at{place.left, place.top};
+    SIZE size = picture.size;
+    POINT from{0, 0};
+    BLENDFUNCTION blend{.BlendOp = AC_SRC_OVER, .SourceConstantAlpha = opaque, .AlphaFormat = AC_SRC_ALPHA};
+    return UpdateLayeredWindow(cover, nullptr, &at, &size, picture.dc.get(), &from, 0, &blend, ULW_ALPHA) != FALSE;
+}
+
 // The backstop goes first, unseen behind the cover.
 void take_away(HWND cover) {
     if (shown_backstop) DestroyWindow(shown_backstop);
@@ -64,7 +107,6 @@ void take_away(HWND cover) {
 
 LRESULT CALLBACK cover_procedure(HWND cover, UINT message, WPARAM wparam, LPARAM lparam) try {
     return mw_within_boundary([&]() -> LRESULT {
-        if (const std::optional<LRESULT> painted = paint_picture(cover, message, wparam)) return *painted;
         switch (message) {
             case WM_NCDESTROY:
                 if (cover != shown_cover) break;
@@ -113,11 +155,10 @@ void put_backstop_behind(HWND owner) {
 // on top). Such a window shows over the cover anyway; but a display may stack the cover, shown later, over it, and the
 // cover's picture would show there, with the frame put on it as the cover goes. (The program's own windows in front of
 // the frame are put on that picture too.) The backstop, shown later still, leaves out the same.
-void leave_out_others_in_front(HWND cover, HWND backstop) {
+void leave_out_others_in_front(HWND cover, HWND backstop, CoverPicture& picture) {
     const RECT place = window_rect(cover);
     const RECT whole = client_rect(cover);
     GdiObject<HRGN> shown(CreateRectRgnIndirect(&whole));
-    bool cut = false;
     for (HWND front = GetWindow(cover, GW_HWNDPREV); front && shown; front = GetWindow(front, GW_HWNDPREV)) {
         RECT covered = window_rect(front);
         OffsetRect(&covered, -place.left, -place.top);
@@ -125,28 +166,32 @@ void leave_out_others_in_front(HWND cover, HWND backstop) {
         GetWindowThreadProcessId(front, &program);
         if (program == GetCurrentProcessId() || !IsWindowVisible(front) || !IntersectRect(&covered, &covered, &whole))
             continue;
-        const GdiObject<HRGN> hole(CreateRectRgnIndirect(&covered));
-        cut = (hole && CombineRgn(shown.get(), shown.get(), hole.get(), RGN_DIFF) != ERROR) || cut;
+        picture.left_out.push_back(covered);
+        if (const GdiObject<HRGN> hole(CreateRectRgnIndirect(&covered)); hole)
+            CombineRgn(shown.get(), shown.get(), hole.get(), RGN_DIFF);
     }
-    if (!cut) return;
-    GdiObject<HRGN> behind(CreateRectRgn(0, 0, 0, 0));
     // The window system owns a region from here on.
-    if (behind && CombineRgn(behind.get(), shown.get(), nullptr, RGN_COPY) != ERROR &&
-        SetWindowRgn(backstop, behind.get(), FALSE))
-        (void)behind.release();
-    if (SetWindowRgn(cover, shown.get(), TRUE)) (void)shown.release();
+    if (!picture.left_out.empty() && shown && SetWindowRgn(backstop, shown.get(), FALSE)) (void)shown.release();
 }
 
 // A picture of what the display shows over the place; none where it cannot be taken.
 std::unique_ptr<CoverPicture> display_picture(const RECT& place) {
     const WindowDc display(nullptr);
     if (!display || IsRectEmpty(&place)) return nullptr;
+    const SIZE size{width_of(place), height_of(place)};
+    BITMAPINFO format{.bmiHeader = {.biSize = sizeof(BITMAPINFOHEADER),
+                                    .biWidth = size.cx,
+                                    .biHeight = -size.cy,  // rows from the top
+                                    .biPlanes = 1,
+                                    .biBitCount = 32,
+                                    .biCompression = BI_RGB}};
+    void* bits = nullptr;
     OwnedDc dc(CreateCompatibleDC(display));
-    Bitmap bitmap(CreateCompatibleBitmap(display, width_of(place), height_of(place)));
-    if (!dc || !bitmap) return nullptr;
-    auto picture = std::make_unique<CoverPicture>(std::move(dc), std::move(bitmap));
-    if (!BitBlt(picture->dc.get(), 0, 0, width_of(place), height_of(place), display, place.left, place.top, SRCCOPY))
-        return nullptr;
+    Bitmap bitmap(CreateDIBSection(display, &format, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!dc || !bitmap || !bits) return nullptr;
+    const std::span pixels(static_cast<uint32_t*>(bits), static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy));
+    auto picture = std::make_unique<CoverPicture>(std::move(dc), std::move(bitmap), pixels, size);
+    if (!BitBlt(picture->dc.get(), 0, 0, size.cx, size.cy, display, place.left, place.top, SRCCOPY)) return nullptr;
     return picture;
 }
 
@@ -177,13 +222,17 @@ HWND mw_display_cover(HWND owner, const RECT& place, std::chrono::milliseconds l
     shown_backstop =
         CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, backstop_class, "", WS_POPUP, place.left, place.top,
                         width_of(place), height_of(place), nullptr, nullptr, mw_context().instance, nullptr);
-    if (!shown_cover || !shown_backstop || !SetLayeredWindowAttributes(shown_cover, 0, opaque, LWA_ALPHA)) {
+    if (shown_cover && shown_backstop) {
+        leave_out_others_in_front(shown_cover, shown_backstop, *shown_picture);
+        const RECT whole = client_rect(shown_cover);
+        set_opacity(*shown_picture, std::span(&whole, 1));
+    }
+    if (!shown_cover || !shown_backstop || !show_on_cover(shown_cover, *shown_picture)) {
         take_away(shown_cover);
         shown_picture.reset();
         return nullptr;
     }
     // Made, it stands in front of the windows of its band already; the backstop comes behind it.
-    leave_out_others_in_front(shown_cover, shown_backstop);
     SetWindowPos(shown_cover, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     put_backstop_behind(owner);
     SetTimer(shown_cover, longest_timer, static_cast<UINT>(longest.count()), nullptr);
@@ -196,15 +245,36 @@ void mw_display_cover_to_front(HWND cover) {
     put_backstop_behind(GetWindow(cover, GW_OWNER));
 }
 
+void mw_display_cover_follow_owner(HWND owner, const WINDOWPOS& change) {
+    if (!shown_backstop || GetWindow(shown_cover, GW_OWNER) != owner || (change.flags & SWP_NOZORDER)) return;
+    HWND after = change.hwndInsertAfter;
+    if (after == HWND_TOP) {
+        // Come to the top, the owner stands behind the windows that it owns only, the cover first among them; the
+        // backstop stays behind the cover wherever it goes, never shown. Where the owner stands so already, it stays.
+        HWND front = GetWindow(owner, GW_HWNDPREV);
+        while (front && (GetWindow(front, GW_OWNER) == owner || !IsWindowVisible(front)))
+            front = GetWindow(front, GW_HWNDPREV);
+        if (!front || (GetWindowLongA(front, GWL_EXSTYLE) & WS_EX_TOPMOST)) return;
+        after = shown_cover;
+    }
+    if (after == HWND_BOTTOM || after == HWND_TOPMOST || after == HWND_NOTOPMOST || after == shown_backstop ||
+        after == GetWindow(owner, GW_HWNDPREV))
+        return;
+    SetWindowPos(shown_backstop, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 void mw_display_uncover(HWND cover, HWND window) {
     if (!cover || cover != shown_cover) return;
     const RECT place = window_rect(cover);
+    std::vector<RECT> drawn_places;
     const auto put_on_picture = [&](HWND drawn_window) {
-        const RECT shown = window_rect(drawn_window);
+        RECT shown = window_rect(drawn_window);
         if (const WindowDc drawn(drawn_window, DCX_WINDOW | DCX_CACHE); drawn) {
             BitBlt(shown_picture->dc.get(), shown.left - place.left, shown.top - place.top, width_of(shown),
                    height_of(shown), drawn, 0, 0, SRCCOPY);
         }
+        OffsetRect(&shown, -place.left, -place.top);
+        drawn_places.push_back(shown);
     };
     put_on_picture(window);
     // The program's windows in front of it, each over those behind it.
@@ -213,9 +283,11 @@ void mw_display_uncover(HWND cover, HWND window) {
             GetWindowThreadProcessId(front, nullptr) == GetCurrentThreadId())
             put_on_picture(front);
     }
-    // One drawing: the window system may put the picture on the display between any two.
-    if (const WindowDc display(cover); display) show_picture(display, client_rect(cover));
-    ValidateRect(cover, nullptr);
+    // Beside those windows the display shows what stands there now, in the same update as their pictures: the cover is
+    // clear there, and a press there goes where it shows, the backstop gone unseen behind the cover.
+    if (shown_backstop) DestroyWindow(shown_backstop);
+    set_opacity(*shown_picture, drawn_places);
+    show_on_cover(cover, *shown_picture);
     KillTimer(cover, longest_timer);
     SetTimer(cover, going_timer, shown_ms, nullptr);
 }

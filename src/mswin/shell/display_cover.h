@@ -22,10 +22,15 @@ HWND mw_display_cover(HWND owner, const RECT& place, std::chrono::milliseconds l
 // what takes the presses that no window takes right behind its owner again, where the owner has come forward. Nothing
 // for a null cover.
 void mw_display_cover_to_front(HWND cover);
+// `owner` is about to take another place in the window order, as the window system brings a window forward when it
+// restores it: what takes the presses that no window takes goes there first, so that the owner comes right in front of
+// it and no window stands between them meanwhile, which a press would reach. Called as the owner hears of the change;
+// nothing where `owner` has no cover or keeps its place.
+void mw_display_cover_follow_owner(HWND owner, const WINDOWPOS& change);
 // Puts the picture of `window` as it has drawn it, its frame with it, on the cover where the window stands, and over it
-// those of the program's windows in front of it, in one drawing, and takes the cover away once the display has shown
-// it, a moment later: what then comes into view of the windows is what the cover showed of them. Nothing for a null
-// cover.
+// those of the program's windows in front of it, and lets the display show what stands beside them now, all in one
+// update; a press beside them goes where it shows from then on. Takes the cover away once the display has shown it, a
+// moment later: what then comes into view of the windows is what the cover showed of them. Nothing for a null cover.
 void mw_display_uncover(HWND cover, HWND window);
 
 }  // namespace kov

@@ -19,6 +19,7 @@
 #include "mswin/screens/screen_window.h"
 #include "mswin/services/help.h"
 #include "mswin/services/status_times.h"
+#include "mswin/shell/display_cover.h"
 #include "mswin/shell/frame_drawing.h"
 #include "mswin/shell/frame_placement.h"
 #include "mswin/shell/mdi_client.h"
@@ -181,12 +182,16 @@ Answer on_window(const WindowMessage& event) {
         case WM_QUERYENDSESSION: return app_query_end_session(event.wparam != 0, static_cast<int>(event.lparam));
         case WM_ENDSESSION: return on_end_session(event);
         case WM_SIZE: mw_hooks.status_bar_fit_client(); return answer_if(mw_context().status_wnd != nullptr, 0);
+        case WM_WINDOWPOSCHANGING:
+            mw_display_cover_follow_owner(event.window, *reinterpret_cast<const WINDOWPOS*>(event.lparam));
+            break;
         case WM_WINDOWPOSCHANGED: mw_frame_catch_up_activation(); break;
         case WM_ACTIVATE: mw_frame_activation_changed(LOWORD(event.wparam) != WA_INACTIVE); break;
         case WM_NCACTIVATE: return mw_frame_caption_activated(event.window, event.wparam, event.lparam);
         case WM_NCPAINT: return on_frame_paint(event);
         case WM_SETTEXT: return mw_frame_text_set(event.window, [&] { return by_default(event); });
         case WM_ACTIVATEAPP:
+            mw_type_ahead_front_changed(event.wparam != 0);
             on_application_focus(event.wparam != 0);
             mw_frame_catch_up_activation();
             break;

@@ -138,7 +138,7 @@ void shut_down() {
 int mw_start(ProgramArguments& arguments) {
     ShellContext& context = mw_context();
     // The C run-time calls it as the program ends, where no exception may leave it and nothing is left to tell one.
-    std::atexit([] { rt_boundary_with(shut_down, [] {}); });
+    std::atexit([] { rt_boundary<OnFailure::quiet>(shut_down); });
     if (context.ini_file.empty()) mw_find_ini_file(arguments);
     mw_gdi_start();
     context.display_ic = CreateICA("DISPLAY", nullptr, nullptr, nullptr);

@@ -53,6 +53,18 @@ bool px_screens_in_one_group(const screen_rec& one, const screen_rec& other) {
     return joined_downwards(&one, other) || joined_downwards(&other, one);
 }
 
+// Kept below, such a dialog would stand in front of the screens above it with the input taken back from it at each
+// click, where nothing reached or closed it.
+bool px_dialog_open_below(const screen_rec& screen) {
+    const px_form_rec* form = px_form_of_object(&screen);
+    if (&screen == current_screen || !form || !px_form_is_stacked(*form)) return false;
+    for (const screen_rec* above = stack_top; above && above != &screen; above = above->below) {
+        const px_form_rec* upper = px_form_of_object(above);
+        if (upper && px_form_is_stacked(*upper)) return false;
+    }
+    return true;
+}
+
 std::string px_form_get_title(const px_form_rec& form) {
     return form.screen ? fld_translate_chars(win_build_title(*form.screen)) : std::string();
 }

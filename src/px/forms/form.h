@@ -135,6 +135,9 @@ std::optional<bool> px_screen_three_d(const screen_rec& screen);
 
 // Whether the two are the same window or siblings.
 bool px_screens_in_one_group(const screen_rec& one, const screen_rec& other);
+// Whether the screen is a dialog that stays open below the current screen, which was brought up over it, with no dialog
+// above it: its window takes clicks, and a click brings it up again, as its close box closes it.
+bool px_dialog_open_below(const screen_rec& screen);
 
 std::string px_form_get_title(const px_form_rec& form);
 // A dialog window, which blocks those below.

@@ -55,6 +55,10 @@ int go_to_form(const FieldPacket& packet) {
         if (!px_inq_empty() && px_inq_peek().key == CLWIN) px_inq_get();
         return 0;
     }
+    if (current_screen && px_dialog_open_below(*screen)) {
+        const ScopedValue selecting(px_selecting_window, true);
+        win_select_screen(*screen);
+    }
     select_sibling(packet);
     screen = find_screen(packet.screen);
     return screen && px_screen_is_hidden(*screen) ? px_failed : 0;

@@ -404,7 +404,7 @@ void drop_print() {
 }
 
 rw_device_rec* print_open_slot(int kind, rw_output_request& request) {
-    return rt_boundary<rw_device_rec*>(nullptr, [&] {
+    return rt_boundary(static_cast<rw_device_rec*>(nullptr), [&] {
         rw_print_settings_take_defaults();
         return open_print(kind, request, settings());
     });

@@ -43,7 +43,7 @@ public:
         static HandedToPrint& handed = []() -> HandedToPrint& {
             // Called by the C run-time as the program ends, where no exception may leave it and nothing is left to
             // tell one.
-            std::atexit([] { rt_boundary_with([] { immortal<HandedToPrint>().remove_all(); }, [] {}); });
+            std::atexit([] { rt_boundary<OnFailure::quiet>([] { immortal<HandedToPrint>().remove_all(); }); });
             return immortal<HandedToPrint>();
         }();
         handed.paths_.push_back(std::move(path));

@@ -406,12 +406,10 @@ int close_top(int exit_flags) {
         // not left yet stays as it is). Told once, by the caller.
         if (is_current_screen(handle) && current_screen == stack_top) {
             const FailureOnItsWay told_by_the_caller;
-            rt_boundary_with(
-                [&screen] {
-                    win_emphasis_on(screen);
-                    scr_expose_current_screen(Exposure::by_closing);
-                },
-                [] {});
+            rt_boundary<OnFailure::quiet>([&screen] {
+                win_emphasis_on(screen);
+                scr_expose_current_screen(Exposure::by_closing);
+            });
         }
         throw;
     }

@@ -57,7 +57,7 @@ void cover_current_window() {
         // stays as it is). Told once, by the caller.
         if (is_current_screen(handle) && current_screen == stack_top) {
             const FailureOnItsWay told_by_the_caller;
-            rt_boundary_with([] { scr_expose_current_screen(Exposure::by_staying); }, [] {});
+            rt_boundary<OnFailure::quiet>([] { scr_expose_current_screen(Exposure::by_staying); });
         }
         throw;
     }

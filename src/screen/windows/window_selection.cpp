@@ -134,7 +134,7 @@ Order leave_top_for_move() {
         // Told once, by the caller; a refill cut short stays due.
         if (!win_quiet_reorder && stack_top && current_screen == stack_top) {
             const FailureOnItsWay told_by_the_caller;
-            rt_boundary_with([] { enter_top(stack_top, Exposure::by_staying); }, [] {});
+            rt_boundary<OnFailure::quiet>([] { enter_top(stack_top, Exposure::by_staying); });
         }
         throw;
     }

@@ -106,22 +106,25 @@ bool paste_drop(IDataObject& data, POINTL point) {
 
 class DropTarget final : public ComObject<IDropTarget, IID_IDropTarget> {
 public:
-    STDMETHODIMP DragEnter(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) override {
+    STDMETHODIMP DragEnter(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) override try {
         note_position(point);
         hold(data);
         if (effect) *effect = drop_effect(held_, keys, point, *effect);
         return S_OK;
     }
-    STDMETHODIMP DragOver(DWORD keys, POINTL point, DWORD* effect) override {
+    KOV_QUIET_BOUNDARY(E_OUTOFMEMORY)
+    STDMETHODIMP DragOver(DWORD keys, POINTL point, DWORD* effect) override try {
         note_position(point);
         if (effect) *effect = drop_effect(held_, keys, point, *effect);
         return S_OK;
     }
-    STDMETHODIMP DragLeave() override {
+    KOV_QUIET_BOUNDARY(E_OUTOFMEMORY)
+    STDMETHODIMP DragLeave() override try {
         hold(nullptr);
         return S_OK;
     }
-    STDMETHODIMP Drop(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) override {
+    KOV_QUIET_BOUNDARY(E_OUTOFMEMORY)
+    STDMETHODIMP Drop(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) override try {
         hold(nullptr);
         const DWORD chosen = drop_effect(data, keys, point, effect ? *effect : DROPEFFECT_NONE);
         if (effect) *effect = chosen;
@@ -131,6 +134,7 @@ public:
         if (!pasted && effect) *effect = DROPEFFECT_NONE;
         return pasted ? S_OK : E_FAIL;
     }
+    KOV_QUIET_BOUNDARY(E_OUTOFMEMORY)
 
 private:
     ~DropTarget() override { hold(nullptr); }
