@@ -265,6 +265,9 @@ TEST_P(CustomerChange, ABoxClickedAtOnceAfterAChoiceOfTermsTicks) {
     ASSERT_TRUE(by_email);
     const auto ticked = [&] { return SendMessageA(by_email, BM_GETCHECK, 0, 0) == BST_CHECKED; };
     const auto dropped = [&] { return SendMessageA(terms, CB_GETDROPPEDSTATE, 0, 0) != 0; };
+    // What a choice that did not come shows instead: the entry before the keys, one that the pointer passed over on
+    // its way to the box, or none.
+    const auto terms_shown = [&] { return "the terms show \"" + shown_text(terms) + "\"; " + desk_state(program()); };
     ASSERT_TRUE(ticked());
 
     click(terms);
@@ -275,7 +278,7 @@ TEST_P(CustomerChange, ABoxClickedAtOnceAfterAChoiceOfTermsTicks) {
     click(list, {row, 3 * row + row / 2});  // Net 60 days
     click(by_email);
     ASSERT_TRUE(wait_until([&] { return !ticked(); })) << desk_state(program());
-    ASSERT_TRUE(shows(form, "Net 60 days"));
+    ASSERT_TRUE(shows(form, "Net 60 days")) << terms_shown();
     EXPECT_TRUE(focus_shows("Send invoices by e-mail"));
 
     click(terms);
@@ -284,7 +287,7 @@ TEST_P(CustomerChange, ABoxClickedAtOnceAfterAChoiceOfTermsTicks) {
     press_key(VK_RETURN);
     click(by_email);
     ASSERT_TRUE(wait_until(ticked)) << desk_state(program());
-    ASSERT_TRUE(shows(form, "Net 30 days"));
+    ASSERT_TRUE(shows(form, "Net 30 days")) << terms_shown();
     // Both clicks come together to a desk held as a loaded machine holds it.
     click(terms);
     ASSERT_TRUE(wait_until(dropped)) << desk_state(program());
@@ -303,7 +306,7 @@ TEST_P(CustomerChange, ABoxClickedAtOnceAfterAChoiceOfTermsTicks) {
         button_up();
     }
     ASSERT_TRUE(wait_until([&] { return !ticked(); })) << desk_state(program());
-    ASSERT_TRUE(shows(form, "Net 10 days"));
+    ASSERT_TRUE(shows(form, "Net 10 days")) << terms_shown();
 
     click(child_with_text(form, "Save"));
     ASSERT_TRUE(closes(form)) << boxes_and_front(program());

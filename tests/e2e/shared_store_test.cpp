@@ -965,7 +965,12 @@ TEST_P(SharedStore, ANoteTypedWhileAnotherDeskChangedTheCustomerIsKeptAsTyped) {
                                              "select count(*) from customers c, saved_note s where "
                                              "c.customer_no = 14 and c.street = '12 Mill Lane' and "
                                              "c.note = s.note and length(s.note) > 450")),
-              "1\r\n");
+              "1\r\n")
+        << "the street, then the lengths and the last words of the note kept and the note saved straight away: "
+        << ask_database(reports_the_value("street(40), kept, kept_end(40), saved, saved_end(40)",
+                                          "select c.street, length(c.note), substr(c.note, length(c.note) - 39, 40), "
+                                          "length(s.note), substr(s.note, length(s.note) - 39, 40) from customers c, "
+                                          "saved_note s where c.customer_no = 14"));
 }
 
 // A note that both desks changed: the save is refused, and the form reads the customer again with the other desk's

@@ -59,6 +59,7 @@ protected:
              "sql insert into order_lines values (1001, 2, 'DK200', 1, 462)"});
         run("global tax_rate = 0.08");
         run("global invoice_order");
+        run("global customer_list_order = \"city_key, name_key, customer_no\"");
         for (const char* name : {"invoice", "customer_list"}) {
             define_report(name, read_file(source_dir() + "/examples/orders/reports/" + name + ".toml").value());
         }
