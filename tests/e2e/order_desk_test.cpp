@@ -285,6 +285,9 @@ TEST_P(CustomerChange, ABoxClickedAtOnceAfterAChoiceOfTermsTicks) {
     ASSERT_TRUE(wait_until(dropped)) << desk_state(program());
     press_key(VK_UP);
     press_key(VK_RETURN);
+    // As a user sees the list close before clicking beside it: a pointer over the list still dropped would choose the
+    // row under it, should the click's move reach the list before the Return.
+    ASSERT_TRUE(wait_until([&] { return !dropped(); })) << desk_state(program());
     click(by_email);
     ASSERT_TRUE(wait_until(ticked)) << desk_state(program());
     ASSERT_TRUE(shows(form, "Net 30 days")) << terms_shown();
