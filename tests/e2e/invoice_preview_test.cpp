@@ -831,10 +831,12 @@ TEST_P(CustomerList, ShowsEveryCityAndSavesAndPrintsIt) {
 }
 
 // The list groups the customers by their cities' letters and orders each city's customers by their names' letters,
-// whatever their capitals or accents, as the list on the screen orders the names, the same on every store: customers
-// whom another program wrote, and a city that the desk saves. A store's own order would put small letters and
-// accented ones after every capital, and make two cities of "salem" and "Salem".
-TEST_P(CustomerList, GroupsTheCitiesByTheirLettersOnEveryStore) {
+// whatever their capitals or accents, as the list on the screen orders the names, the same on every store, whatever
+// the server's collation: customers whom another program wrote, and a city that the desk saves. A store's own order
+// would put small letters and accented ones after every capital, and make two cities of "salem" and "Salem"; a
+// server set up for English would put A.B Trading before A&B Supplies, where the list on the screen sorts an
+// ampersand before a full stop.
+TEST_P(CustomerList, GroupsTheCitiesByTheirLettersOnEveryStoreWhateverTheServersCollation) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
     // The desk's code page writes an E with an acute accent so.
@@ -853,6 +855,7 @@ TEST_P(CustomerList, GroupsTheCitiesByTheirLettersOnEveryStore) {
         {"Harbor Books", "Fresno"},  {"Sequoia Deli", "Salem"},
         {"deVries Bakery", "salem"}, {eclair.c_str(), "Salem"},
         {"Atelier Nord", evry},      {"Nomad Supply", ""},
+        {"A.B Trading", "Eugene"},   {"A&B Supplies", "Eugene"},
     };
     // Beside the sample's first customer, Alder & Finch Architects in Portland: written with the search key, by which
     // the desk finds them, but none of the list's.
@@ -869,7 +872,7 @@ TEST_P(CustomerList, GroupsTheCitiesByTheirLettersOnEveryStore) {
     ASSERT_EQ(ask_database(reports_once_committed("kept", statements + "\n")), "kept\r\n");
     launch();
     ASSERT_NO_FATAL_FAILURE(started(false));
-    ASSERT_TRUE(shows(customers(), "9 found"));
+    ASSERT_TRUE(shows(customers(), "11 found"));
 
     // The cities' headings and the customers' names, as the page shows them from its top down.
     std::vector<std::string> wanted;
@@ -907,25 +910,27 @@ TEST_P(CustomerList, GroupsTheCitiesByTheirLettersOnEveryStore) {
         EXPECT_TRUE(lists(expected));
         ASSERT_NO_FATAL_FAILURE(close_viewer());
     };
-    ASSERT_NO_FATAL_FAILURE(listed({"No city given", "Nomad Supply", "Eugene", "Zeta Books", evry, "Atelier Nord",
-                                    "Fresno", "Harbor Books", "Harbor Books West", "Portland",
-                                    "Alder & Finch Architects", "salem", "deVries Bakery", eclair, "Sequoia Deli"}));
+    ASSERT_NO_FATAL_FAILURE(
+        listed({"No city given", "Nomad Supply", "Eugene", "A&B Supplies", "A.B Trading", "Zeta Books", evry,
+                "Atelier Nord", "Fresno", "Harbor Books", "Harbor Books West", "Portland", "Alder & Finch Architects",
+                "salem", "deVries Bakery", eclair, "Sequoia Deli"}));
 
     // Alder & Finch Architects moved to SALEM by the desk. The city's heading is then theirs, the first of its
     // customers.
     ASSERT_NO_FATAL_FAILURE(alder_and_finch_moved_to("SALEM"));
-    ASSERT_NO_FATAL_FAILURE(
-        listed({"No city given", "Nomad Supply", "Eugene", "Zeta Books", evry, "Atelier Nord", "Fresno", "Harbor Books",
-                "Harbor Books West", "SALEM", "Alder & Finch Architects", "deVries Bakery", eclair, "Sequoia Deli"}));
+    ASSERT_NO_FATAL_FAILURE(listed({"No city given", "Nomad Supply", "Eugene", "A&B Supplies", "A.B Trading",
+                                    "Zeta Books", evry, "Atelier Nord", "Fresno", "Harbor Books", "Harbor Books West",
+                                    "SALEM", "Alder & Finch Architects", "deVries Bakery", eclair, "Sequoia Deli"}));
 
     // Quill Supply, saved by the desk without a city, comes with Nomad Supply, whom another program wrote without one:
     // the keys that the desk makes again before it prints are those that its form made.
     const HWND quill = new_customer_named("Quill Supply");
     ASSERT_TRUE(quill);
     ASSERT_TRUE(closes(quill)) << boxes_and_front(program());
-    ASSERT_NO_FATAL_FAILURE(listed({"No city given", "Nomad Supply", "Quill Supply", "Eugene", "Zeta Books", evry,
-                                    "Atelier Nord", "Fresno", "Harbor Books", "Harbor Books West", "SALEM",
-                                    "Alder & Finch Architects", "deVries Bakery", eclair, "Sequoia Deli"}));
+    ASSERT_NO_FATAL_FAILURE(
+        listed({"No city given", "Nomad Supply", "Quill Supply", "Eugene", "A&B Supplies", "A.B Trading", "Zeta Books",
+                evry, "Atelier Nord", "Fresno", "Harbor Books", "Harbor Books West", "SALEM",
+                "Alder & Finch Architects", "deVries Bakery", eclair, "Sequoia Deli"}));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
