@@ -135,6 +135,15 @@ proc check()
 
     const std::string& block(size_t number) const { return page_.blocks[number]; }
 
+    // The page's first screen, module and settings written into the empty folder, packed, and the screen started.
+    void first_screen_started() {
+        ScratchDirectory::write("parts.toml", block(0));
+        ScratchDirectory::write("parts.kpl", block(1));
+        ScratchDirectory::write("kovl5w32.ini", block(2));
+        ASSERT_NO_FATAL_FAILURE(pack(0));
+        ASSERT_NO_FATAL_FAILURE(run());
+    }
+
     LONG screen_width() const {
         RECT screen{};
         GetWindowRect(screen_, &screen);
@@ -159,11 +168,7 @@ proc check()
 
 TEST_F(Guide, TakesANewcomerFromAnEmptyFolderToATableViewAndAReport) {
     // A screen, a module and the settings; Enter adds what the field holds.
-    ScratchDirectory::write("parts.toml", block(0));
-    ScratchDirectory::write("parts.kpl", block(1));
-    ScratchDirectory::write("kovl5w32.ini", block(2));
-    ASSERT_NO_FATAL_FAILURE(pack(0));
-    ASSERT_NO_FATAL_FAILURE(run());
+    ASSERT_NO_FATAL_FAILURE(first_screen_started());
     ASSERT_NO_FATAL_FAILURE(typed("Hex bolt M8", VK_RETURN));
     ASSERT_NO_FATAL_FAILURE(typed("Washer", VK_RETURN));
     ASSERT_NO_FATAL_FAILURE(quit());
@@ -214,11 +219,7 @@ TEST_F(Guide, TakesANewcomerFromAnEmptyFolderToATableViewAndAReport) {
 }
 
 TEST_F(Guide, AFirstRunKilledBeforeItsFirstCommitMakesTheTableAtTheNextStart) {
-    ScratchDirectory::write("parts.toml", block(0));
-    ScratchDirectory::write("parts.kpl", block(1));
-    ScratchDirectory::write("kovl5w32.ini", block(2));
-    ASSERT_NO_FATAL_FAILURE(pack(0));
-    ASSERT_NO_FATAL_FAILURE(run());
+    ASSERT_NO_FATAL_FAILURE(first_screen_started());
     // Killed with the table made and nothing committed: the next opening undoes the table, and the file stays.
     ASSERT_TRUE(TerminateProcess(parts_->process(), 1));
     ASSERT_TRUE(parts_->wait_for_exit());
