@@ -243,9 +243,16 @@ protected:
     // From "Ready" opens "Runs" (added by the test), connects `commands` to it and starts its long run with F4: the
     // progress window's Cancel, or null.
     HWND open_runs_and_start_long_run(DdeCommands& commands);
-    // The same for a long document of `pages` pages, where `commands` can run "ask", which asks "Go on?" in a Yes and
-    // No box titled "Held" and titles the frame "answer" and the box's answer.
-    HWND start_long_run_that_asks(DdeCommands& commands, int pages);
+    // The pages of the long document that the run which asks plays.
+    static constexpr int asking_run_pages = 2000;
+    // A run that asks, begun: its progress window's Cancel (null when it did not begin) and when that window showed.
+    struct AskingRun {
+        HWND cancel = nullptr;
+        DWORD shown = 0;
+    };
+    // The same for the long document, where `commands` can run "ask", which asks "Go on?" in a Yes and No box titled
+    // "Held" and titles the frame "answer" and the box's answer. The settling of keys typed ahead counts from `shown`.
+    AskingRun start_long_run_that_asks(DdeCommands& commands);
 
     // The keys typed ahead since the progress window of `cancel` showed at `shown` settle. A message box that
     // `commands` open over it sets them aside; Esc answers the box, `after_box` runs while the run goes on, and a
@@ -3567,12 +3574,14 @@ HWND ViewerWindow::open_runs_and_start_long_run(DdeCommands& commands) {
     return progress_cancel();
 }
 
-HWND ViewerWindow::start_long_run_that_asks(DdeCommands& commands, int pages) {
-    if (!write_pages("pages.rwm", pages, 40)) return nullptr;
+ViewerWindow::AskingRun ViewerWindow::start_long_run_that_asks(DdeCommands& commands) {
+    if (!write_pages("pages.rwm", asking_run_pages, 40)) return {};
     add_screen("runs", runs_screen);
     // A module whose entry code asks, run by its name.
     add_file("ask", "@app()->title = \"answer \" ## sm_message_box(\"Go on?\", \"Held\", SM_MB_YESNO, \"\")\n");
-    return open_runs_and_start_long_run(commands);
+    const HWND cancel = open_runs_and_start_long_run(commands);
+    // Taken before anything else is looked at.
+    return {cancel, GetTickCount()};
 }
 
 void ViewerWindow::set_keys_aside_and_stop_run(DdeCommands& commands, HWND cancel, DWORD shown,
@@ -3596,20 +3605,17 @@ void ViewerWindow::set_keys_aside_and_stop_run(DdeCommands& commands, HWND cance
 // the window behind in the order typed (characters, Shift with them, and keys that give none), before the keys typed
 // once the box had gone.
 TEST_F(ViewerWindow, AMessageBoxOverTheProgressWindowReadsOnlyItsOwnKeys) {
-    constexpr int pages = 2000;
     DdeCommands commands;
-    const HWND cancel = start_long_run_that_asks(commands, pages);
-    ASSERT_TRUE(cancel);
-    // The settling time counts from the moment the progress window showed, before anything else is looked at.
-    const DWORD shown = GetTickCount();
+    const AskingRun run = start_long_run_that_asks(commands);
+    ASSERT_TRUE(run.cancel);
     const HWND runs = screen("Runs");
     ASSERT_TRUE(runs);
     type_text("aB");
     press_key(VK_LEFT);
     type_text("c\n");
     // Typed ahead, however long they took: kovrun has been back for its messages since, and the run goes on.
-    ASSERT_TRUE(answers(cancel) && IsWindow(cancel)) << "the keys typed ahead wait while the run goes on";
-    ASSERT_TRUE(wait_until([&] { return GetTickCount() - shown > type_ahead_settling_time; }));
+    ASSERT_TRUE(answers(run.cancel) && IsWindow(run.cancel)) << "the keys typed ahead wait while the run goes on";
+    ASSERT_TRUE(wait_until([&] { return GetTickCount() - run.shown > type_ahead_settling_time; }));
 
     ASSERT_TRUE(commands.execute("^ask"));
     const HWND box = screen("Held");
@@ -3618,13 +3624,13 @@ TEST_F(ViewerWindow, AMessageBoxOverTheProgressWindowReadsOnlyItsOwnKeys) {
     press_key(VK_ESCAPE);
     ASSERT_TRUE(wait_until([&] { return !IsWindow(box); }));
     EXPECT_TRUE(frame_title_becomes("answer 7")) << "not Yes, which the Enter typed ahead would have chosen";
-    ASSERT_TRUE(IsWindow(cancel)) << "the run goes on";
+    ASSERT_TRUE(IsWindow(run.cancel)) << "the run goes on";
     type_text("de");
     press_key(VK_HOME);
     type_text("f");
     press_key(VK_ESCAPE);
-    ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
-    EXPECT_EQ(read_file("played.txt").value_or("").find(text_at(pages, 0, 0)), std::string::npos);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(run.cancel); }));
+    EXPECT_EQ(read_file("played.txt").value_or("").find(text_at(asking_run_pages, 0, 0)), std::string::npos);
     EXPECT_TRUE(field_comes_to_hold(runs, "facdeB", FieldText::start));
 }
 
@@ -3771,13 +3777,11 @@ INSTANTIATE_TEST_SUITE_P(Order, EscInAnotherProgram,
 // taken as its Cancel key and handed on. The box still waits for its answer, and the next Esc, pressed there, answers
 // it; the run goes on until Esc stops it.
 TEST_F(ViewerWindow, AnEscPressedInAnotherProgramAsABoxOfOursComesUpIsThatProgramsOwn) {
-    constexpr int pages = 2000;
     DdeCommands commands;
-    const HWND cancel = start_long_run_that_asks(commands, pages);
-    ASSERT_TRUE(cancel);
-    const DWORD shown = GetTickCount();
-    const HWND progress = GetAncestor(cancel, GA_ROOT);
-    ASSERT_TRUE(wait_until([&] { return GetTickCount() - shown > type_ahead_settling_time; }));
+    const AskingRun run = start_long_run_that_asks(commands);
+    ASSERT_TRUE(run.cancel);
+    const HWND progress = GetAncestor(run.cancel, GA_ROOT);
+    ASSERT_TRUE(wait_until([&] { return GetTickCount() - run.shown > type_ahead_settling_time; }));
     const OtherProgram other;
     ASSERT_TRUE(other.window());
     // The box is asked for before Esc is pressed, so that the program reads the question first.
@@ -3799,9 +3803,9 @@ TEST_F(ViewerWindow, AnEscPressedInAnotherProgramAsABoxOfOursComesUpIsThatProgra
     press_key(VK_ESCAPE);
     ASSERT_TRUE(wait_until([&] { return !IsWindow(box); }));
     EXPECT_TRUE(frame_title_becomes("answer 7"));
-    ASSERT_TRUE(IsWindow(cancel)) << "the run goes on";
+    ASSERT_TRUE(IsWindow(run.cancel)) << "the run goes on";
     press_key(VK_ESCAPE);
-    ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(run.cancel); }));
     EXPECT_EQ(other.escapes(), 1);
 }
 
