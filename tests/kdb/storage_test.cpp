@@ -1,9 +1,12 @@
 #include <functional>
 
+#include "kdb/block_chains.h"
 #include "kdb/failure.h"
 #include "kdb/fixture.h"
+#include "kdb/storage/journal.h"
 #include "kdb/storage/storage_file.h"
 #include "runtime/format.h"
+#include "runtime/scope_guard.h"
 
 namespace kov::test {
 namespace {
@@ -187,6 +190,47 @@ TEST_F(KdbStorage, AWriteErrorIsReportedAndLosesNothing) {
                 EXPECT_EQ(state(ask_database), before);
                 EXPECT_EQ(state(in_the_file), before);
             }
+        }
+    }
+}
+
+// A statement that reaches the journal's limit as it takes a block fails and gives the block back, from the free list
+// or the file's end, to link it from the table's last block or from its catalog row, whichever of its records found
+// no room: every block stays in one chain, and the next insert takes the same block. Before, the block was lost.
+TEST_F(KdbStorage, ABlockTakenAsTheJournalReachesItsLimitIsGivenBack) {
+    const kdb::Position unlimited = kdb::journal_limit_for_changes;
+    const ScopeExit limit_back([&] { kdb::journal_limit_for_changes = unlimited; });
+    for (const bool free_block : {true, false}) {
+        for (const std::string table : {"t", "e"}) {
+            SCOPED_TRACE((free_block ? "a free block, " : "no free block, ") + table);
+            db.close();
+            for (const char* file : {"d.db", "j0d.db", "j1d.db"}) std::filesystem::remove(file);
+            ASSERT_EQ(db.create("d.db"), kdb_ok);
+            // Three rows fill t's block; e has none.
+            given({"create table t (k int, s char(250))", "insert into t values (1, 'a')",
+                   "insert into t values (2, 'b')", "insert into t values (3, 'c')",
+                   "create table e (k int, s char(250))"});
+            if (free_block) given({"create table u (x int)", "insert into u values (7)", "drop table u"});
+            ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+            const auto rows = [&] { return db.run("select * from t") + " | " + db.run("select * from e"); };
+            const std::string before = rows();
+            const auto size = std::filesystem::file_size("d.db");
+
+            for (int room = 0;; ++room) {
+                ASSERT_LT(room, 1000);
+                ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+                kdb::journal_limit_for_changes =
+                    static_cast<kdb::Position>(std::filesystem::file_size("j1d.db")) + room;
+                const std::string answer = db.run("insert into " + table + " values (9, 'new')");
+                kdb::journal_limit_for_changes = unlimited;
+                ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+                EXPECT_EQ(blocks_out_of_place(contents("d.db"), chains_of(db)), "") << "room " << room;
+                if (answer.empty()) break;
+                ASSERT_EQ(answer, kdb_failure(kdb_file_error)) << "room " << room;
+                EXPECT_EQ(rows(), before) << "room " << room;
+            }
+            EXPECT_EQ(std::filesystem::file_size("d.db"), size + (free_block ? 0 : kdb::block_size));
+            EXPECT_EQ(db.run("select k from " + table + " where k = 9"), "9");
         }
     }
 }

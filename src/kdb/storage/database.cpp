@@ -367,12 +367,21 @@ void Database::modify(Position position, std::string_view bytes) {
 
 // The free list's head is noted too, as other bytes changed, so that the next holder can give back what a transaction
 // that did not end took.
-Position Database::take_block() {
+template <typename Link>
+Position Database::take_block(Link link) {
+    const Position records = journal_->end();
     const bool from_free_list = store_->read_link(free_list_position) != 0;
     const Position block = store_->allocate();
-    journal_->note_block_taken(block);
-    if (from_free_list)
-        journal_->note_bytes(Record::modified, free_list_position, store_->read(free_list_position, long_size));
+    try {
+        journal_->note_block_taken(block);
+        if (from_free_list)
+            journal_->note_bytes(Record::modified, free_list_position, store_->read(free_list_position, long_size));
+        link(block);
+    } catch (...) {
+        journal_->retract(records);
+        store_->give_back_last_allocation();
+        throw;
+    }
     return block;
 }
 
@@ -383,21 +392,25 @@ Position Database::block_with_room(Table& table) {
 }
 
 void Database::append_row(Table& table, std::string_view row) {
-    Position block = block_with_room(table);
-    if (block == 0) {
-        block = take_block();
-        if (table.first_block != 0) {
-            modify(table.last_block, long_bytes(block));
-            table.last_block = block;
-        }
+    if (const Position block = block_with_room(table); block != 0) {
+        place_row(table, block, row);
+    } else if (table.first_block != 0) {
+        table.last_block = take_block([&](Position taken) { modify(table.last_block, long_bytes(taken)); });
+        place_row(table, table.last_block, row);
+    } else {
+        // The catalog row leads to the table's first block once the row is in it.
+        table.first_block = table.last_block = take_block([&](Position taken) {
+            place_row(table, taken, row);
+            modify(table.catalog_row + first_block_offset, long_bytes(taken));
+        });
     }
+}
+
+void Database::place_row(Table& table, Position block, std::string_view row) {
     const int slot = used_slots(*store_, table, block);
     journal_->note_bytes(Record::inserted, table.slot_position(block, slot), row);
     store_->write(table.slot_position(block, slot), row);
     modify(block + slot_count_offset, short_bytes(slot + 1));
-    if (table.first_block != 0) return;
-    modify(table.catalog_row + first_block_offset, long_bytes(block));
-    table.first_block = table.last_block = block;
 }
 
 Position Database::place_catalog_row(Table& table, std::string_view row) {
@@ -406,11 +419,8 @@ Position Database::place_catalog_row(Table& table, std::string_view row) {
     while (slot && *slot == row_live) slot = cursor.next_slot();
     Position position = slot ? cursor.position() : 0;
     if (!slot) {
-        if (block_with_room(table) == 0) {
-            const Position block = take_block();
-            modify(table.last_block, long_bytes(block));
-            table.last_block = block;
-        }
+        if (block_with_room(table) == 0)
+            table.last_block = take_block([&](Position taken) { modify(table.last_block, long_bytes(taken)); });
         const int count = used_slots(*store_, table, table.last_block);
         position = table.slot_position(table.last_block, count);
         store_->write(position, status_byte(row_deleted));  // until the row is in the journal

@@ -18,9 +18,6 @@ constexpr Position longest_record = 4096;
 // An update's record, of the longest row before and after, is the longest.
 static_assert(1 + long_size + short_size + 2 * longest_row + long_size <= longest_record);
 constexpr Position read_window = 16 * longest_record;
-// Changes stop a little before the end of what a position can say, so that a rollback can still be noted.
-constexpr Position limit_for_marks = INT32_MAX - longest_record;
-constexpr Position limit_for_changes = limit_for_marks - read_window;
 
 std::string path_with_prefix(std::string_view database_path, std::string_view prefix) {
     return std::string(directory_part(database_path)).append(prefix).append(base_name(database_path));
@@ -225,6 +222,9 @@ std::optional<OpenTransaction> left_open(StorageFile& file, int64_t size) {
 
 }  // namespace
 
+// Marks go on for a window's worth, where changes stop.
+Position journal_limit_for_changes = INT32_MAX - longest_record - read_window;
+
 std::string Journal::path(std::string_view database_path) { return path_with_prefix(database_path, "j1"); }
 
 // The transaction's records are read back twice: once to find where it begins, and that its records are whole, and
@@ -284,14 +284,22 @@ void Journal::note_bytes(Record type, Position position, std::string_view image,
     add(type, {long_bytes(position), short_bytes(static_cast<int32_t>(image.size())), image, new_row});
 }
 
+// A record is added whole or not at all.
 void Journal::add(Record type, std::initializer_list<std::string_view> fields) {
     const Position start = end();
-    require(start < (fields.size() == 0 ? limit_for_marks : limit_for_changes), kdb_file_error);
-    pending_ += static_cast<char>(type);
-    for (const std::string_view field : fields) pending_ += field;
-    char link[long_size];
-    encode_number<long_size>(link, start);
-    pending_.append(link, long_size);
+    const Position limit = journal_limit_for_changes;
+    require(start < (fields.size() == 0 ? limit + read_window : limit), kdb_file_error);
+    const size_t size = pending_.size();
+    try {
+        pending_ += static_cast<char>(type);
+        for (const std::string_view field : fields) pending_ += field;
+        char link[long_size];
+        encode_number<long_size>(link, start);
+        pending_.append(link, long_size);
+    } catch (...) {
+        pending_.resize(size);
+        throw;
+    }
 }
 
 void Journal::flush() {

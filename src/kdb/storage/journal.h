@@ -25,6 +25,10 @@ enum class Record : char {
     updated = 'U',
 };
 
+// The journal's positions have 31 bits. It takes no more changes from here, a little before the end of what a position
+// can say, so that a rollback can still be noted. Tests set it lower.
+extern Position journal_limit_for_changes;
+
 // A row that a transaction changed: what undoing the change writes back at its place, the row inserted or the row as
 // it was before it was deleted or updated; and for an update, the row it made. Or the end of the free list that
 // blocks were freed to: undoing ends the list there again, and `new_row` is the link to the first block freed. Or
