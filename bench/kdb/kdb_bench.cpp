@@ -65,6 +65,8 @@ public:
         for (const std::string& sql : statements) db_.run(sql);
         kdb_commit(db_.handle);
     }
+    // Its transaction stays open.
+    void leave_open(const char* sql) { db_.run(sql); }
 
     int count_rows(const char* sql) {
         test::KdbStatement statement(db_.handle, sql);
@@ -326,6 +328,35 @@ void open_after_inserts(benchmark::State& state) {
 }
 BENCHMARK(open_after_inserts)
     ->Name("kdb_open_after_inserts")
+    ->Arg(100'000)
+    ->Arg(200'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The first connection to hold the file after a program was killed within a transaction that updated each of n rows
+// undoes the transaction that the program's journal leaves open.
+void open_after_a_kill(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const test::ScratchDirectory directory;
+    fs::create_directory("killed");
+    {
+        Ours session;
+        session.insert(table_rows(state));
+        session.leave_open("update t set b = b + 1");
+        // What a kill leaves: the files as the open connection has written them.
+        for (const char* file : {"d.db", "j1d.db"}) fs::copy_file(file, fs::path("killed") / file);
+    }
+    for (auto _ : state) {
+        for (const char* file : {"d.db", "j1d.db", "j0d.db"}) fs::remove(file);
+        for (const char* file : {"d.db", "j1d.db"}) fs::copy_file(fs::path("killed") / file, file);
+        bench::time_work(state, [] {
+            test::KdbConnection holder("d.db");
+            benchmark::DoNotOptimize(holder.handle);
+        });
+    }
+}
+BENCHMARK(open_after_a_kill)
+    ->Name("kdb_open_after_a_kill")
     ->Arg(100'000)
     ->Arg(200'000)
     ->UseManualTime()

@@ -67,7 +67,10 @@ void BlockStore::write(Position position, std::string_view bytes) {
     Block& block = *fetch(position);
     require(position % block_size + std::ssize(bytes) <= block_size, kdb_not_a_database);
     std::ranges::copy(bytes, block.begin() + position % block_size);
-    changed_.insert(position / block_size);
+    if (const int number = position / block_size; number != last_changed_) {
+        changed_.insert(number);
+        last_changed_ = number;
+    }
 }
 
 bool BlockStore::needs_records_on_disk() const {
@@ -78,6 +81,7 @@ bool BlockStore::needs_records_on_disk() const {
 // Neighbours go in one write; a block alone is written from where it is kept.
 void BlockStore::write_back() {
     if (changed_.empty()) return;
+    last_changed_ = -1;
     written_since_sync_ = true;
     std::string run;
     while (!changed_.empty()) {
@@ -155,6 +159,7 @@ void BlockStore::give_back_last_allocation() {
     restore(taken_, allocation.taken);
     restore(unwritten_, allocation.unwritten);
     last_allocation_.reset();
+    last_changed_ = -1;
 }
 
 }  // namespace kov::kdb

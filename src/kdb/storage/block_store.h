@@ -64,6 +64,7 @@ private:
     Position in_file_ = 0;                                    // what the file has of it
     std::unordered_map<int, std::shared_ptr<Block>> blocks_;  // by number
     std::set<int> changed_;
+    int last_changed_ = -1;  // in `changed_`, where it is not -1
     bool written_since_sync_ = false;
     // By number: the blocks taken in the transaction, and those of them not written yet.
     std::set<int> taken_, unwritten_;

@@ -28,12 +28,15 @@ bool attempt(Action action) {
     }
 }
 
-// What a change left at its place.
-std::string left_by(const RowChange& change) {
+// What a change left at its place; a deleted row is made in `scratch`.
+std::string_view left_by(const RowChange& change, std::string& scratch) {
     switch (change.type) {
         case Record::updated:
         case Record::blocks_freed: return change.new_row;
-        case Record::deleted: return status_byte(row_deleted) + change.image.substr(1);
+        case Record::deleted:
+            scratch.assign(change.image);
+            scratch.front() = row_deleted;
+            return scratch;
         default: return change.image;
     }
 }
@@ -54,14 +57,11 @@ bool every_sector(Position position, size_t size, Visit visit) {
     return true;
 }
 
-// The places of the rows that the transaction left open in the journal changed more than once, in order.
-std::vector<Position> rows_changed_again(std::string_view database_path) {
-    std::vector<Position> places;
-    Journal::visit_rows_left_unfinished(database_path, [&](const RowChange& change) {
-        if (change.type == Record::inserted || change.type == Record::updated || change.type == Record::deleted)
-            places.push_back(change.position);
-    });
-    std::ranges::sort(places);
+// The places of rows changed more than once, in order, of the places of the changes, which come the newest first: a
+// statement that changes rows in the order of the file gives them in order from the last, which need no sort.
+std::vector<Position> changed_again(std::vector<Position>& places) {
+    std::ranges::reverse(places);
+    if (!std::ranges::is_sorted(places)) std::ranges::sort(places);
     std::vector<Position> again;
     for (auto at = places.begin(); at != places.end(); at = std::upper_bound(at, places.end(), *at)) {
         if (std::next(at) != places.end() && *std::next(at) == *at) again.push_back(*at);
@@ -70,7 +70,7 @@ std::vector<Position> rows_changed_again(std::string_view database_path) {
 }
 
 // What the later updates and deletes of a transaction left at their rows and found there, sector by sector: a row
-// changed more than once may keep a sector of each change. Only such rows are held (`rows_changed_again`), and a
+// changed more than once may keep a sector of each change. Only such rows are held (`changed_again`), and a
 // sector by the hash of its bytes, so that an opening holds some 100 bytes for each sector of a row changed more than
 // once, not the row. Inserts are not held: an insert is the first change of its row, but in a catalog slot used again,
 // where any deleted row will do.
@@ -79,13 +79,14 @@ public:
     // The places of the rows changed more than once, in order.
     void hold_only(std::vector<Position> rows) { rows_ = std::move(rows); }
 
-    void add(const RowChange& change) {
+    // `left` is what the change left.
+    void add(const RowChange& change, std::string_view left) {
         if (change.type != Record::updated && change.type != Record::deleted) return;
         if (!std::ranges::binary_search(rows_, change.position)) return;
-        for (const std::string& version : {left_by(change), change.image}) {
+        for (const std::string_view version : {left, change.image}) {
             every_sector(change.position, version.size(), [&](size_t offset, size_t length) {
                 sectors_[change.position + static_cast<Position>(offset)].push_back(
-                    hash(std::string_view(version).substr(offset, length)));
+                    hash(version.substr(offset, length)));
                 return true;
             });
         }
@@ -110,27 +111,31 @@ private:
 // it left is taken whatever the rest holds, since its slot may have held a deleted row. Bytes that a later change
 // within rows set, as a table's first block in its catalog row after the row was inserted, may be either, since its
 // block may not have been written.
-bool holds_what_was_left(std::string bytes, const RowChange& change, const std::vector<RowChange>& later_in_rows,
+// `left` is what the change left, and `later_in_rows` the places and lengths of those bytes.
+bool holds_what_was_left(std::string_view bytes, const RowChange& change, std::string_view left,
+                         const std::vector<std::pair<Position, size_t>>& later_in_rows,
                          const LaterVersions& later_versions) {
-    const std::string left = left_by(change);
     if (bytes.size() != left.size()) return false;
-    for (const RowChange& later : later_in_rows) {
-        const int64_t from = std::max<int64_t>(later.position, change.position);
-        const int64_t to = std::min<int64_t>(int64_t{later.position} + std::ssize(later.image),
+    std::string patched;
+    for (const auto& [position, length] : later_in_rows) {
+        const int64_t from = std::max<int64_t>(position, change.position);
+        const int64_t to = std::min<int64_t>(int64_t{position} + static_cast<int64_t>(length),
                                              int64_t{change.position} + std::ssize(left));
+        if (from < to && patched.empty()) patched.assign(bytes);
         for (int64_t at = from; at < to; ++at) {
             const auto offset = static_cast<size_t>(at - change.position);
-            bytes[offset] = left[offset];
+            patched[offset] = left[offset];
         }
     }
+    if (!patched.empty()) bytes = patched;
     const bool inserted = change.type == Record::inserted;
     const auto first_sector = std::min<size_t>(left.size(), sector_size - change.position % sector_size);
     if (inserted && bytes.compare(0, first_sector, left, 0, first_sector) == 0) return true;
     return every_sector(change.position, left.size(), [&](size_t offset, size_t length) {
-        const std::string_view held = std::string_view(bytes).substr(offset, length);
+        const std::string_view held = bytes.substr(offset, length);
         const bool before = inserted ? held.find_first_not_of('\0') == std::string_view::npos
-                                     : held == std::string_view(change.image).substr(offset, length);
-        return before || held == std::string_view(left).substr(offset, length) ||
+                                     : held == change.image.substr(offset, length);
+        return before || held == left.substr(offset, length) ||
                later_versions.has(change.position + static_cast<Position>(offset), held);
     });
 }
@@ -160,10 +165,11 @@ bool Database::undo_unfinished_transaction(std::string_view path) {
     const Position file_end = static_cast<Position>(store_->block_count()) * block_size;
     bool written = true;
     // Links and counts of slots lie in the blocks' heads, so that few changes are kept here.
-    std::vector<RowChange> later_in_rows;
+    std::vector<std::pair<Position, size_t>> later_in_rows;
     LaterVersions later_versions;
     TakenBlocks taken;
     bool head_just_seen = false;
+    std::string deleted_row, undone;
     const auto undo_change = [&](const RowChange& change) {
         // A block taken from the free list is noted before the head that the list then has.
         const bool after_head = head_just_seen;
@@ -180,7 +186,8 @@ bool Database::undo_unfinished_transaction(std::string_view path) {
                 return;
             }
             if (is_link) taken.links.emplace_back(change.position, decode_long(change.image.data()));
-            if (change.position % block_size >= block_header_size) later_in_rows.push_back(change);
+            if (change.position % block_size >= block_header_size)
+                later_in_rows.emplace_back(change.position, change.image.size());
             return;
         }
         // A change is undone only where the file holds what it left: its block may never have been written, the
@@ -188,19 +195,22 @@ bool Database::undo_unfinished_transaction(std::string_view path) {
         // put back from a copy.
         const auto size = static_cast<Position>(change.image.size());
         if (change.position < 0 || change.position > file_end - size) return;
-        const bool as_left =
-            holds_what_was_left(store_->read(change.position, size), change, later_in_rows, later_versions);
-        later_versions.add(change);
+        const std::string_view left = left_by(change, deleted_row);
+        const std::shared_ptr<const Block> block = store_->block_at(change.position);
+        const std::string_view held = std::string_view(block->data(), block_size).substr(change.position % block_size);
+        const bool as_left = holds_what_was_left(held.substr(0, size), change, left, later_in_rows, later_versions);
+        later_versions.add(change, left);
         if (!as_left) return;
-        store_->write(change.position, change.image);
+        undone.assign(change.image);
         if (change.type != Record::blocks_freed)
-            store_->write(change.position, status_byte(change.type == Record::inserted ? row_deleted : row_live));
+            undone.front() = change.type == Record::inserted ? row_deleted : row_live;
+        store_->write(change.position, undone);
         if (store_->changed_blocks() > most_changed_blocks) write_blocks();
     };
     const bool read = attempt([&] {
-        later_versions.hold_only(rows_changed_again(path));
         Journal::visit_rows_left_unfinished(
-            path, [&](const RowChange& change) { written = written && attempt([&] { undo_change(change); }); });
+            path, [&](std::vector<Position>& places) { later_versions.hold_only(changed_again(places)); },
+            [&](const RowChange& change) { written = written && attempt([&] { undo_change(change); }); });
     });
     if (!read) {
         unread_journal_ = Journal::path(full_path_);

@@ -159,33 +159,43 @@ bool is_transaction_mark(Record type) {
 
 // What undoing the record writes back, where it writes any, handed to `undo`.
 void visit_change(std::string_view record, const Journal::ChangeVisitor& undo) {
+    static constexpr char end_of_list[long_size] = {};
     const auto type = static_cast<Record>(record.front());
     if (type == Record::block_taken) {
         undo({type, decode_long(&record[1]), "", ""});
         return;
     }
     if (type == Record::blocks_freed) {
-        undo({type, decode_long(&record[1]), long_bytes(0), std::string(record.substr(1 + long_size, long_size))});
+        undo({type, decode_long(&record[1]), std::string_view(end_of_list, long_size),
+              record.substr(1 + long_size, long_size)});
         return;
     }
     if (type == Record::modified) {
         constexpr size_t bytes_offset = 1 + long_size + short_size;
         const auto length = static_cast<size_t>(decode_short(&record[1 + long_size]));
-        undo({type, decode_long(&record[1]), std::string(record.substr(bytes_offset, length)), ""});
+        undo({type, decode_long(&record[1]), record.substr(bytes_offset, length), ""});
         return;
     }
     visit_row(record, [&](Record row_type, Position position, std::string_view image) {
         // An update's record ends with the row it made, as long as the row it changed.
         const std::string_view new_row = row_type == Record::updated ? record.substr(record.size() - image.size()) : "";
-        undo({row_type, position, std::string(image), std::string(new_row)});
+        undo({row_type, position, image, new_row});
     });
 }
 
+// The place of the row that the record inserted, deleted or updated, where it is such a record.
+std::optional<Position> row_changed(std::string_view record) {
+    const auto type = static_cast<Record>(record.front());
+    if (type != Record::inserted && type != Record::deleted && type != Record::updated) return std::nullopt;
+    return decode_long(&record[1]);
+}
+
 // Where the records of a transaction that the journal leaves open lie: from just after its mark to the end of the last
-// whole record.
+// whole record; and the places of the rows that they change.
 struct OpenTransaction {
     int64_t first_record;
     int64_t end;
+    std::vector<Position> places;
 };
 
 // The last transaction that the records read from the start leave open.
@@ -196,9 +206,11 @@ std::optional<OpenTransaction> left_open_reading_forward(StorageFile& file, int6
         const auto type = static_cast<Record>(record.front());
         if (is_transaction_mark(type)) {
             open.reset();
-            if (type == Record::transaction_begin) open = OpenTransaction{reader.end_of_record(), 0};
+            if (type == Record::transaction_begin) open = OpenTransaction{reader.end_of_record(), 0, {}};
         }
-        if (open) open->end = reader.end_of_record();
+        if (!open) continue;
+        open->end = reader.end_of_record();
+        if (const std::optional<Position> place = row_changed(record)) open->places.push_back(*place);
     }
     return open;
 }
@@ -209,11 +221,14 @@ std::optional<OpenTransaction> left_open_reading_forward(StorageFile& file, int6
 // read from its start.
 std::optional<OpenTransaction> left_open(StorageFile& file, int64_t size) {
     BackwardReader reader(file, size);
+    std::vector<Position> places;
     for (std::string_view record = reader.previous(); !record.empty(); record = reader.previous()) {
         const auto type = static_cast<Record>(record.front());
+        if (const std::optional<Position> place = row_changed(record)) places.push_back(*place);
         if (!is_transaction_mark(type)) continue;
         if (type != Record::transaction_begin) return std::nullopt;
-        return OpenTransaction{reader.place() + static_cast<int64_t>(record.size() + long_size), size};
+        return OpenTransaction{reader.place() + static_cast<int64_t>(record.size() + long_size), size,
+                               std::move(places)};
     }
     // Records without a transaction's mark, all whole, begin no transaction.
     if (reader.at_header()) return std::nullopt;
@@ -227,9 +242,11 @@ Position journal_limit_for_changes = INT32_MAX - longest_record - read_window;
 
 std::string Journal::path(std::string_view database_path) { return path_with_prefix(database_path, "j1"); }
 
-// The transaction's records are read back twice: once to find where it begins, and that its records are whole, and
-// once to hand them over, so that no more than a window of them is held at a time however long it was.
-void Journal::visit_rows_left_unfinished(std::string_view database_path, const ChangeVisitor& undo) {
+// The transaction's records are read back twice: once to find where it begins, that its records are whole and the
+// places of its rows, and once to hand them over, so that no more than a window of them is held at a time however
+// long it was.
+void Journal::visit_rows_left_unfinished(std::string_view database_path, const PlacesVisitor& changed_at,
+                                         const ChangeVisitor& undo) {
     const std::string path = Journal::path(database_path);
     if (!file_exists(path)) return;
     StorageFile file(rt_fopen(path, OpenMode::read));
@@ -239,8 +256,9 @@ void Journal::visit_rows_left_unfinished(std::string_view database_path, const C
     file.read(0, start);
     if (start != header) return;
 
-    const std::optional<OpenTransaction> open = left_open(file, size);
+    std::optional<OpenTransaction> open = left_open(file, size);
     if (!open) return;
+    changed_at(open->places);
     BackwardReader reader(file, open->end);
     while (reader.place() > open->first_record) {
         const std::string_view record = reader.previous();

@@ -33,12 +33,13 @@ extern Position journal_limit_for_changes;
 // it was before it was deleted or updated; and for an update, the row it made. Or the end of the free list that
 // blocks were freed to: undoing ends the list there again, and `new_row` is the link to the first block freed. Or
 // other bytes that it changed, in `image`, which rows do not undo: a link, a count of slots, a table's first block in
-// its catalog row, or the free list's head. Or a block taken, at `position`, with no bytes.
+// its catalog row, or the free list's head. Or a block taken, at `position`, with no bytes. The bytes are valid for
+// as long as the call that hands the change over.
 struct RowChange {
     Record type;
     Position position;
-    std::string image;
-    std::string new_row;
+    std::string_view image;
+    std::string_view new_row;
 };
 
 // Records gather in memory until `flush`. Those that cannot be written stay there, where undoing still finds them.
@@ -56,8 +57,12 @@ public:
     // journal ends before its first record that is not whole: blocks are written only after the records of their
     // changes. Fails with kdb_file_error where the journal is there but cannot be read; nothing is handed over unless
     // every record of the transaction is whole.
+    // First, once, `changed_at` is given the places of the rows that the transaction inserted, deleted or updated, one
+    // for each change, in no order.
     using ChangeVisitor = std::function<void(const RowChange& change)>;
-    static void visit_rows_left_unfinished(std::string_view database_path, const ChangeVisitor& undo);
+    using PlacesVisitor = std::function<void(std::vector<Position>& places)>;
+    static void visit_rows_left_unfinished(std::string_view database_path, const PlacesVisitor& changed_at,
+                                           const ChangeVisitor& undo);
 
     // Where the next record begins.
     Position end() const { return written_ + static_cast<Position>(pending_.size()); }
