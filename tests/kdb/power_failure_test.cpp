@@ -348,7 +348,7 @@ TEST_F(KdbPowerFailure, ARollbackThatCannotWriteItsOldRowsLeavesWhatWasCommitted
         DiskRecorder recorder;
         db.open("d.db");
         given({"insert into t values (1, 'rolled back')", "update t set s = 'rolled back' where k = 0"});
-        kdb::write_fails = [] { return true; };
+        kdb::write_fails = [](std::string_view) { return true; };
         const ScopeExit sound([] { kdb::write_fails = nullptr; });
         EXPECT_EQ(kdb_rollback(db.handle), kdb_ok);
         kdb::write_fails = nullptr;

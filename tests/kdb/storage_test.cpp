@@ -176,7 +176,9 @@ TEST_F(KdbStorage, AWriteErrorIsReportedAndLosesNothing) {
 
                 writes_left = successes;
                 disk_stays_full = stays_full;
-                kdb::write_fails = [] { return --writes_left == -1 || (writes_left < 0 && disk_stays_full); };
+                kdb::write_fails = [](std::string_view) {
+                    return --writes_left == -1 || (writes_left < 0 && disk_stays_full);
+                };
                 const int executed = KdbStatement(db.handle, sql).execute();
                 const bool needs_commit = executed == kdb_ok && !std::string_view(sql).starts_with("drop");
                 const int code = needs_commit ? kdb_commit(db.handle) : executed;
@@ -233,6 +235,38 @@ TEST_F(KdbStorage, ABlockTakenAsTheJournalReachesItsLimitIsGivenBack) {
             EXPECT_EQ(db.run("select k from " + table + " where k = 9"), "9");
         }
     }
+}
+
+// A statement that fails because its journal can no longer be written, after it wrote some of its blocks, leaves its
+// old rows in the file at once, for other programs to read; the rollback after it, and the commit once the journal
+// has room, keep them. Before, the file kept what the statement wrote until the journal had room again.
+TEST_F(KdbStorage, AStatementWhoseJournalCannotBeWrittenLeavesItsOldRowsInTheFile) {
+    given({"create table w (a int not null, b char(200))"});
+    KdbStatement insert(db.handle, "insert into w values (:a, 'old')");
+    for (int a = 1; a <= 8'000; ++a) ASSERT_EQ(insert.execute({std::to_string(a).c_str()}), kdb_ok);
+    ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+    const KdbConnection reader("d.db");
+    const std::string check = "select b, count(*) from w group by b";
+
+    // The journal fails from the moment the statement's first blocks reach the file.
+    static bool blocks_written;
+    blocks_written = false;
+    kdb::write_fails = [](std::string_view path) {
+        if (path == "d.db") blocks_written = true;
+        return path == kdb::Journal::path("d.db") && blocks_written;
+    };
+    EXPECT_EQ(db.run("update w set b = 'new'"), kdb_failure(kdb_file_error));
+    EXPECT_TRUE(blocks_written);
+    EXPECT_EQ(db.run(check), "old,8000");
+    EXPECT_EQ(reader.run(check), "old,8000");
+    EXPECT_EQ(kdb_rollback(db.handle), kdb_ok);
+    EXPECT_EQ(reader.run(check), "old,8000");
+    kdb::write_fails = nullptr;
+
+    EXPECT_EQ(db.run("update w set b = 'then' where a = 1"), "");
+    ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+    EXPECT_EQ(reader.run(check), "old,7999;then,1");
+    EXPECT_EQ(in_the_file(check), "old,7999;then,1");
 }
 
 TEST_F(KdbStorage, FilesReadAndWriteAtTheirPositionsWhateverElseUsedTheFile) {

@@ -326,17 +326,28 @@ Position Database::begin_statement() {
 // once the old rows are on the disk, since after it the next holder undoes nothing: where they cannot be written, it
 // is not written at all, and the answer is false. A statement's undoing needs no such care, as its transaction's commit
 // puts its old rows on the disk first.
+// Where the journal cannot be written, the records that wait for it are of changes now undone, whose blocks were not
+// written, since their records were not. Where they are all of rows, they are taken back, and the old rows go to the
+// file without them: else the rows that the undone changes left in blocks written before would stay in the file, for
+// other programs to read, until the journal had room. Records of other bytes, as the count of a block's slots, must
+// reach the journal first, since undoing does not take those bytes back.
 bool Database::undo(Position start, Record ending) {
+    std::string undone;
     journal_->visit_rows_back_to(start, [&](Record type, Position position, std::string_view row) {
-        store_->write(position, row);
-        store_->write(position, status_byte(type == Record::inserted ? row_deleted : row_live));
+        undone.assign(row);
+        undone.front() = type == Record::inserted ? row_deleted : row_live;
+        store_->write(position, undone);
         attempt([&] { make_room(); });
     });
     std::erase_if(tables, [&](const auto& entry) {
         Table& table = *entry.second;
         return table.dropped = store_->read(table.catalog_row, 1) != status_byte(row_live);
     });
+    const auto write_records = [&] {
+        if (!attempt([&] { journal_->flush(); })) journal_->forget_rows_waiting();
+    };
     if (ending == Record::rollback) {
+        write_records();
         const bool on_disk = attempt([&] {
             write_blocks();
             store_->synchronise();
@@ -344,9 +355,8 @@ bool Database::undo(Position start, Record ending) {
         if (on_disk) attempt([&] { journal_->mark(ending); });
         return on_disk;
     }
-    // The records that could not be written are of changes that are now undone.
     attempt([&] { journal_->mark(ending); });
-    attempt([&] { journal_->flush(); });
+    write_records();
     write_blocks();
     return true;
 }

@@ -335,6 +335,17 @@ void Journal::cut_back(Position start) {
     synchronised_ = std::min(synchronised_, start);
 }
 
+void Journal::forget_rows_waiting() {
+    constexpr std::string_view rows_and_statements = "IDUbcr";
+    for (std::string_view rest = pending_; !rest.empty();) {
+        const size_t length = whole_record_length(rest);
+        require(length > 0, kdb_internal);
+        if (rows_and_statements.find(rest.front()) == std::string_view::npos) return;
+        rest.remove_prefix(length);
+    }
+    pending_.clear();
+}
+
 void Journal::synchronise() {
     flush();
     if (synchronised_ == written_) return;

@@ -81,6 +81,9 @@ public:
     void retract(Position start) { pending_.resize(static_cast<size_t>(start - written_)); }
     // The same for records that have been written: the file ends at `start` again.
     void cut_back(Position start);
+    // Takes back the records that wait to be written where each tells of a row inserted, deleted or updated, or of a
+    // statement's beginning or end; else, where another waits, none.
+    void forget_rows_waiting();
 
     // Hands over the rows that were inserted, deleted or updated after `start`, the newest first.
     using RowVisitor = std::function<void(Record type, Position position, std::string_view image)>;
