@@ -269,6 +269,29 @@ TEST_F(KdbStorage, AStatementWhoseJournalCannotBeWrittenLeavesItsOldRowsInTheFil
     EXPECT_EQ(in_the_file(check), "old,7999;then,1");
 }
 
+// A file put back from a copy beside the journal of a program killed within a transaction: the copy is older than the
+// drop of a table whose blocks the transaction then took, and the table and its blocks stay as the copy has them.
+TEST_F(KdbStorage, AFilePutBackFromACopyKeepsTheBlocksThatAKilledTransactionTookAfterIt) {
+    given({"create table t (k int, s char(250))", "insert into t values (0, 'first')",
+           "create table u (k int, s char(250))", "insert into u values (1, 'a')", "insert into u values (2, 'b')",
+           "insert into u values (3, 'c')", "insert into u values (4, 'd')"});
+    ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+    const std::string copied = contents("d.db");
+    given({"drop table u"});
+    // Into both blocks that u had, and one at the file's end.
+    KdbStatement insert(db.handle, "insert into t values (:k, 'killed')");
+    for (int k = 10; k < 17; ++k) ASSERT_EQ(insert.execute({std::to_string(k).c_str()}), kdb_ok);
+    ScratchDirectory::write("killed/j1d.db", contents("j1d.db"));
+    ScratchDirectory::write("killed/d.db", copied);
+
+    const KdbConnection after("killed/d.db");
+    EXPECT_EQ(after.run("select * from t"), "0,first");
+    EXPECT_EQ(after.run("select * from u"), "1,a;2,b;3,c;4,d");
+    EXPECT_EQ(after.run("insert into t values (5, 'after')"), "");
+    ASSERT_EQ(kdb_commit(after.handle), kdb_ok);
+    EXPECT_EQ(blocks_out_of_place(contents("killed/d.db"), chains_of(after)), "");
+}
+
 TEST_F(KdbStorage, FilesReadAndWriteAtTheirPositionsWhateverElseUsedTheFile) {
     ScratchDirectory::write("f.db", "");
     kdb::StorageFile writer(rt_fopen("f.db", OpenMode::update));

@@ -181,6 +181,17 @@ bool is_catalog_name(std::string_view name) {
            std::ranges::find(reserved_names, name) != std::end(reserved_names);
 }
 
+std::vector<std::pair<Position, Position>> first_blocks_of_tables(BlockStore& store) {
+    const Table& catalog = catalog_tables()[systabs];
+    std::vector<std::pair<Position, Position>> blocks;
+    kdb_cursor cursor(store, catalog);
+    while (const char* const row = cursor.next()) {
+        const auto block = static_cast<Position>(read_column(row, catalog.columns[table_first_block]).integer);
+        if (block != 0) blocks.emplace_back(cursor.position() + first_block_offset, block);
+    }
+    return blocks;
+}
+
 std::shared_ptr<Table> kdb_table_find(Database& database, std::string_view name) {
     if (const auto cached = database.tables.find(name); cached != database.tables.end()) return cached->second;
     const std::shared_ptr<Table> table = read_table(database, name);

@@ -29,6 +29,8 @@ void kdb_db_create(std::string_view path);
 bool is_catalog_name(std::string_view name);
 
 std::shared_ptr<Table> kdb_table_find(Database& database, std::string_view name);
+// The first blocks of the tables that the catalog holds, each with where its catalog row has it.
+std::vector<std::pair<Position, Position>> first_blocks_of_tables(BlockStore& store);
 // Has a read-only database see what its writer has done meanwhile.
 void reload_catalog(Database& database);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kdb/failure.h"
+#include "kdb/storage/catalog.h"
 
 namespace kov::kdb {
 namespace {
@@ -242,13 +243,25 @@ void Database::give_back(const TakenBlocks& taken) {
         else
             end_of_growth = std::max(end_of_growth, block + block_size);
     }
+    std::set<Position> links_to_cut;
     for (const auto& [at, to] : taken.links) {
         if (!all.contains(to) || at < 0 || at > file_end - long_size || all.contains(at - at % block_size)) continue;
         if (store_->read(at, long_size) != long_bytes(to)) continue;
-        store_->write(at, long_bytes(0));
+        links_to_cut.insert(at);
         cut.insert(to);
     }
     const bool head_agrees = heads.contains(head);
+    const Position rest = head_agrees && !taken.heads.empty() ? taken.heads.front() : head;
+    // A table that begins at a block that the transaction took, other than by a link that it made, or where the list
+    // would go on after them, is no table of the file that the journal tells of: one put back from a copy, from before
+    // the table was dropped and its blocks taken again. Nothing is given back then.
+    const std::vector<std::pair<Position, Position>> tables = first_blocks_of_tables(*store_);
+    if (std::ranges::any_of(tables, [&](const auto& table) {
+            const auto& [at, first] = table;
+            return (all.contains(first) && !links_to_cut.contains(at)) || first == rest;
+        }))
+        return;
+    for (const Position at : links_to_cut) store_->write(at, long_bytes(0));
     // The oldest first, as the list held those it gave; those that never reached the file are not there to give.
     std::vector<Position> blocks;
     for (auto taking = taken.blocks.rbegin(); taking != taken.blocks.rend(); ++taking) {
@@ -258,7 +271,6 @@ void Database::give_back(const TakenBlocks& taken) {
             std::ranges::find(blocks, block) == blocks.end())
             blocks.push_back(block);
     }
-    const Position rest = head_agrees && !taken.heads.empty() ? taken.heads.front() : head;
     // Where the list's head is among the blocks, an earlier opening gave them back.
     if ((blocks.empty() && rest == head) || all.contains(rest)) return;
     for (size_t i = 0; i < blocks.size(); ++i) {
