@@ -292,6 +292,24 @@ TEST_F(KdbStorage, AFilePutBackFromACopyKeepsTheBlocksThatAKilledTransactionTook
     EXPECT_EQ(blocks_out_of_place(contents("killed/d.db"), chains_of(after)), "");
 }
 
+// A file put back from a copy beside the journal of a transaction left open that inserted a row where the copy has a
+// row of a table since dropped, a row that begins at a sector's last byte: the copy's row stays. Before, the row was
+// taken for the insert, as its first sector held what the insert left there, its status byte alone.
+TEST_F(KdbStorage, AFilePutBackFromACopyKeepsARowWhereAKilledTransactionInserted) {
+    // Two rows of 505 bytes a block: the second begins at the block's byte 511.
+    given(
+        {"create table t (k int, s char(496))", "insert into t values (1, 'one')", "insert into t values (2, 'two')"});
+    ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+    const std::string copied = contents("d.db");
+    given({"drop table t", "create table v (k int, s char(496))", "insert into v values (3, 'three')"});
+    ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+    given({"insert into v values (4, 'killed')"});
+    ScratchDirectory::write("killed/j1d.db", contents("j1d.db"));
+    ScratchDirectory::write("killed/d.db", copied);
+
+    EXPECT_EQ(KdbConnection("killed/d.db").run("select * from t"), "1,one;2,two");
+}
+
 TEST_F(KdbStorage, FilesReadAndWriteAtTheirPositionsWhateverElseUsedTheFile) {
     ScratchDirectory::write("f.db", "");
     kdb::StorageFile writer(rt_fopen("f.db", OpenMode::update));

@@ -17,7 +17,7 @@ enum SystabsColumn { table_name, table_type, table_column_count, table_first_blo
 enum SyscolsColumn { column_name = 1, column_type, column_size };
 
 enum CatalogTable { systabs, syscols, syskeys, syskeycols, sysrkeycols };
-constexpr Position fixed_first_blocks[] = {64, block_size, 0, 0, 0};
+constexpr Position fixed_first_blocks[] = {systabs_first_block, syscols_first_block, 0, 0, 0};
 constexpr std::string_view reserved_names[] = {"sysindexes", "sysviews"};
 
 kdb_column_rec text(const char* name, int length = kdb_name_length) { return {name, Type::text, length}; }

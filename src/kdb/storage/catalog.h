@@ -5,6 +5,10 @@
 
 namespace kov::kdb {
 
+// Where systabs and syscols begin, whatever their catalog rows say.
+inline constexpr Position systabs_first_block = 64;
+inline constexpr Position syscols_first_block = block_size;
+
 enum class KeyType : char { primary = 'P', unique = 'U', foreign = 'F' };
 
 // Keys are recorded, and never enforced.

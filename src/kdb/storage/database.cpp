@@ -106,14 +106,25 @@ private:
     std::unordered_map<Position, std::vector<size_t>> sectors_;
 };
 
+// Adds, by number, the blocks of systabs and syscols, whose deleted slots new rows are given.
+void blocks_of_tables_that_use_slots_again(BlockStore& store, std::set<int>& blocks) {
+    for (Position block : {systabs_first_block, syscols_first_block}) {
+        for (; block != 0; block = store.read_link(block)) {
+            // A chain that runs in a circle is damage, and shows where its table is read.
+            if (!blocks.insert(block / block_size).second) break;
+        }
+    }
+}
+
 // Whether `bytes`, at the change's place, are what the change left there, in each sector that the place spans, or in a
 // sector where the disk did not keep it what was there before, the old row of a delete or an update or a slot never
-// used for an insert, or what a later change of the row left or found. An insert whose first byte's sector holds what
-// it left is taken whatever the rest holds, since its slot may have held a deleted row. Bytes that a later change
-// within rows set, as a table's first block in its catalog row after the row was inserted, may be either, since its
-// block may not have been written.
-// `left` is what the change left, and `later_in_rows` the places and lengths of those bytes.
-bool holds_what_was_left(std::string_view bytes, const RowChange& change, std::string_view left,
+// used for an insert, or what a later change of the row left or found. An insert into a slot of the catalog's tables
+// that are given deleted slots again (`reused_slot`) whose first byte's sector holds what it left is taken whatever
+// the rest holds, since its slot may have held a deleted row; other tables' inserts go to slots never used. Bytes that
+// a later change within rows set, as a table's first block in its catalog row after the row was inserted, may be
+// either, since its block may not have been written. `left` is what the change left, and `later_in_rows` the places and
+// lengths of those bytes.
+bool holds_what_was_left(std::string_view bytes, const RowChange& change, std::string_view left, bool reused_slot,
                          const std::vector<std::pair<Position, size_t>>& later_in_rows,
                          const LaterVersions& later_versions) {
     if (bytes.size() != left.size()) return false;
@@ -131,7 +142,7 @@ bool holds_what_was_left(std::string_view bytes, const RowChange& change, std::s
     if (!patched.empty()) bytes = patched;
     const bool inserted = change.type == Record::inserted;
     const auto first_sector = std::min<size_t>(left.size(), sector_size - change.position % sector_size);
-    if (inserted && bytes.compare(0, first_sector, left, 0, first_sector) == 0) return true;
+    if (inserted && reused_slot && bytes.compare(0, first_sector, left, 0, first_sector) == 0) return true;
     return every_sector(change.position, left.size(), [&](size_t offset, size_t length) {
         const std::string_view held = bytes.substr(offset, length);
         const bool before = inserted ? held.find_first_not_of('\0') == std::string_view::npos
@@ -171,6 +182,7 @@ bool Database::undo_unfinished_transaction(std::string_view path) {
     TakenBlocks taken;
     bool head_just_seen = false;
     std::string deleted_row, undone;
+    std::set<int> slots_used_again;
     const auto undo_change = [&](const RowChange& change) {
         // A block taken from the free list is noted before the head that the list then has.
         const bool after_head = head_just_seen;
@@ -199,7 +211,9 @@ bool Database::undo_unfinished_transaction(std::string_view path) {
         const std::string_view left = left_by(change, deleted_row);
         const std::shared_ptr<const Block> block = store_->block_at(change.position);
         const std::string_view held = std::string_view(block->data(), block_size).substr(change.position % block_size);
-        const bool as_left = holds_what_was_left(held.substr(0, size), change, left, later_in_rows, later_versions);
+        const bool reused_slot = slots_used_again.contains(change.position / block_size);
+        const bool as_left =
+            holds_what_was_left(held.substr(0, size), change, left, reused_slot, later_in_rows, later_versions);
         later_versions.add(change, left);
         if (!as_left) return;
         undone.assign(change.image);
@@ -208,6 +222,8 @@ bool Database::undo_unfinished_transaction(std::string_view path) {
         store_->write(change.position, undone);
         if (store_->changed_blocks() > most_changed_blocks) write_blocks();
     };
+    // Where a chain is damaged, the blocks after the damage are left out: the catalog cannot be read then anyway.
+    attempt([&] { blocks_of_tables_that_use_slots_again(*store_, slots_used_again); });
     const bool read = attempt([&] {
         Journal::visit_rows_left_unfinished(
             path, [&](std::vector<Position>& places) { later_versions.hold_only(changed_again(places)); },
@@ -254,8 +270,9 @@ void Database::give_back(const TakenBlocks& taken) {
     const Position rest = head_agrees && !taken.heads.empty() ? taken.heads.front() : head;
     // A table that begins at a block that the transaction took, other than by a link that it made, or where the list
     // would go on after them, is no table of the file that the journal tells of: one put back from a copy, from before
-    // the table was dropped and its blocks taken again. Nothing is given back then.
-    const std::vector<std::pair<Position, Position>> tables = first_blocks_of_tables(*store_);
+    // the table was dropped and its blocks taken again. Nothing is given back then, nor where the catalog is damaged.
+    std::vector<std::pair<Position, Position>> tables;
+    if (!attempt([&] { tables = first_blocks_of_tables(*store_); })) return;
     if (std::ranges::any_of(tables, [&](const auto& table) {
             const auto& [at, first] = table;
             return (all.contains(first) && !links_to_cut.contains(at)) || first == rest;
