@@ -302,10 +302,22 @@ void in_finding_nothing(benchmark::State& state) {
                          numbered_tables("n", 1, table_rows(state)), 1);
 }
 
+// Times the first connection to hold d.db in each round, once `put_back` has put back the round's files: an opening
+// keeps the journal in its place as the previous one.
+template <typename PutBack>
+void time_openings(benchmark::State& state, PutBack put_back) {
+    for (auto _ : state) {
+        put_back();
+        bench::time_work(state, [] {
+            test::KdbConnection holder("d.db");
+            benchmark::DoNotOptimize(holder.handle);
+        });
+    }
+}
+
 // The first connection to hold the file after a session of n inserts, committed a thousand at a time, reads the
-// session's journal for a transaction left open. Each round has the session's journal back, since an opening keeps its
-// own in its place; the opening's renaming of it over the previous round's copy has the system free that copy, which
-// takes time that grows with the journal.
+// session's journal for a transaction left open. The opening's renaming of the round's journal over the previous
+// round's copy has the system free that copy, which takes time that grows with the journal.
 void open_after_inserts(benchmark::State& state) {
     namespace fs = std::filesystem;
     const test::ScratchDirectory directory;
@@ -315,23 +327,15 @@ void open_after_inserts(benchmark::State& state) {
     }
     const fs::path journal = "j1d.db", session_journal = "session.j1";
     fs::copy_file(journal, session_journal);
-    for (auto _ : state) {
+    time_openings(state, [&] {
         // Removed first: a copy over a file that is there fails on Windows, where every two files of a drive can be
         // taken for one.
         fs::remove(journal);
         fs::copy_file(session_journal, journal);
-        bench::time_work(state, [] {
-            test::KdbConnection holder("d.db");
-            benchmark::DoNotOptimize(holder.handle);
-        });
-    }
+    });
 }
-BENCHMARK(open_after_inserts)
-    ->Name("kdb_open_after_inserts")
-    ->Arg(100'000)
-    ->Arg(200'000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+auto* const open_after_inserts_declared =
+    bench::timed_at_sizes("kdb_open_after_inserts", open_after_inserts, {100'000, 200'000});
 
 // The first connection to hold the file after a program was killed within a transaction that updated each of n rows
 // undoes the transaction that the program's journal leaves open.
@@ -346,21 +350,13 @@ void open_after_a_kill(benchmark::State& state) {
         // What a kill leaves: the files as the open connection has written them.
         for (const char* file : {"d.db", "j1d.db"}) fs::copy_file(file, fs::path("killed") / file);
     }
-    for (auto _ : state) {
+    time_openings(state, [] {
         for (const char* file : {"d.db", "j1d.db", "j0d.db"}) fs::remove(file);
         for (const char* file : {"d.db", "j1d.db"}) fs::copy_file(fs::path("killed") / file, file);
-        bench::time_work(state, [] {
-            test::KdbConnection holder("d.db");
-            benchmark::DoNotOptimize(holder.handle);
-        });
-    }
+    });
 }
-BENCHMARK(open_after_a_kill)
-    ->Name("kdb_open_after_a_kill")
-    ->Arg(100'000)
-    ->Arg(200'000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+auto* const open_after_a_kill_declared =
+    bench::timed_at_sizes("kdb_open_after_a_kill", open_after_a_kill, {100'000, 200'000});
 
 #define BESIDE_PEER(name, ...)                                                                    \
     BENCHMARK(name<Ours>)->Name("kdb_" #name "/ours") __VA_ARGS__->Unit(benchmark::kMillisecond); \
