@@ -331,6 +331,43 @@ BENCHMARK(open_after_inserts)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// The first connection to hold the file after a power failure that kept a session's journal of n updates of one row,
+// left open, and none of the database's writes since the row was committed: each update's undoing finds none of the
+// row's versions in its place, and looks among those of the later updates.
+void open_after_updates_of_one_row(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const test::ScratchDirectory directory;
+    const fs::path database = "d.db", journal = "j1d.db", kept_database = "kept.db", kept_journal = "kept.j1";
+    {
+        test::KdbConnection session;
+        session.create(database.string());
+        session.run("create table t (a int, b int, s char(20))");
+        session.run("insert into t values (1, 0, 'counter')");
+        kdb_commit(session.handle);
+        fs::copy_file(database, kept_database);
+        test::KdbStatement update(session.handle, "update t set b = :b where a = 1");
+        for (int b = 1; b <= table_rows(state); ++b) update.execute({std::to_string(b).c_str()});
+        fs::copy_file(journal, kept_journal);
+    }
+    for (auto _ : state) {
+        fs::remove(database);
+        fs::remove(journal);
+        fs::copy_file(kept_database, database);
+        fs::copy_file(kept_journal, journal);
+        bench::time_work(state, [] {
+            test::KdbConnection holder("d.db");
+            benchmark::DoNotOptimize(holder.handle);
+        });
+    }
+}
+BENCHMARK(open_after_updates_of_one_row)
+    ->Name("kdb_open_after_updates_of_one_row")
+    ->Arg(5'000)
+    ->Arg(10'000)
+    ->Arg(20'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 #define BESIDE_PEER(name, ...)                                                                    \
     BENCHMARK(name<Ours>)->Name("kdb_" #name "/ours") __VA_ARGS__->Unit(benchmark::kMillisecond); \
     BENCHMARK(name<Peer>)->Name("kdb_" #name "/peer") __VA_ARGS__->Unit(benchmark::kMillisecond)
