@@ -331,6 +331,36 @@ BENCHMARK(open_after_inserts)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// The first connection to hold the file after a program was killed within a transaction that inserted n rows of a
+// block each: the opening undoes the rows and gives every block back to the free list. Each round has the files back as
+// the kill left them.
+void open_after_killed_inserts(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const test::ScratchDirectory directory;
+    {
+        Ours session;
+        session.insert(table_rows(state));
+        session.set_up({"create table w (a int, s char(1000))"});
+        session.count_rows("insert into w select a, s from t");
+        fs::create_directory("killed");
+        for (const char* name : {"d.db", "j1d.db"}) fs::copy_file(name, fs::path("killed") / name);
+    }
+    for (auto _ : state) {
+        for (const char* name : {"d.db", "j1d.db", "j0d.db"}) fs::remove(name);
+        for (const char* name : {"d.db", "j1d.db"}) fs::copy_file(fs::path("killed") / name, name);
+        bench::time_work(state, [] {
+            test::KdbConnection holder("d.db");
+            benchmark::DoNotOptimize(holder.handle);
+        });
+    }
+}
+BENCHMARK(open_after_killed_inserts)
+    ->Name("kdb_open_after_killed_inserts")
+    ->Arg(25'000)
+    ->Arg(100'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 #define BESIDE_PEER(name, ...)                                                                    \
     BENCHMARK(name<Ours>)->Name("kdb_" #name "/ours") __VA_ARGS__->Unit(benchmark::kMillisecond); \
     BENCHMARK(name<Peer>)->Name("kdb_" #name "/peer") __VA_ARGS__->Unit(benchmark::kMillisecond)
