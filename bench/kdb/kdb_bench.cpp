@@ -363,36 +363,25 @@ const benchmark::internal::Benchmark* const open_after_killed_inserts_declared =
 void open_after_updates_of_one_row(benchmark::State& state) {
     namespace fs = std::filesystem;
     const test::ScratchDirectory directory;
-    const fs::path database = "d.db", journal = "j1d.db", kept_database = "kept.db", kept_journal = "kept.j1";
+    fs::create_directory("kept");
     {
         test::KdbConnection session;
-        session.create(database.string());
-        session.run("create table t (a int, b int, s char(20))");
+        session.create("d.db");
+        session.run(create_sql);
         session.run("insert into t values (1, 0, 'counter')");
         kdb_commit(session.handle);
-        fs::copy_file(database, kept_database);
+        fs::copy_file("d.db", "kept/d.db");
         test::KdbStatement update(session.handle, "update t set b = :b where a = 1");
         for (int b = 1; b <= table_rows(state); ++b) update.execute({std::to_string(b).c_str()});
-        fs::copy_file(journal, kept_journal);
+        fs::copy_file("j1d.db", "kept/j1d.db");
     }
-    for (auto _ : state) {
-        fs::remove(database);
-        fs::remove(journal);
-        fs::copy_file(kept_database, database);
-        fs::copy_file(kept_journal, journal);
-        bench::time_work(state, [] {
-            test::KdbConnection holder("d.db");
-            benchmark::DoNotOptimize(holder.handle);
-        });
-    }
+    time_first_holder(state, [] {
+        for (const char* name : {"d.db", "j1d.db", "j0d.db"}) fs::remove(name);
+        for (const char* name : {"d.db", "j1d.db"}) fs::copy_file(fs::path("kept") / name, name);
+    });
 }
-BENCHMARK(open_after_updates_of_one_row)
-    ->Name("kdb_open_after_updates_of_one_row")
-    ->Arg(5'000)
-    ->Arg(10'000)
-    ->Arg(20'000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+const benchmark::internal::Benchmark* const open_after_updates_of_one_row_declared =
+    bench::timed_at_sizes("kdb_open_after_updates_of_one_row", open_after_updates_of_one_row, {10'000, 20'000});
 
 #define BESIDE_PEER(name, ...)                                                                    \
     BENCHMARK(name<Ours>)->Name("kdb_" #name "/ours") __VA_ARGS__->Unit(benchmark::kMillisecond); \
