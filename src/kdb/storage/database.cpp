@@ -241,11 +241,12 @@ void Database::give_back(const TakenBlocks& taken) {
     const bool head_agrees = heads.contains(head);
     // The oldest first, as the list held those it gave; those that never reached the file are not there to give.
     std::vector<Position> blocks;
+    std::set<Position> chosen;
     for (auto taking = taken.blocks.rbegin(); taking != taken.blocks.rend(); ++taking) {
         const auto& [block, from_free_list] = *taking;
         const bool as_left = cut.contains(block) || (from_free_list ? head_agrees : file_end <= end_of_growth);
         if (as_left && block >= initial_file_size && block <= file_end - block_size && block % block_size == 0 &&
-            std::ranges::find(blocks, block) == blocks.end())
+            chosen.insert(block).second)
             blocks.push_back(block);
     }
     const Position rest = head_agrees && !taken.heads.empty() ? taken.heads.front() : head;
@@ -254,6 +255,7 @@ void Database::give_back(const TakenBlocks& taken) {
     for (size_t i = 0; i < blocks.size(); ++i) {
         store_->write(blocks[i], std::string(block_size, '\0'));
         store_->write(blocks[i], long_bytes(i + 1 < blocks.size() ? blocks[i + 1] : rest));
+        if (store_->changed_blocks() > most_changed_blocks) write_blocks();
     }
     write_blocks();
     store_->synchronise();
