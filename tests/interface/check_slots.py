@@ -101,8 +101,8 @@ def headers_with_variables(source):
 
 
 def the_list(declared):
-    lines = ["// Made by tests/interface/check_slots.py --write from the declarations of the slots: each slot that start-up",
-             "// fills, as KOV_SLOT(name) or, for an array of them, KOV_SLOTS(name)."]
+    lines = ["// Made by tests/interface/check_slots.py --write from the declarations of the slots: each slot that",
+             "// start-up fills, as KOV_SLOT(name) or, for an array of them, KOV_SLOTS(name)."]
     for name in sorted(declared):
         if name not in LEFT_EMPTY:
             lines.append(f"KOV_{'SLOTS' if declared[name][0] == 'many' else 'SLOT'}({name})")
@@ -114,7 +114,8 @@ def main():
     source, build = os.path.abspath(sys.argv[1]), sys.argv[2]
     compiled_source.load_libclang()
     declared = {}
-    for file, unit in compiled_source.parse_all(compiled_source.Build(build), list(headers_with_variables(source))):
+    for file, unit in compiled_source.parse_all(compiled_source.Build(build), list(headers_with_variables(source)),
+                                                 bodies=False):
         for name, holds in slots_declared(unit.cursor, file):
             declared[name] = (holds, os.path.relpath(file, source))
     wanted = the_list(declared)
