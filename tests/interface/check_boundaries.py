@@ -53,15 +53,33 @@ def closing_parenthesis(text, at):
     return closing(text, at, "()")
 
 
+# The handlers that catch every exception of ours: all of them are standard ones.
+CATCH_ALL = re.compile(r"(KOV_BOUNDARY|KOV_BOUNDARY_VOID|KOV_QUIET_BOUNDARY)\b"
+                       r"|catch\s*\(\s*(\.\.\.|(const\s+)?std::exception\s*&)")
+
+
+def catches_all(text, body):
+    """Whether one of the handlers that follow the try block opening at `body` catches every exception of ours."""
+    at = skip_blanks_and_comments(text, body_end(text, body))
+    while True:
+        if CATCH_ALL.match(text, at):
+            return True
+        handler = re.compile(r"catch\s*\(").match(text, at)
+        if not handler:
+            return False
+        at = skip_blanks_and_comments(text, body_end(text, text.index("{", handler.end())))
+
+
 def definitions(text):
-    """(name, guarded) for every function defined at the start of a line, names with ## kept as written."""
+    """(name, guarded) for every function defined at the start of a line, names with ## kept as written: guarded when
+    its body is a function-try-block with a handler that catches every exception of ours."""
     for match in re.finditer(r"(?m)^[ \t]*[A-Za-z_][\w\s\*&:<>,]*?[\s\*&]([A-Za-z_][\w#]*)\s*\(", text):
         end = closing_parenthesis(text, match.end() - 1)
         if end < 0:
             continue
         after = skip_blanks_and_comments(text, end + 1)
         if text.startswith("try", after):
-            yield match.group(1), True
+            yield match.group(1), catches_all(text, text.index("{", after))
         elif text.startswith("{", after):
             yield match.group(1), False
 
@@ -234,7 +252,7 @@ def unguarded_value(value, aliases, guarded, unguarded):
         return f"{value.splitlines()[0]} outside rt_guarded"
     function = name.group(1).split("::")[-1]
     if function in unguarded and function not in guarded:
-        return f"{function} without a function-try-block"
+        return f"{function} without a function-try-block that catches every exception of ours"
     return None
 def main():
     source, build = os.path.abspath(sys.argv[1]), sys.argv[2]
@@ -282,7 +300,7 @@ def main():
         if why:
             exposed.add(f"{where}: {place} is handed to another module with {why}")
     for name in sorted(unguarded):
-        print(f"{name} is exported without a function-try-block")
+        print(f"{name} is exported without a function-try-block that catches every exception of ours")
     for name in sorted(missing):
         print(f"no definition of {name} was found")
     for name in sorted(callbacks):
