@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """check_boundaries.py SOURCE BUILD < NAMES: no exception leaves a function of ours that another module calls. Every
-exported function whose name is on standard input, one a line, is defined in SOURCE/src with a function-try-block.
-Every function that another module calls by its calling convention (a window, dialog, hook, timer or enumeration
-procedure, a COM method, a Java native, the test agent's entries) or that a C library is handed (its error and
-input handlers) lets no exception out, as the compiler reads it with BUILD's flags: outside a try block that catches
-every exception of ours there is no throw, no `new` and no call of a function that may throw (see compiled_source.py);
-a Java native that its table's macro registers through the guard counts as guarded. Every function handed to another
+exported function whose name is on standard input, one a line, is defined in SOURCE/src with a function-try-block
+that catches every exception of ours. Every export and every function that another module calls by its calling
+convention (a window, dialog, hook, timer or enumeration procedure, a COM method, a Java native, the test agent's
+entries) or that a C library is handed (its error and input handlers) lets no exception out, as the compiler reads it
+with BUILD's flags: outside a try block that catches every exception of ours, handlers included, there is no throw, no
+`new` and no call of a function that may throw (see compiled_source.py); a Java native that its table's macro
+registers through the guard counts as guarded. Every function handed to another
 module through a pointer, as an entry of a table that a public header declares (the toolbar library's services, the
 drivers' and models' services, the grid's host callback) or as an exit handler, is an export, runs through
 `rt_guarded`, or is a function whose body is a function-try-block. Prints those that are not, and fails if there are
@@ -98,18 +99,22 @@ def body_end(text, at):
     return end + 1 if end >= 0 else len(text)
 
 
-def unguarded_callbacks(source, build, texts, registered):
-    """'file: function' for each function that another module calls by a calling convention or as a C library's
-    callback, and that may let an exception out, with the first place where one would leave it. The compiler reads
-    these files, so that an operator, a conversion or a constructor that allocates counts as a call that may throw."""
+def unguarded_callbacks(source, build, texts, registered, exports, export_files):
+    """'file: function' for each function that another module calls, as an export (one of `exports`, defined in
+    `export_files`), by a calling convention or as a C library's callback, and that may let an exception out, with the
+    first place where one would leave it. The compiler reads these files, so that an operator, a conversion or a
+    constructor that allocates counts as a call that may throw, and so does the work of a handler."""
     compiled_source.load_libclang()
     thrower = compiled_source.Thrower(source)
     files = [os.path.join(source, where) for where, text in sorted(texts.items()) if where.endswith(".cpp") and (
-        compiled_source.CONVENTIONS.search(text) or compiled_source.C_LIBRARIES.search(text))]
+        where in export_files or compiled_source.CONVENTIONS.search(text) or compiled_source.C_LIBRARIES.search(text))]
     for file, unit in compiled_source.parse_all(compiled_source.Build(build), files):
         where = os.path.relpath(file, source)
-        for function in compiled_source.called_from_other_modules(unit, file, texts[where], thrower):
-            if function.spelling in OWN_ENTRIES or function.spelling in registered:
+        called = compiled_source.called_from_other_modules(unit, file, texts[where], thrower)
+        if where in export_files:
+            called += [f for f in compiled_source.definitions(unit.cursor, file) if f.spelling in exports]
+        for function in {f.get_usr(): f for f in called}.values():
+            if function.spelling in OWN_ENTRIES + NEVER_RETURN or function.spelling in registered:
                 continue
             risks = thrower.body_risks(function)
             if risks:
@@ -260,6 +265,7 @@ def main():
     tables = public_tables(os.path.join(source, "include", "kov"))
     guarded, unguarded, callbacks = set(), set(), set()
     defined_with_try, defined_without = set(), set()
+    export_files = set()
     handed = []
     texts = {}
     for folder, _, files in os.walk(os.path.join(source, "src")):
@@ -291,7 +297,8 @@ def main():
                         names |= {head + m.group(1) for m in re.finditer(rf"(?m)^{macro}\((\w+)", text)}
             for one in names & wanted:
                 (guarded if has_try else unguarded).add(one)
-    callbacks = set(unguarded_callbacks(source, build, texts, registered))
+                export_files.add(where)
+    callbacks = set(unguarded_callbacks(source, build, texts, registered, wanted, export_files))
     unguarded -= set(NEVER_RETURN)
     missing = wanted - guarded - unguarded - set(NEVER_RETURN)
     exposed = set()
