@@ -106,9 +106,15 @@ def unguarded_callbacks(source, build, texts, registered, exports, export_files)
     constructor that allocates counts as a call that may throw, and so does the work of a handler."""
     compiled_source.load_libclang()
     thrower = compiled_source.Thrower(source)
-    files = [os.path.join(source, where) for where, text in sorted(texts.items()) if where.endswith(".cpp") and (
-        where in export_files or compiled_source.CONVENTIONS.search(text) or compiled_source.C_LIBRARIES.search(text))]
-    for file, unit in compiled_source.parse_all(compiled_source.Build(build), files):
+    compiled = compiled_source.Build(build)
+    # The sources that the Windows build compiles: a portable twin (`*_posix.cpp`) is another build's.
+    def called_from_outside(where, text):
+        return where in export_files or compiled_source.CONVENTIONS.search(text) or compiled_source.C_LIBRARIES.search(
+            text)
+
+    files = [os.path.join(source, where) for where, text in sorted(texts.items())
+             if os.path.join(source, where) in compiled.commands and called_from_outside(where, text)]
+    for file, unit in compiled_source.parse_all(compiled, files):
         where = os.path.relpath(file, source)
         called = compiled_source.called_from_other_modules(unit, file, texts[where], thrower)
         if where in export_files:
