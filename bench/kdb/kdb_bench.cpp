@@ -357,6 +357,32 @@ void open_after_killed_inserts(benchmark::State& state) {
 const benchmark::internal::Benchmark* const open_after_killed_inserts_declared =
     bench::timed_at_sizes("kdb_open_after_killed_inserts", open_after_killed_inserts, {25'000, 100'000});
 
+// The first connection to hold the file after a power failure that kept a session's journal of n updates of one row,
+// left open, and none of the database's writes since the row was committed: each update's undoing finds none of the
+// row's versions in its place, and looks among those of the later updates.
+void open_after_updates_of_one_row(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const test::ScratchDirectory directory;
+    fs::create_directory("kept");
+    {
+        test::KdbConnection session;
+        session.create("d.db");
+        session.run(create_sql);
+        session.run("insert into t values (1, 0, 'counter')");
+        kdb_commit(session.handle);
+        fs::copy_file("d.db", "kept/d.db");
+        test::KdbStatement update(session.handle, "update t set b = :b where a = 1");
+        for (int b = 1; b <= table_rows(state); ++b) update.execute({std::to_string(b).c_str()});
+        fs::copy_file("j1d.db", "kept/j1d.db");
+    }
+    time_first_holder(state, [] {
+        for (const char* name : {"d.db", "j1d.db", "j0d.db"}) fs::remove(name);
+        for (const char* name : {"d.db", "j1d.db"}) fs::copy_file(fs::path("kept") / name, name);
+    });
+}
+const benchmark::internal::Benchmark* const open_after_updates_of_one_row_declared =
+    bench::timed_at_sizes("kdb_open_after_updates_of_one_row", open_after_updates_of_one_row, {10'000, 20'000});
+
 #define BESIDE_PEER(name, ...)                                                                    \
     BENCHMARK(name<Ours>)->Name("kdb_" #name "/ours") __VA_ARGS__->Unit(benchmark::kMillisecond); \
     BENCHMARK(name<Peer>)->Name("kdb_" #name "/peer") __VA_ARGS__->Unit(benchmark::kMillisecond)

@@ -3,9 +3,12 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <future>
 #include <initializer_list>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,6 +80,8 @@ proc show_help
     @app()->title = "help " ## @app()->help_file
 proc run_long
     @app()->title = "code " ## sm_shell("cmd /c ping -n 3 127.0.0.1 >nul & exit 9", 0)
+proc run_longer
+    @app()->title = "code " ## sm_shell("cmd /c ping -n 8 127.0.0.1 >nul & exit 8", 0)
 proc maximise_me
     @screen("first")->window_state = PV_MAXIMIZED
 proc restore_me
@@ -92,6 +97,7 @@ SPF5 = "^name_module"
 SPF3 = "^ask_help"
 SPF4 = "^ask_abort"
 SPF6 = "^run"
+PF6 = "^run_longer"
 PF7 = "^run_long"
 PF8 = "^far"
 PF9 = "^run_missing"
@@ -1069,7 +1075,7 @@ TEST_F(Shell, APressOnTheCoverWhereTheRestoredFrameNoLongerStandsLeavesTheProgra
 
 // A window of the test's own, made and looked after by a thread of its own that takes no message until it is let
 // go: a press that the window system gives it meanwhile waits, and under Wine the display does not move it in the
-// window order as its thread takes messages.
+// window order as its thread takes messages. Its thread takes the front for it when told to, and takes nothing else.
 class WindowOfAQuietThread {
 public:
     WindowOfAQuietThread(POINT at, SIZE size)
@@ -1077,10 +1083,14 @@ public:
               const PlainWindow window(RGB(200, 0, 0), at, size);
               window_ = window.window;
               made_.set_value();
-              let_go_.get_future().wait();
-              pump_messages();
-              answered_.set_value();
-              ended_.get_future().wait();
+              for (Order order = next_order(); order.what != Order::end; order = next_order()) {
+                  if (order.what == Order::take_the_front) {
+                      SetWindowPos(window_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+                      SetForegroundWindow(window_);
+                  }
+                  if (order.what == Order::let_go) pump_messages();
+                  order.done.set_value();
+              }
           }) {
         made_.get_future().wait();
     }
@@ -1088,23 +1098,48 @@ public:
     WindowOfAQuietThread& operator=(const WindowOfAQuietThread&) = delete;
     ~WindowOfAQuietThread() {
         let_go();
-        ended_.set_value();
+        give(Order::end).wait();
         thread_.join();
     }
 
     HWND window() const { return window_; }
     // Its thread takes the messages that wait for it, and from then on none.
     void let_go() {
-        if (let_go_called_) return;
-        let_go_called_ = true;
-        let_go_.set_value();
-        answered_.get_future().wait();
+        if (std::exchange(let_go_called_, true)) return;
+        give(Order::let_go).wait();
     }
+    // Its thread puts it at the top of the window order and makes it the window in front.
+    void take_the_front() { give(Order::take_the_front).wait(); }
 
 private:
+    struct Order {
+        enum What { take_the_front, let_go, end } what;
+        std::promise<void> done;
+    };
+    std::future<void> give(Order::What what) {
+        std::promise<void> done;
+        std::future<void> finished = done.get_future();
+        {
+            const std::lock_guard lock(orders_guard_);
+            orders_.push_back({what, std::move(done)});
+        }
+        order_given_.notify_one();
+        return finished;
+    }
+    Order next_order() {
+        std::unique_lock lock(orders_guard_);
+        order_given_.wait(lock, [&] { return !orders_.empty(); });
+        Order order = std::move(orders_.front());
+        orders_.pop_front();
+        return order;
+    }
+
     HWND window_ = nullptr;
     bool let_go_called_ = false;
-    std::promise<void> made_, let_go_, answered_, ended_;
+    std::promise<void> made_;
+    std::mutex orders_guard_;
+    std::condition_variable order_given_;
+    std::deque<Order> orders_;
     std::thread thread_;
 };
 
@@ -1136,6 +1171,64 @@ TEST_F(Shell, APressDuringARestoreWhereAWindowNowBehindTheFrameStandsLeavesThePr
                lies_in_front_of(frame(), other.window());
     };
     ASSERT_TRUE(press_on_cover_when(come_forward, on_other)) << "no cover showed over the frame come forward";
+    // Given the press, the other window would take the front as its thread takes it.
+    other.let_go();
+    EXPECT_EQ(GetForegroundWindow(), frame())
+        << window_class(GetForegroundWindow()) << " \"" << window_text(GetForegroundWindow()) << "\" is in front";
+}
+
+// While the program is busy, running another program, the frame is restored from maximised, and the cover stays while
+// a key waits to be read. Another program's window comes in front of the cover itself and takes the front; given it
+// back, the frame comes forward over that window with its cover. A press where that window stands and the restored
+// frame does not, on the cover that still shows the frame maximised, is the cover's as any press where the frame no
+// longer stands: that window does not take the front from the program. It did while what takes such presses stayed
+// behind that window.
+TEST_F(Shell, APressOnTheCoverWhereAWindowThatCameInFrontOfItStandsLeavesTheProgramInFront) {
+    start(main_screen(), small_frame());
+    ASSERT_TRUE(screen("Main"));
+    PostMessageA(frame(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    ASSERT_TRUE(wait_until([&] { return IsZoomed(frame()) && GetForegroundWindow() == frame(); }));
+    ASSERT_TRUE(program().comes_to_rest());
+    ASSERT_TRUE(wait_until([&] { return child_windows(nullptr, "kovcover").empty(); }));
+    constexpr int side = 50;
+    WindowOfAQuietThread other({GetSystemMetrics(SM_CXSCREEN) - 2 * side, GetSystemMetrics(SM_CYSCREEN) - 2 * side},
+                               {side, side});
+    ASSERT_TRUE(other.window());
+    const POINT on_other{GetSystemMetrics(SM_CXSCREEN) - side - side / 2,
+                         GetSystemMetrics(SM_CYSCREEN) - side - side / 2};
+    // F6 is read before the command to restore the frame, which is handled before the key's run begins.
+    {
+        const HeldThread held(frame());
+        GUITHREADINFO input{.cbSize = sizeof(GUITHREADINFO)};
+        ASSERT_TRUE(GetGUIThreadInfo(GetWindowThreadProcessId(frame(), nullptr), &input) && input.hwndFocus);
+        PostMessageA(input.hwndFocus, WM_KEYDOWN, VK_F6, 1);
+        PostMessageA(frame(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    }
+    ASSERT_TRUE(wait_until([&] { return !IsWindowEnabled(frame()); })) << "the run did not begin";
+    const auto cover_stays = [] { return !child_windows(nullptr, "kovbackstop").empty(); };
+    ASSERT_TRUE(!IsZoomed(frame()) && cover_stays()) << "no cover stayed";
+    other.take_the_front();
+    const DWORD frame_thread = GetWindowThreadProcessId(frame(), nullptr);
+    const auto frame_inactive = [&] {
+        GUITHREADINFO input{.cbSize = sizeof(GUITHREADINFO)};
+        return GetGUIThreadInfo(frame_thread, &input) && !input.hwndActive;
+    };
+    ASSERT_TRUE(wait_until(frame_inactive)) << "the frame stayed active";
+    const HWND cover = child_windows(nullptr, "kovcover").front();
+    ASSERT_TRUE(lies_in_front_of(other.window(), cover));
+    // Given the front, the frame comes to the top of the window order, as the window system puts it there as it
+    // activates it (which Wine leaves out).
+    SetForegroundWindow(frame());
+    SetWindowPos(frame(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    const auto come_forward = [&](HWND shown) {
+        RECT place{};
+        GetWindowRect(frame(), &place);
+        return IsWindowVisible(shown) && cover_stays() && !PtInRect(&place, on_other) &&
+               lies_in_front_of(frame(), other.window());
+    };
+    ASSERT_TRUE(wait_until([&] { return come_forward(cover); })) << "the frame with its cover did not come forward";
+    ASSERT_TRUE(press_on_cover_when(come_forward, on_other)) << "no cover showed over the frame come forward";
+    EXPECT_TRUE(frame_title_becomes("code 8"));
     // Given the press, the other window would take the front as its thread takes it.
     other.let_go();
     EXPECT_EQ(GetForegroundWindow(), frame())

@@ -255,6 +255,9 @@ void mw_display_cover_follow_owner(HWND owner, const WINDOWPOS& change) {
         while (front && (GetWindow(front, GW_OWNER) == owner || !IsWindowVisible(front)))
             front = GetWindow(front, GW_HWNDPREV);
         if (!front || (GetWindowLongA(front, GWL_EXSTYLE) & WS_EX_TOPMOST)) return;
+        // Another program's window may have come in front of the cover itself since it showed: the cover goes in
+        // front of it first, as it will stand once the owner has come up, so that the backstop does too.
+        SetWindowPos(shown_cover, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         after = shown_cover;
     }
     if (after == HWND_BOTTOM || after == HWND_TOPMOST || after == HWND_NOTOPMOST || after == shown_backstop ||
