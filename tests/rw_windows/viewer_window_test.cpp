@@ -3724,15 +3724,16 @@ private:
     int escapes_ = 0;
 };
 
-// When the user presses Esc in the other program: once kovrun has seen that it is no longer in front, or before.
-enum class EscPressed { after_kovrun_looked, before_kovrun_looks };
+// When the user presses Esc in the other program: once kovrun has seen that it is no longer in front, or before; and
+// then, before kovrun looks, turns back to kovrun, whose window system may not tell it that it went behind meanwhile.
+enum class EscPressed { after_kovrun_looked, before_kovrun_looks, before_kovrun_looks_and_back_to_kovrun };
 
 class EscInAnotherProgram : public ViewerWindow, public ::testing::WithParamInterface<EscPressed> {};
 
 // A window of another program that the user turns to while a long run is busy gets its own Esc, once, which cancels
 // nothing here; back at the progress window, Esc stops the run. The run takes Esc from every program while it is in
 // front, and sees that it is not only when it next looks at its messages: an Esc pressed before that is the other
-// program's all the same.
+// program's all the same, as it is pressed, and stays so where the user turns back to kovrun before it looks.
 TEST_P(EscInAnotherProgram, IsItsOwnAndBackHereCancels) {
     constexpr int pages = 2000;
     const HWND cancel = start_long_run(pages);
@@ -3750,7 +3751,10 @@ TEST_P(EscInAnotherProgram, IsItsOwnAndBackHereCancels) {
         ASSERT_NO_FATAL_FAILURE(while_kovrun_holds_escape(progress, [&] {
             ASSERT_TRUE(other.comes_in_front());
             press_key(VK_ESCAPE);
-            EXPECT_EQ(other.escapes(), 0) << "kovrun has taken it";
+            ASSERT_TRUE(wait_until([&] { return other.escapes() == 1; })) << "not given to it while kovrun is busy";
+            if (GetParam() != EscPressed::before_kovrun_looks_and_back_to_kovrun) return;
+            SetForegroundWindow(progress);
+            ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == progress; }));
         }));
     }
     EXPECT_TRUE(wait_until([&] { return other.escapes() == 1; })) << other.escapes();
@@ -3766,10 +3770,14 @@ TEST_P(EscInAnotherProgram, IsItsOwnAndBackHereCancels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Order, EscInAnotherProgram,
-                         ::testing::Values(EscPressed::after_kovrun_looked, EscPressed::before_kovrun_looks),
+                         ::testing::Values(EscPressed::after_kovrun_looked, EscPressed::before_kovrun_looks,
+                                           EscPressed::before_kovrun_looks_and_back_to_kovrun),
                          [](const auto& info) {
-                             return info.param == EscPressed::after_kovrun_looked ? "AfterKovrunLooked"
-                                                                                  : "BeforeKovrunLooks";
+                             switch (info.param) {
+                                 case EscPressed::after_kovrun_looked: return "AfterKovrunLooked";
+                                 case EscPressed::before_kovrun_looks: return "BeforeKovrunLooks";
+                                 default: return "BeforeKovrunLooksAndBackToKovrun";
+                             }
                          });
 
 // An Esc pressed in another program just as a box of ours comes up over the progress window is that program's, though
