@@ -300,6 +300,18 @@ void in_finding_nothing(benchmark::State& state) {
                          numbered_tables("n", 1, table_rows(state)), 1);
 }
 
+// Times the first connection to hold the file, each round after `restore` has put back the files that it changes.
+template <typename Restore>
+void time_first_holder(benchmark::State& state, Restore restore) {
+    for (auto _ : state) {
+        restore();
+        bench::time_work(state, [] {
+            test::KdbConnection holder("d.db");
+            benchmark::DoNotOptimize(holder.handle);
+        });
+    }
+}
+
 // The first connection to hold the file after a session of n inserts, committed a thousand at a time, reads the
 // session's journal for a transaction left open. Each round has the session's journal back, since an opening keeps its
 // own in its place; the opening's renaming of it over the previous round's copy has the system free that copy, which
@@ -313,23 +325,63 @@ void open_after_inserts(benchmark::State& state) {
     }
     const fs::path journal = "j1d.db", session_journal = "session.j1";
     fs::copy_file(journal, session_journal);
-    for (auto _ : state) {
+    time_first_holder(state, [&] {
         // Removed first: a copy over a file that is there fails on Windows, where every two files of a drive can be
         // taken for one.
         fs::remove(journal);
         fs::copy_file(session_journal, journal);
-        bench::time_work(state, [] {
-            test::KdbConnection holder("d.db");
-            benchmark::DoNotOptimize(holder.handle);
-        });
-    }
+    });
 }
-BENCHMARK(open_after_inserts)
-    ->Name("kdb_open_after_inserts")
-    ->Arg(100'000)
-    ->Arg(200'000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+const benchmark::internal::Benchmark* const open_after_inserts_declared =
+    bench::timed_at_sizes("kdb_open_after_inserts", open_after_inserts, {100'000, 200'000});
+
+// The first connection to hold the file after a program was killed within a transaction that inserted n rows of a
+// block each: the opening undoes the rows and gives every block back to the free list. Each round has the files back as
+// the kill left them.
+void open_after_killed_inserts(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const test::ScratchDirectory directory;
+    {
+        Ours session;
+        session.insert(table_rows(state));
+        session.set_up({"create table w (a int, s char(1000))"});
+        session.count_rows("insert into w select a, s from t");
+        fs::create_directory("killed");
+        for (const char* name : {"d.db", "j1d.db"}) fs::copy_file(name, fs::path("killed") / name);
+    }
+    time_first_holder(state, [] {
+        for (const char* name : {"d.db", "j1d.db", "j0d.db"}) fs::remove(name);
+        for (const char* name : {"d.db", "j1d.db"}) fs::copy_file(fs::path("killed") / name, name);
+    });
+}
+const benchmark::internal::Benchmark* const open_after_killed_inserts_declared =
+    bench::timed_at_sizes("kdb_open_after_killed_inserts", open_after_killed_inserts, {25'000, 100'000});
+
+// The first connection to hold the file after a power failure that kept a session's journal of n updates of one row,
+// left open, and none of the database's writes since the row was committed: each update's undoing finds none of the
+// row's versions in its place, and looks among those of the later updates.
+void open_after_updates_of_one_row(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const test::ScratchDirectory directory;
+    fs::create_directory("kept");
+    {
+        test::KdbConnection session;
+        session.create("d.db");
+        session.run(create_sql);
+        session.run("insert into t values (1, 0, 'counter')");
+        kdb_commit(session.handle);
+        fs::copy_file("d.db", "kept/d.db");
+        test::KdbStatement update(session.handle, "update t set b = :b where a = 1");
+        for (int b = 1; b <= table_rows(state); ++b) update.execute({std::to_string(b).c_str()});
+        fs::copy_file("j1d.db", "kept/j1d.db");
+    }
+    time_first_holder(state, [] {
+        for (const char* name : {"d.db", "j1d.db", "j0d.db"}) fs::remove(name);
+        for (const char* name : {"d.db", "j1d.db"}) fs::copy_file(fs::path("kept") / name, name);
+    });
+}
+const benchmark::internal::Benchmark* const open_after_updates_of_one_row_declared =
+    bench::timed_at_sizes("kdb_open_after_updates_of_one_row", open_after_updates_of_one_row, {10'000, 20'000});
 
 #define BESIDE_PEER(name, ...)                                                                    \
     BENCHMARK(name<Ours>)->Name("kdb_" #name "/ours") __VA_ARGS__->Unit(benchmark::kMillisecond); \

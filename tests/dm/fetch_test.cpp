@@ -176,11 +176,17 @@ TEST_F(FetchTest, AnUnlimitedArrayTakesTheMaximumAndShrinksAgain) {
 
 // The occurrences that a fetch empties for its rows are not the array's own: only the rows fetched are asked for, and
 // a grid that comes to fewer rows can let go of the rest. Before, the emptied rows counted as written, and a grid
-// turned into them as blank rows.
+// turned into them as blank rows. Occurrences written beyond the emptied range stay asked for.
 TEST_F(FetchTest, OnlyTheRowsFetchedAreAskedFor) {
     one.results = {FakeDriver::numbers("many", 1)};
     dbms({select});
     EXPECT_EQ(field_named("many").scroll->asked_count, 1);
+
+    for (int occurrence = 1; occurrence <= 6; ++occurrence) sm_i_putfield("many", occurrence, "x");
+    one.results = {FakeDriver::numbers("many", 1)};
+    dbms({"occur 2 max 2", select, "occur"});
+    EXPECT_EQ(values_of("many"), "x,1,,x,x,x");
+    EXPECT_EQ(field_named("many").scroll->asked_count, 6);
 }
 
 TEST_F(FetchTest, ValuesTakeTheFormOfTheirTarget) {

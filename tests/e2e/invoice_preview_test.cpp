@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -1199,6 +1200,70 @@ TEST_F(InvoicePreview, AReferenceOfWideLettersEndsWhereTheFiguresDo) {
     EXPECT_NEAR(texts->own.right, heading->second.right, 1) << "the reference ends elsewhere than the figures";
     ASSERT_NO_FATAL_FAILURE(save_as_pdf());
     ASSERT_NO_FATAL_FAILURE(close_all(form));
+}
+
+// The last column of the display that the window of the page's text, or its letters drawn past it, ink dark; nothing
+// while no window shows the text or it inks nothing.
+std::optional<LONG> ink_end_of(std::string_view text) {
+    const std::optional<PageTexts> texts = page_texts_beside(text);
+    if (!texts) return std::nullopt;
+    constexpr LONG past_the_window = 8;
+    RECT letters = letters_of(texts->own);
+    letters.right += past_the_window;
+    const Picture shown = Picture::of_screen().part(letters);
+    std::optional<LONG> end;
+    for (LONG x = 0; x < shown.width(); ++x) {
+        for (LONG y = 0; y < shown.height(); ++y) {
+            const COLORREF pixel = shown.at({x, y});
+            if (GetRValue(pixel) + GetGValue(pixel) + GetBValue(pixel) < 3 * 128) end = letters.left + x;
+        }
+    }
+    return end;
+}
+
+using HeadedColumn = std::pair<std::string_view, std::vector<std::string_view>>;
+
+// Each heading's letters end where those of the figures under it do, within a pixel.
+void headings_end_with_their_figures(std::span<const HeadedColumn> columns) {
+    for (const auto& [heading, figures] : columns) {
+        std::optional<LONG> heading_end;
+        ASSERT_TRUE(wait_until([&] { return (heading_end = ink_end_of(heading)).has_value(); })) << heading;
+        for (const std::string_view figure : figures) {
+            std::optional<LONG> figure_end;
+            ASSERT_TRUE(wait_until([&] { return (figure_end = ink_end_of(figure)).has_value(); })) << figure;
+            EXPECT_NEAR(*heading_end, *figure_end, 1) << heading << " beside " << figure;
+        }
+    }
+}
+
+// Shown whole, at a size some points smaller than their own, the invoice's and the customer list's headings end where
+// their figures do, as at their size. Before, "Quantity", "Amount" and "Credit limit" ran 3 or 4 pixels past their
+// figures: their letters, drawn at that size, reach farther than the face measures them.
+TEST_F(InvoicePreview, TheHeadingsEndWhereTheirFiguresDoOnThePageShownWhole) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = previewed(0, "Order 40");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(page_says("Page 1 of 1"));
+    choose_on_keyboard('V', 'W');
+    ASSERT_TRUE(page_shows("$2,636.28"));
+    EXPECT_TRUE(logo_shows());
+    const HeadedColumn invoice[] = {
+        {"Quantity", {"3", "4"}},
+        {"Price", {"615.00", "149.00"}},
+        {"Amount", {"1,845.00", "596.00"}},
+    };
+    ASSERT_NO_FATAL_FAILURE(headings_end_with_their_figures(invoice));
+    ASSERT_NO_FATAL_FAILURE(close_viewer());
+    ASSERT_NO_FATAL_FAILURE(leave(form));
+
+    choose_on_keyboard('F', 'L');
+    ASSERT_TRUE(status_says("Page 1 of 1"));
+    choose_on_keyboard('V', 'W');
+    ASSERT_TRUE(page_shows("212,000.00"));
+    const HeadedColumn customer_list[] = {{"Credit limit", {"212,000.00", "30,000.00"}}};
+    ASSERT_NO_FATAL_FAILURE(headings_end_with_their_figures(customer_list));
+    ASSERT_NO_FATAL_FAILURE(close_viewer());
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, CustomerList, ::testing::Values("Kdb", "Sqlite", "Postgres"),

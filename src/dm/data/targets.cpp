@@ -94,14 +94,16 @@ void dm_clear_target_range(reference_rec target, int first, int count) {
         fld_clear_ref(target);
     } else {
         // Backwards, because emptying a value of a property moves those after it.
-        const int last = last_to_clear(target, first, saturated_count(std::int64_t{first} + count - 1));
+        const int range_last = saturated_count(std::int64_t{first} + count - 1);
+        const int last = last_to_clear(target, first, range_last);
+        scroll_rec* scroll = target.is_field() ? target.field->scroll : nullptr;
+        const int asked_before = scroll ? scroll->asked_count : 0;
         for (int occurrence = last; occurrence >= first; --occurrence) {
             if (ref_seek_occurrence(target, occurrence)) fld_put_ref(target, {});
         }
         // The occurrences emptied for the rows to come were not asked for: those that only covered the grid's rows
-        // can still go once it has fewer.
-        if (scroll_rec* scroll = target.is_field() ? target.field->scroll : nullptr)
-            scroll->asked_count = std::min(scroll->asked_count, first - 1);
+        // can still go once it has fewer. Occurrences written beyond the range stay the array's own.
+        if (scroll) scroll->asked_count = asked_before > range_last ? asked_before : std::min(asked_before, first - 1);
     }
 }
 

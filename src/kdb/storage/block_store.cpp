@@ -30,13 +30,17 @@ void BlockStore::reload() {
     in_file_ = size_;
 }
 
+// Changed blocks stay until they are written.
+void BlockStore::make_room() {
+    if (blocks_.size() - changed_.size() < most_clean_blocks) return;
+    std::erase_if(blocks_, [&](const auto& entry) { return !changed_.contains(entry.first); });
+}
+
 const std::shared_ptr<Block>& BlockStore::fetch(Position position) {
     require(position >= 0 && position < size_, kdb_not_a_database);
     const int number = position / block_size;
     if (const auto found = blocks_.find(number); found != blocks_.end()) return found->second;
-    if (blocks_.size() - changed_.size() >= most_clean_blocks) {
-        std::erase_if(blocks_, [&](const auto& entry) { return !changed_.contains(entry.first); });
-    }
+    make_room();
     // Blocks taken and not yet written are kept, so that the block is in the file.
     const int first = number - number % blocks_read_together;
     const int count = std::min(blocks_read_together, in_file_ / block_size - first);
@@ -117,6 +121,7 @@ Position BlockStore::allocate() {
         size_ += block_size;
     }
     const int number = block / block_size;
+    make_room();
     blocks_[number] = std::make_shared<Block>();
     changed_.insert(number);
     taken_.insert(number);

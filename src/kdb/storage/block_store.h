@@ -54,6 +54,8 @@ public:
 
 private:
     const std::shared_ptr<Block>& fetch(Position position);
+    // Keeps the clean blocks within their bound, before one more is kept.
+    void make_room();
 
     StorageFile file_;
     Position size_ = 0;

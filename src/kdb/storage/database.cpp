@@ -1,9 +1,10 @@
 #include "kdb/storage/database.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <set>
-#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -71,8 +72,9 @@ std::vector<Position> rows_changed_again(std::string_view database_path) {
 
 // What the later updates and deletes of a transaction left at their rows and found there, sector by sector: a row
 // changed more than once may keep a sector of each change. Only such rows are held (`rows_changed_again`), and a
-// sector by the hash of its bytes, so that an opening holds some 100 bytes for each sector of a row changed more than
-// once, not the row. Inserts are not held: an insert is the first change of its row, but in a catalog slot used again,
+// sector's version by a hash of its place and bytes, so that an opening holds some 40 bytes for each version of a
+// sector of a row changed more than once, not the row, and tells a version apart in constant time however often its
+// row was changed. Inserts are not held: an insert is the first change of its row, but in a catalog slot used again,
 // where any deleted row will do.
 class LaterVersions {
 public:
@@ -84,24 +86,26 @@ public:
         if (!std::ranges::binary_search(rows_, change.position)) return;
         for (const std::string& version : {left_by(change), change.image}) {
             every_sector(change.position, version.size(), [&](size_t offset, size_t length) {
-                sectors_[change.position + static_cast<Position>(offset)].push_back(
-                    hash(std::string_view(version).substr(offset, length)));
+                sectors_.insert(key(change.position + static_cast<Position>(offset),
+                                    std::string_view(version).substr(offset, length)));
                 return true;
             });
         }
     }
 
     // Whether a later change left or found `bytes` in the sector's part that begins at `position`.
-    bool has(Position position, std::string_view bytes) const {
-        const auto found = sectors_.find(position);
-        return found != sectors_.end() && std::ranges::find(found->second, hash(bytes)) != found->second.end();
-    }
+    bool has(Position position, std::string_view bytes) const { return sectors_.contains(key(position, bytes)); }
 
 private:
-    static size_t hash(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
+    static std::uint64_t key(Position position, std::string_view bytes) {
+        // Spreads the places, which differ in few bits, over the whole key.
+        constexpr std::uint64_t golden_ratio = 0x9E3779B97F4A7C15u;
+        return std::uint64_t{std::hash<std::string_view>{}(bytes)} ^
+               (static_cast<std::uint64_t>(position) * golden_ratio);
+    }
 
     std::vector<Position> rows_;
-    std::unordered_map<Position, std::vector<size_t>> sectors_;
+    std::unordered_set<std::uint64_t> sectors_;
 };
 
 // Whether `bytes`, at the change's place, are what the change left there, in each sector that the place spans, or in a
@@ -241,11 +245,12 @@ void Database::give_back(const TakenBlocks& taken) {
     const bool head_agrees = heads.contains(head);
     // The oldest first, as the list held those it gave; those that never reached the file are not there to give.
     std::vector<Position> blocks;
+    std::set<Position> chosen;
     for (auto taking = taken.blocks.rbegin(); taking != taken.blocks.rend(); ++taking) {
         const auto& [block, from_free_list] = *taking;
         const bool as_left = cut.contains(block) || (from_free_list ? head_agrees : file_end <= end_of_growth);
         if (as_left && block >= initial_file_size && block <= file_end - block_size && block % block_size == 0 &&
-            std::ranges::find(blocks, block) == blocks.end())
+            chosen.insert(block).second)
             blocks.push_back(block);
     }
     const Position rest = head_agrees && !taken.heads.empty() ? taken.heads.front() : head;
@@ -254,6 +259,7 @@ void Database::give_back(const TakenBlocks& taken) {
     for (size_t i = 0; i < blocks.size(); ++i) {
         store_->write(blocks[i], std::string(block_size, '\0'));
         store_->write(blocks[i], long_bytes(i + 1 < blocks.size() ? blocks[i + 1] : rest));
+        if (store_->changed_blocks() > most_changed_blocks) write_blocks();
     }
     write_blocks();
     store_->synchronise();

@@ -204,11 +204,8 @@ PixelSize wc_label_text_size(const px_label_rec& label) {
     const std::string text = text_of(label);
     SIZE extent = mw_text_extent(mw_context().display_ic, text, {font.get()});
     // The window has room for the caption as it is drawn, which can reach beyond its measure.
-    if (text.find_first_of("\n\t") == text.npos) {
-        const UINT code_page = mw_text_code_page();
-        const std::wstring caption = mw_multibyte_to_wide(code_page == 0 ? CP_ACP : code_page, text);
-        extent.cx = std::max<LONG>(extent.cx, wc_caption_drawn_width(font.get(), caption, false));
-    }
+    if (text.find_first_of("\n\t") == text.npos)
+        extent.cx = std::max<LONG>(extent.cx, wc_text_drawn_width(font.get(), text));
     // This face draws its underline below the character cell.
     LOGFONTA description{};
     GetObjectA(font.get(), sizeof description, &description);

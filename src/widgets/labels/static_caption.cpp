@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "mswin/gdi/handles.h"
+#include "mswin/gdi/text.h"
 #include "runtime/memory.h"
 
 namespace kov {
@@ -225,6 +226,11 @@ int wc_caption_drawn_width(HFONT font, std::wstring_view caption, bool marks) {
     if (caption.empty()) return 0;
     // Without an ampersand, the marks change nothing: the layout's measure and the paint find the caption once.
     return immortal<DrawnWidths>().width(font, caption, marks && caption.find(L'&') != caption.npos);
+}
+
+int wc_text_drawn_width(HFONT font, std::string_view text) {
+    const UINT code_page = mw_text_code_page();
+    return wc_caption_drawn_width(font, mw_multibyte_to_wide(code_page == 0 ? CP_ACP : code_page, text), false);
 }
 
 std::optional<LRESULT> wc_static_caption_message(const WindowMessage& event) {

@@ -25,5 +25,7 @@ std::optional<LRESULT> wc_static_caption_message(const WindowMessage& event);
 // caption's measured width. With `marks`, "&&" is one ampersand and a single one underlines the next character.
 // Found once for each face and caption, by drawing it out of sight.
 int wc_caption_drawn_width(HFONT font, std::wstring_view caption, bool marks);
+// The same for a text of the program's own, in its output code page, with no marks.
+int wc_text_drawn_width(HFONT font, std::string_view text);
 
 }  // namespace kov
