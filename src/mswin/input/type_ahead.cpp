@@ -4,6 +4,7 @@
 #include <array>
 #include <deque>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "mswin/context.h"
@@ -41,6 +42,8 @@ struct Holds {
     std::optional<SetAsideKey> handed;       // posted to a dialog's loop, and not read yet
     std::optional<KeyboardState> live_keys;  // the keyboard's state while those keys are read again
     bool dragging_progress = false;          // the user drags the window that only shows progress
+    DWORD loop_began = 0;  // the tick count at which a dialog, box, menu or drag of the system's last began its loop
+    bool cancel_after_loop = false;  // the Cancel taken there, for the screen manager's next look
 };
 
 Holds& holds() { return immortal<Holds>(); }
@@ -139,6 +142,9 @@ bool mw_type_ahead_passes(const MSG& message) {
 }
 
 void mw_type_ahead_watch_cancel_key() {
+    Holds& state = holds();
+    if (std::exchange(state.cancel_after_loop, false) && !state.windows.empty() && !cancel_waiting())
+        px_inq_put(VK_ESCAPE);
     // Only while this program is active: the key is taken from every program.
     set_cancel_key(mw_type_ahead_held() && settled(GetTickCount()) && mw_program_in_front());
 }
@@ -165,13 +171,28 @@ bool mw_type_ahead_in_modal_loop(const MSG& message) {
     set_cancel_key(false);
     if (is_repeat_of_cancel_press(message)) return true;
     if (!mw_is_cancel_key(message)) return false;
-    // Given back, it ends a drag as well; for the drag of the progress window it is also the Cancel.
-    if (holds().dragging_progress && !cancel_waiting()) {
+    // Pressed before the loop began, as a box came up over the window that only shows progress, it was typed for that
+    // window, as the keys set aside were: it is the window's Cancel, read once the loop has ended, and nothing of the
+    // loop's. Pressed since, it is the loop's own, given back: it ends a drag as well, and for the drag of the progress
+    // window it is also the Cancel.
+    Holds& state = holds();
+    if (static_cast<LONG>(message.time - state.loop_began) < 0) {
+        // A box's answer comes in the input queue once it has gone, before the Cancel.
+        state.cancel_after_loop = !state.windows.empty();
+        state.cancel_press_down = true;
+        return true;
+    }
+    if (state.dragging_progress && !cancel_waiting()) {
         px_inq_put(VK_ESCAPE);
-        holds().cancel_press_down = true;
+        state.cancel_press_down = true;
     }
     PostMessageA(GetFocus(), WM_KEYDOWN, VK_ESCAPE, escape_press);
     return true;
+}
+
+void mw_type_ahead_loop_begins() {
+    holds().loop_began = GetTickCount();
+    mw_type_ahead_set_aside();
 }
 
 bool mw_type_ahead_set_aside() {
@@ -207,7 +228,7 @@ bool mw_type_ahead_next_set_aside(MSG& message, UINT removal) {
 void mw_type_ahead_drag_begins(ScreenHandle screen) {
     Holds& state = holds();
     state.dragging_progress = !state.windows.empty() && state.windows.back() == screen;
-    mw_type_ahead_set_aside();
+    mw_type_ahead_loop_begins();
 }
 
 void mw_type_ahead_drag_ends(ScreenHandle screen) {

@@ -32,8 +32,12 @@ void mw_type_ahead_watch_cancel_key();
 bool mw_type_ahead_take_cancel_key(const MSG& message);
 
 // A menu or dialog loop of the system's runs, which must get its own Esc: true when the message was taken from it
-// and given back as a plain Esc, or was a repeat of the Esc held down that went to the Cancel, which is dropped.
+// and given back as a plain Esc, or was a repeat of the Esc held down that went to the Cancel, which is dropped. An
+// Esc taken before the loop began goes to the Cancel alone.
 bool mw_type_ahead_in_modal_loop(const MSG& message);
+// A dialog, message box or menu of the system's, or the drag of a window's frame, is about to run its loop: the keys
+// that wait are set aside for after it (mw_type_ahead_set_aside), and an Esc taken before now is not its own.
+void mw_type_ahead_loop_begins();
 
 // A message posted to this thread in [first, last], taken as PeekMessage with PM_QS_POSTMESSAGE takes it. Such a look
 // at the queue answers that none waits once it has handled a message that another thread sent meanwhile, as a program

@@ -106,7 +106,7 @@ Answer on_menu(const WindowMessage& event) {
         case WM_ENTERMENULOOP:
             menu_loop.entry_menu = nullptr;
             SetTimer(event.window, timer_id, check_interval, check_menu_timeout);
-            mw_type_ahead_set_aside();
+            mw_type_ahead_loop_begins();
             break;
         case WM_EXITMENULOOP:
             KillTimer(event.window, timer_id);
