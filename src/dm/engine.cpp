@@ -1,7 +1,7 @@
 #include "dm/engine.h"
 
 #include <algorithm>
-#include <new>
+#include <exception>
 #include <vector>
 
 #include "dm/cursor.h"
@@ -57,7 +57,7 @@ int start_driver(Engine& engine, std::string_view argument_text) {
 
 int start_without_throwing(Engine& engine, std::string_view argument_text) try {
     return start_driver(engine, argument_text);
-} catch (const std::bad_alloc&) {
+} catch (const std::exception&) {
     return engine_not_allocated;
 }
 
@@ -161,7 +161,7 @@ using namespace kov;
 
 int dm_init(const char* name, support_routine routine, int flags, const char* arguments) try {
     return register_engine(text_view(name), routine, flags, text_view(arguments));
-} catch (const std::bad_alloc&) {
+} catch (const std::exception&) {
     return engine_not_allocated;
 }
 

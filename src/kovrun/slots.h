@@ -11,11 +11,8 @@ struct ProgramSlot {
     bool (*filled)();       // whether it holds a function now
 };
 
-// Every slot that start-up fills. Left empty on purpose, and so not listed: the trace slot while nothing is traced,
-// the Java bridge's event slot until a virtual machine runs, the tab cards' slot until the first tab control is made,
-// the slots that only an outside module or the application itself fills (the application's hook, the transaction
-// monitor's and the middleware's), the statement modifier that the system delivers empty, and the seams by which
-// tests set the clock, the OLE version and failing writes.
+// Every slot that start-up fills: slots.inc, which the declarations of the slots give, less those left empty on
+// purpose (the trace's, the application's own, the seams of tests and the like).
 std::span<const ProgramSlot> app_program_slots();
 
 }  // namespace kov

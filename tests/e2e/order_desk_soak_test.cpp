@@ -29,6 +29,7 @@
 #include "desk_files.h"
 #include "order_desk.h"
 #include "runtime/files.h"
+#include "runtime/scope_guard.h"
 #include "support/paths.h"
 #include "support/windows/picture.h"
 
@@ -1384,8 +1385,26 @@ TEST(SoakLooks, AButtonOutOfAClicksReachIsPressedByItsKey) {
         SCOPED_TRACE(row.pressed);
         std::atomic<int> answer = 0;
         std::thread asking([&] { answer = MessageBoxA(nullptr, "Go on?", "SoakBox", MB_OKCANCEL); });
+        // However the row ends, its box goes, a menu over it left first, and its thread ends.
+        const ScopeExit box_gone([&] {
+            if (answer == 0) {
+                press_key(VK_ESCAPE);
+                press_key(VK_ESCAPE);
+            }
+            (void)wait_until([&] {
+                if (const HWND box = FindWindowA("#32770", "SoakBox")) PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+                return answer != 0;
+            });
+            if (answer != 0) {
+                asking.join();
+            } else {
+                asking.detach();
+            }
+        });
         HWND box = nullptr;
+        // Keys reach the box only once it is in front, which it comes to after it shows.
         ASSERT_TRUE(wait_until([&] { return (box = FindWindowA("#32770", "SoakBox")) && IsWindowVisible(box); }));
+        ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == box; })) << "the box does not come to the front";
         const HWND button = child_with_text(box, row.button);
         ASSERT_TRUE(button);
         const DWORD thread = GetWindowThreadProcessId(box, nullptr);
@@ -1397,18 +1416,16 @@ TEST(SoakLooks, AButtonOutOfAClicksReachIsPressedByItsKey) {
                          GetSystemMetrics(SM_CYSCREEN) - GetSystemMetrics(SM_CYCAPTION), 0, 0,
                          SWP_NOSIZE | SWP_NOZORDER);
         } else if (row.place == Place::under_its_menu) {
-            press_key(VK_SPACE, {VK_MENU});
+            // Sent as input, Alt can be let go by Wine before the Space comes, which then presses the OK.
+            press_on_keyboard(VK_SPACE, {VK_MENU});
             ASSERT_TRUE(wait_until([&] { return thread_in_a_menu(thread) && !what_a_click_reaches(button).empty(); }))
-                << "the box's menu does not lie over its " << row.button;
+                << "the box's menu does not lie over its " << row.button << ": "
+                << (thread_in_a_menu(thread) ? "a menu is open" : "no menu is open") << ", the box "
+                << (answer == 0 ? "unanswered" : "answered " + std::to_string(answer)) << ", a click reaches "
+                << what_a_click_reaches(button);
         }
         const std::string pressed = press_button(button);
         const bool answered = wait_until([&] { return answer != 0; });
-        if (!answered) {
-            press_key(VK_ESCAPE);
-            press_key(VK_ESCAPE);
-            PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
-        }
-        asking.join();
         EXPECT_TRUE(answered) << "the box stayed after it was " << pressed;
         EXPECT_EQ(answer, row.answer);
         EXPECT_TRUE(pressed.starts_with(row.pressed)) << pressed;

@@ -933,6 +933,8 @@ TEST_P(SharedStore, ANoteTypedWhileAnotherDeskChangedTheCustomerIsKeptAsTyped) {
     // Words of seven letters and a blank, so that the parts of 200 characters end in a blank; a new line after 300.
     std::string words;
     while (words.size() < 300) words += words.size() % 8 == 7 ? ' ' : static_cast<char>('a' + words.size() % 8);
+    // The field's text once it has taken every key, which shows no line break.
+    const std::string shown = words + words.substr(0, 150) + "Z";
     const auto note_typed = [&](HWND form) {
         if (!form) return ::testing::AssertionFailure() << "no form";
         press_on_keyboard(VK_TAB, {VK_CONTROL});
@@ -942,6 +944,9 @@ TEST_P(SharedStore, ANoteTypedWhileAnotherDeskChangedTheCustomerIsKeptAsTyped) {
         type_on_keyboard(words);
         press_on_keyboard(VK_RETURN);
         type_on_keyboard(words.substr(0, 150) + "Z");
+        // Under load the keys can still be on their way when the click on Save, or the other desk's change, comes.
+        if (!focus_shows(shown))
+            return ::testing::AssertionFailure() << "the note shows \"" << shown_text(program().focus()) << '"';
         return ::testing::AssertionSuccess();
     };
     HWND customer = northfield_form();

@@ -1,20 +1,24 @@
 #!/usr/bin/env python3
-"""check_boundaries.py SOURCE < NAMES: no exception leaves a function of ours that another module calls. Every exported
-function whose name is on standard input, one a line, is defined in SOURCE/src with a function-try-block; so is every
-function that another module calls by its calling convention (a window, dialog, hook, timer or enumeration procedure,
-a COM method, a Java native, the test agent's entries), unless its body hands its work to a boundary at once or,
-outside its boundaries, allocates nothing and calls only functions declared noexcept and the system's (named in
-capitals); a Java native that its table's macro registers through the guard counts as guarded. Every function handed
-to another module through a pointer, as an entry of a table that a public header declares (the toolbar library's
-services, the drivers' and models' services, the grid's host callback) or as an exit handler, is an export, runs
-through `rt_guarded`, or is a function whose body is a function-try-block. Prints those that are not, and fails if
-there are any.
+"""check_boundaries.py SOURCE BUILD < NAMES: no exception leaves a function of ours that another module calls. Every
+exported function whose name is on standard input, one a line, is defined in SOURCE/src with a function-try-block
+that catches every exception of ours. Every export and every function that another module calls by its calling
+convention (a window, dialog, hook, timer or enumeration procedure, a COM method, a Java native, the test agent's
+entries) or that a C library is handed (its error and input handlers) lets no exception out, as the compiler reads it
+with BUILD's flags: outside a try block that catches every exception of ours, handlers included, there is no throw, no
+`new` and no call of a function that may throw (see compiled_source.py); a Java native that its table's macro
+registers through the guard counts as guarded. Every function handed to another
+module through a pointer, as an entry of a table that a public header declares (the toolbar library's services, the
+drivers' and models' services, the grid's host callback) or as an exit handler, is an export, runs through
+`rt_guarded`, or is a function whose body is a function-try-block. Prints those that are not, and fails if there are
+any.
 
 A definition is found by its name, or made by a macro whose parameter is pasted into the name (`f_##location`) and
 which is invoked in the same file."""
 import os
 import re
 import sys
+
+import compiled_source
 
 # A function that never returns has nothing to answer.
 NEVER_RETURN = ("sm_cancel",)
@@ -50,15 +54,33 @@ def closing_parenthesis(text, at):
     return closing(text, at, "()")
 
 
+# The handlers that catch every exception of ours: all of them are standard ones.
+CATCH_ALL = re.compile(r"(KOV_BOUNDARY|KOV_BOUNDARY_VOID|KOV_QUIET_BOUNDARY)\b"
+                       r"|catch\s*\(\s*(\.\.\.|(const\s+)?std::exception\s*&)")
+
+
+def catches_all(text, body):
+    """Whether one of the handlers that follow the try block opening at `body` catches every exception of ours."""
+    at = skip_blanks_and_comments(text, body_end(text, body))
+    while True:
+        if CATCH_ALL.match(text, at):
+            return True
+        handler = re.compile(r"catch\s*\(").match(text, at)
+        if not handler:
+            return False
+        at = skip_blanks_and_comments(text, body_end(text, text.index("{", handler.end())))
+
+
 def definitions(text):
-    """(name, guarded) for every function defined at the start of a line, names with ## kept as written."""
+    """(name, guarded) for every function defined at the start of a line, names with ## kept as written: guarded when
+    its body is a function-try-block with a handler that catches every exception of ours."""
     for match in re.finditer(r"(?m)^[ \t]*[A-Za-z_][\w\s\*&:<>,]*?[\s\*&]([A-Za-z_][\w#]*)\s*\(", text):
         end = closing_parenthesis(text, match.end() - 1)
         if end < 0:
             continue
         after = skip_blanks_and_comments(text, end + 1)
         if text.startswith("try", after):
-            yield match.group(1), True
+            yield match.group(1), catches_all(text, text.index("{", after))
         elif text.startswith("{", after):
             yield match.group(1), False
 
@@ -67,11 +89,8 @@ def definitions(text):
 BOUNDARY_BODY = re.compile(
     r"\{\s*(return\s+)?(::)?(kov::)?(mw_within_boundary|rt_boundary|rt_boundary_with)\s*(<[\w:\s,]*>)?\s*\(")
 
-# The calling conventions by which another module calls us. The program's and the libraries' entry points run inside
-# their own module.
-HANDED_CONVENTION = re.compile(r"\b(CALLBACK|WINAPI|JNICALL|KOV_QAP_CALL|STDMETHODIMP(?:_\([^()]*\))?)\s+([\w:]+)\s*\(")
+# The program's and the libraries' entry points run inside their own module.
 OWN_ENTRIES = ("WinMain", "DllMain")
-QUALIFIERS = re.compile(r"(const|override|final|noexcept)\b")
 
 
 def body_end(text, at):
@@ -80,66 +99,33 @@ def body_end(text, at):
     return end + 1 if end >= 0 else len(text)
 
 
-NOT_CALLS = {"if", "for", "while", "switch", "return", "sizeof", "static_cast", "reinterpret_cast", "const_cast",
-             "IsEqualIID", "InlineIsEqualGUID", "SUCCEEDED", "FAILED"}
+def unguarded_callbacks(source, build, texts, registered, exports, export_files):
+    """'file: function' for each function that another module calls, as an export (one of `exports`, defined in
+    `export_files`), by a calling convention or as a C library's callback, and that may let an exception out, with the
+    first place where one would leave it. The compiler reads these files, so that an operator, a conversion or a
+    constructor that allocates counts as a call that may throw, and so does the work of a handler."""
+    compiled_source.load_libclang()
+    thrower = compiled_source.Thrower(source)
+    compiled = compiled_source.Build(build)
+    # The sources that the Windows build compiles: a portable twin (`*_posix.cpp`) is another build's.
+    def called_from_outside(where, text):
+        return where in export_files or compiled_source.CONVENTIONS.search(text) or compiled_source.C_LIBRARIES.search(
+            text)
 
-
-def outside_boundaries(body):
-    """The body without its boundaries: the arguments of a boundary's call, and each try block with its handlers."""
-    kept, at = [], 0
-    for match in re.finditer(r"\b(mw_within_boundary|rt_boundary|rt_boundary_with)\s*(<[\w:\s,]*>)?\s*\(|\btry\s*\{",
-                             body):
-        if match.start() < at:
-            continue
-        kept.append(body[at:match.start()])
-        if match.group(0).startswith("try"):
-            at = body_end(body, match.end() - 1)
-            while True:
-                handler = re.match(r"\s*catch\s*\(", body[at:])
-                if not handler:
-                    break
-                at = body_end(body, body.index("{", at + handler.end()))
-        else:
-            at = closing_parenthesis(body, match.end() - 1) + 1
-    return "".join(kept) + body[at:]
-
-
-def calls_nothing_that_throws(body, noexcept_names):
-    """A body that, outside its boundaries, allocates nothing and calls only functions declared noexcept: it has
-    nothing that could throw."""
-    inner = outside_boundaries(body[1:-1])
-    if re.search(r"\b(new|throw)\b", inner):
-        return False
-    called = set(re.findall(r"([A-Za-z_]\w*)\s*\(", inner)) - NOT_CALLS
-    # A name in capitals is the system's, a C function, or a COM method, whose own boundary is its module's.
-    return all(name in noexcept_names or name[0].isupper() for name in called)
-
-
-def noexcept_names(text):
-    """The functions that the text declares noexcept."""
-    if "noexcept" not in text:
-        return set()
-    return set(re.findall(r"\b([A-Za-z_]\w*)\s*\([^()]*\)\s*(?:const\s*)?noexcept\b", text))
-
-
-def unguarded_callbacks(text, noexcept, guarded_by_registration):
-    """The functions defined in the text with a calling convention of another module whose body may let an exception
-    out."""
-    for match in HANDED_CONVENTION.finditer(text):
-        name = match.group(2)
-        if name.split("::")[-1] in OWN_ENTRIES or name in guarded_by_registration:
-            continue
-        end = closing_parenthesis(text, match.end() - 1)
-        if end < 0:
-            continue
-        after = skip_blanks_and_comments(text, end + 1)
-        while QUALIFIERS.match(text, after):
-            after = skip_blanks_and_comments(text, QUALIFIERS.match(text, after).end())
-        if text.startswith(";", after) or text.startswith("try", after) or BOUNDARY_BODY.match(text, after):
-            continue
-        if text.startswith("{", after) and calls_nothing_that_throws(text[after:body_end(text, after)], noexcept):
-            continue
-        yield name
+    files = [os.path.join(source, where) for where, text in sorted(texts.items())
+             if os.path.join(source, where) in compiled.commands and called_from_outside(where, text)]
+    for file, unit in compiled_source.parse_all(compiled, files):
+        where = os.path.relpath(file, source)
+        called = compiled_source.called_from_other_modules(unit, file, texts[where], thrower)
+        if where in export_files:
+            called += [f for f in compiled_source.definitions(unit.cursor, file) if f.spelling in exports]
+        for function in {f.get_usr(): f for f in called}.values():
+            if function.spelling in OWN_ENTRIES + NEVER_RETURN or function.spelling in registered:
+                continue
+            risks = thrower.body_risks(function)
+            if risks:
+                line, what = risks[0]
+                yield f"{where}: {compiled_source.qualified(function)} (line {line}: {what})"
 
 
 def guarded_by_registration(texts):
@@ -277,14 +263,15 @@ def unguarded_value(value, aliases, guarded, unguarded):
         return f"{value.splitlines()[0]} outside rt_guarded"
     function = name.group(1).split("::")[-1]
     if function in unguarded and function not in guarded:
-        return f"{function} without a function-try-block"
+        return f"{function} without a function-try-block that catches every exception of ours"
     return None
 def main():
-    source = sys.argv[1]
+    source, build = os.path.abspath(sys.argv[1]), sys.argv[2]
     wanted = {line.strip() for line in sys.stdin if line.strip()}
     tables = public_tables(os.path.join(source, "include", "kov"))
     guarded, unguarded, callbacks = set(), set(), set()
     defined_with_try, defined_without = set(), set()
+    export_files = set()
     handed = []
     texts = {}
     for folder, _, files in os.walk(os.path.join(source, "src")):
@@ -299,12 +286,6 @@ def main():
     for where, text in sorted(texts.items()):
         if where.endswith(".def"):
             continue
-        if HANDED_CONVENTION.search(text):
-            # What the file declares noexcept, and the headers of ours that it includes.
-            noexcept = noexcept_names(text)
-            for included in re.findall(r'(?m)^#include "([^"]+)"', text):
-                noexcept |= noexcept_names(texts.get(os.path.join("src", included), ""))
-            callbacks |= {f"{where}: {name}" for name in unguarded_callbacks(text, noexcept, registered)}
         aliases = guarding_aliases(text)
         handed += [(where, place, value, aliases) for place, value in handed_values(text, tables, holders)]
         macros = {m.group(1): m.group(2) for m in re.finditer(r"(?m)^#define (\w+)\((\w+)", text)}
@@ -322,6 +303,8 @@ def main():
                         names |= {head + m.group(1) for m in re.finditer(rf"(?m)^{macro}\((\w+)", text)}
             for one in names & wanted:
                 (guarded if has_try else unguarded).add(one)
+                export_files.add(where)
+    callbacks = set(unguarded_callbacks(source, build, texts, registered, wanted, export_files))
     unguarded -= set(NEVER_RETURN)
     missing = wanted - guarded - unguarded - set(NEVER_RETURN)
     exposed = set()
@@ -330,11 +313,11 @@ def main():
         if why:
             exposed.add(f"{where}: {place} is handed to another module with {why}")
     for name in sorted(unguarded):
-        print(f"{name} is exported without a function-try-block")
+        print(f"{name} is exported without a function-try-block that catches every exception of ours")
     for name in sorted(missing):
         print(f"no definition of {name} was found")
     for name in sorted(callbacks):
-        print(f"{name} is called back without a function-try-block")
+        print(f"{name} may let an exception out to the module that calls it")
     for line in sorted(exposed):
         print(line)
     return 1 if unguarded or missing or callbacks or exposed else 0

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# check_interface.sh CXX OBJDUMP DIST SOURCE: every function that an installed header declares is exported by its program
+# check_interface.sh CXX OBJDUMP DIST SOURCE BUILD: every function that an installed header declares is exported by its program
 # or library, and every message that the code names has a text. Prints what is missing, and fails if anything is.
 set -euo pipefail
-cxx=$1 objdump=$2 dist=$(cd "$3" && pwd) source=$(cd "$4" && pwd)
+cxx=$1 objdump=$2 dist=$(cd "$3" && pwd) source=$(cd "$4" && pwd) build=$(cd "$5" && pwd)
 missing=0
 
 report() {
@@ -64,9 +64,10 @@ for library in kovrun kovgrid kovchart kovmfc; do
     [ -f "$dist/lib/lib$library.dll.a" ] || report "the installation has no import library for $library"
 done
 
-# No exception leaves an export: the body of each is a function-try-block.
+# No exception leaves an export, a callback or a function handed to another module. The system's Python has the
+# system's clang bindings.
 { declared_in "$dist"/include/kov/*.h; printf '%s\n' $pdf_entries $picture_entries; } |
-    python3 "$source"/tests/interface/check_boundaries.py "$source" || missing=1
+    /usr/bin/python3 "$source"/tests/interface/check_boundaries.py "$source" "$build" || missing=1
 
 # A message has a text under its name or its number.
 texts=$(sed -nE 's/^[[:space:]]*([A-Za-z0-9_]+)[[:space:]]*=.*/\1/p' "$source"/resources/messages/*.toml | sort -u)

@@ -3353,6 +3353,9 @@ TEST_F(ViewerWindow, KeysTypedAheadBetweenManyMovesOfTheMouseWaitForTheRunsEnd) 
         ASSERT_TRUE(held);
         press_counting_keys_between_moves(progress, keys);
     }
+    // The run's end, and then the count, each within a wait: with all those events waiting, the pages take a loaded
+    // machine twice as long as alone, some 14 s at a load of 60, and the keys a few seconds more.
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); })) << "the run goes on: " << window_text(frame());
     EXPECT_TRUE(frame_title_becomes("counted " + std::to_string(keys) + " after 0")) << window_text(frame());
 }
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <iterator>
-#include <new>
 #include <optional>
 #include <vector>
 
@@ -213,7 +213,7 @@ installed_function_rec* sm_install(int kind, const installed_function_rec* rows,
     if (kov::is_list_kind(kind)) return kov::install_list(static_cast<kov::HookKind>(kind), rows, count);
     if (kov::is_single_kind(kind)) return kov::install_single(static_cast<kov::HookKind>(kind), rows, count);
     return nullptr;
-} catch (const std::bad_alloc&) {
+} catch (const std::exception&) {
     if (count) *count = -1;
     return nullptr;
 }

@@ -1,7 +1,10 @@
 // Showing and activating screen windows, and which of them take input.
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <ranges>
 #include <utility>
 #include <vector>
 
@@ -30,6 +33,27 @@ constexpr UINT order_only = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
 
 // The cover over the frame's change of size until the frame shows in its new size.
 HWND frame_cover = nullptr;
+
+BOOL CALLBACK collect_window(HWND window, LPARAM windows) try {
+    reinterpret_cast<std::vector<HWND>*>(windows)->push_back(window);
+    return TRUE;
+}
+KOV_QUIET_BOUNDARY(FALSE)
+
+// The program's own top-level windows, asked for in one request to the window system. Short of memory, here and below,
+// those listed until then.
+std::vector<HWND> this_threads_windows() {
+    std::vector<HWND> windows;
+    EnumThreadWindows(GetCurrentThreadId(), collect_window, reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
+// Every top-level window, from the one in front, in one request too.
+std::vector<HWND> windows_in_order() {
+    std::vector<HWND> windows;
+    EnumWindows(collect_window, reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
 
 // The window that Windows activates and orders for this one, which may lie in a splitter's pane.
 HWND outermost_window(HWND window) {
@@ -341,15 +365,22 @@ void mw_disable_screen_windows() {
 void mw_owned_windows_to_front() {
     HWND frame = mw_context().frame_wnd;
     if (!frame) return;
-    HWND window = GetWindow(frame, GW_HWNDNEXT);
-    while (window) {
-        HWND next = GetWindow(window, GW_HWNDNEXT);
+    // This runs at every wait for input, and each step of a walk through the window order is a request to the window
+    // system: the program's own windows are listed at once, and the whole order only while one that the frame owns
+    // shows.
+    std::vector<HWND> owned;
+    for (HWND window : this_threads_windows()) {
+        if (GetWindow(window, GW_OWNER) == frame && IsWindowVisible(window)) owned.push_back(window);
+    }
+    if (owned.empty()) return;
+    const std::vector<HWND> order = windows_in_order();
+    const auto frame_place = std::ranges::find(order, frame);
+    if (frame_place == order.end()) return;
+    for (HWND window : std::ranges::subrange(std::next(frame_place), order.end())) {
+        if (std::ranges::find(owned, window) == owned.end()) continue;
         // Right in front of the frame: not in front of another program's windows that stand in front of it.
-        if (GetWindow(window, GW_OWNER) == frame && IsWindowVisible(window)) {
-            HWND before = GetWindow(frame, GW_HWNDPREV);
-            SetWindowPos(window, before ? before : HWND_TOP, 0, 0, 0, 0, order_only);
-        }
-        window = next;
+        HWND before = GetWindow(frame, GW_HWNDPREV);
+        SetWindowPos(window, before ? before : HWND_TOP, 0, 0, 0, 0, order_only);
     }
 }
 

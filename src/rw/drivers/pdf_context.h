@@ -19,7 +19,7 @@ struct rw_pdf_font_files;
 struct rw_pdf_image_cache;
 
 // Called by the plug-in with the library's error number, its detail number and the record's user data.
-using rw_pdf_error_callback = void (*)(int32_t error, int32_t detail, void* user_data);
+using rw_pdf_error_callback = void (*)(int32_t error, int32_t detail, void* user_data) noexcept;
 
 enum class PdfOp : int32_t {
     page_new = 0,       // result 0, else a failure

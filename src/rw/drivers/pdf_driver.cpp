@@ -111,11 +111,13 @@ struct PdfState : rw_driver_state {
     rw_temp_file graph_file;  // each graph's picture in turn (see rw_graph_picture)
 };
 
-int call(rw_pdf_context& record, PdfOp op) { return bound_hook ? bound_hook(&record, static_cast<int32_t>(op)) : -1; }
+int call(rw_pdf_context& record, PdfOp op) noexcept {
+    return bound_hook ? bound_hook(&record, static_cast<int32_t>(op)) : -1;
+}
 
 float points(int64_t twips) { return static_cast<float>(twips) / twips_per_point; }
 
-void document_callback(int32_t error, int32_t detail, void* user_data) {
+void document_callback(int32_t error, int32_t detail, void* user_data) noexcept {
     auto& record = *static_cast<rw_pdf_context*>(user_data);
     if (record.first_error != 0) return;
     record.first_error = error;
@@ -123,7 +125,7 @@ void document_callback(int32_t error, int32_t detail, void* user_data) {
 }
 
 // While a font loads its errors are the font's, and the document stays usable unless it failed before.
-void font_callback(int32_t error, int32_t detail, void* user_data) {
+void font_callback(int32_t error, int32_t detail, void* user_data) noexcept {
     auto& record = *static_cast<rw_pdf_context*>(user_data);
     if (record.font_error == 0) {
         record.font_error = error;

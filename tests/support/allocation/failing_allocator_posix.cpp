@@ -1,24 +1,16 @@
 #include <dlfcn.h>
 #include <malloc.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <new>
-#include <utility>
 
-#include "support/allocation/failing_allocator.h"
+#include "support/allocation/allocation_counts.h"
 
 // Every allocation of the program by new, and every release by delete, goes through here. Those that do not fail are
 // the allocator's that the program has without this (the sanitizers' own), which also frees them.
 namespace {
-thread_local long allocations_to_failure = 0;  // 0: none fails
-thread_local long then_to_failure = 0;         // after that one
-thread_local int allocations_failed = 0;
-// What this thread's allocations hold (less what other threads freed of them), what they held at the last question,
-// and the most since.
-thread_local std::ptrdiff_t bytes_held = 0;
-thread_local std::ptrdiff_t bytes_held_when_asked = 0;
-thread_local std::ptrdiff_t most_bytes_held = 0;
+using kov::test::allocation::fails_now;
+using kov::test::allocation::held;
 
 template <typename Function>
 Function next_of(Function& next, const char* name) {
@@ -27,22 +19,12 @@ Function next_of(Function& next, const char* name) {
 }
 
 void* counted(void* block) {
-    if (block) {
-        bytes_held += static_cast<std::ptrdiff_t>(malloc_usable_size(block));
-        if (bytes_held > most_bytes_held) most_bytes_held = bytes_held;
-    }
+    if (block) held(static_cast<std::ptrdiff_t>(malloc_usable_size(block)));
     return block;
 }
 
 void uncounted(void* block) {
-    if (block) bytes_held -= static_cast<std::ptrdiff_t>(malloc_usable_size(block));
-}
-
-bool fails_now() {
-    if (allocations_to_failure == 0 || --allocations_to_failure != 0) return false;
-    allocations_to_failure = std::exchange(then_to_failure, 0);
-    ++allocations_failed;
-    return true;
+    if (block) held(-static_cast<std::ptrdiff_t>(malloc_usable_size(block)));
 }
 
 using Allocator = void* (*)(std::size_t);
@@ -103,25 +85,3 @@ void operator delete[](void* block, std::size_t size) noexcept {
     static SizedReleaser next = nullptr;
     release_sized(block, size, next, "_ZdaPvm");
 }
-
-namespace kov::test {
-
-void fail_allocation(long nth, long then) {
-    allocations_to_failure = nth;
-    then_to_failure = then;
-    allocations_failed = 0;
-}
-
-int stop_failing_allocations() {
-    allocations_to_failure = 0;
-    then_to_failure = 0;
-    return std::exchange(allocations_failed, 0);
-}
-
-std::size_t most_bytes_held_since_last_asked() {
-    const std::ptrdiff_t beyond = most_bytes_held - std::exchange(bytes_held_when_asked, bytes_held);
-    most_bytes_held = bytes_held;
-    return static_cast<std::size_t>(std::max<std::ptrdiff_t>(beyond, 0));
-}
-
-}  // namespace kov::test
