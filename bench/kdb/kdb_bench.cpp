@@ -357,6 +357,27 @@ void open_after_killed_inserts(benchmark::State& state) {
 const benchmark::internal::Benchmark* const open_after_killed_inserts_declared =
     bench::timed_at_sizes("kdb_open_after_killed_inserts", open_after_killed_inserts, {25'000, 100'000});
 
+// The first connection to hold the file after a program was killed within a transaction that updated each of n rows
+// undoes the transaction that the program's journal leaves open.
+void open_after_a_kill(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const test::ScratchDirectory directory;
+    {
+        Ours session;
+        session.insert(table_rows(state));
+        session.count_rows("update t set b = b + 1");
+        // What a kill leaves: the files as the open connection has written them.
+        fs::create_directory("killed");
+        for (const char* name : {"d.db", "j1d.db"}) fs::copy_file(name, fs::path("killed") / name);
+    }
+    time_first_holder(state, [] {
+        for (const char* name : {"d.db", "j1d.db", "j0d.db"}) fs::remove(name);
+        for (const char* name : {"d.db", "j1d.db"}) fs::copy_file(fs::path("killed") / name, name);
+    });
+}
+const benchmark::internal::Benchmark* const open_after_a_kill_declared =
+    bench::timed_at_sizes("kdb_open_after_a_kill", open_after_a_kill, {100'000, 200'000});
+
 // The first connection to hold the file after a power failure that kept a session's journal of n updates of one row,
 // left open, and none of the database's writes since the row was committed: each update's undoing finds none of the
 // row's versions in its place, and looks among those of the later updates.
