@@ -8,6 +8,7 @@
 #include <winspool.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,7 @@
 #include "kovchart/chart_file.h"
 #include "mswin/input/type_ahead.h"
 #include "runtime/files.h"
+#include "runtime/scope_guard.h"
 #include "rw/output/metafile_pages.h"
 #include "rw/pictures/pictures.h"
 #include "rw/report_tables.h"
@@ -3727,15 +3729,16 @@ private:
     int escapes_ = 0;
 };
 
-// When the user presses Esc in the other program: once kovrun has seen that it is no longer in front, or before.
-enum class EscPressed { after_kovrun_looked, before_kovrun_looks };
+// When the user presses Esc in the other program: once kovrun has seen that it is no longer in front, or before; and
+// then, before kovrun looks, turns back to kovrun, whose window system may not tell it that it went behind meanwhile.
+enum class EscPressed { after_kovrun_looked, before_kovrun_looks, before_kovrun_looks_and_back_to_kovrun };
 
 class EscInAnotherProgram : public ViewerWindow, public ::testing::WithParamInterface<EscPressed> {};
 
 // A window of another program that the user turns to while a long run is busy gets its own Esc, once, which cancels
 // nothing here; back at the progress window, Esc stops the run. The run takes Esc from every program while it is in
 // front, and sees that it is not only when it next looks at its messages: an Esc pressed before that is the other
-// program's all the same.
+// program's all the same, as it is pressed, and stays so where the user turns back to kovrun before it looks.
 TEST_P(EscInAnotherProgram, IsItsOwnAndBackHereCancels) {
     constexpr int pages = 2000;
     const HWND cancel = start_long_run(pages);
@@ -3753,7 +3756,10 @@ TEST_P(EscInAnotherProgram, IsItsOwnAndBackHereCancels) {
         ASSERT_NO_FATAL_FAILURE(while_kovrun_holds_escape(progress, [&] {
             ASSERT_TRUE(other.comes_in_front());
             press_key(VK_ESCAPE);
-            EXPECT_EQ(other.escapes(), 0) << "kovrun has taken it";
+            ASSERT_TRUE(wait_until([&] { return other.escapes() == 1; })) << "not given to it while kovrun is busy";
+            if (GetParam() != EscPressed::before_kovrun_looks_and_back_to_kovrun) return;
+            SetForegroundWindow(progress);
+            ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == progress; }));
         }));
     }
     EXPECT_TRUE(wait_until([&] { return other.escapes() == 1; })) << other.escapes();
@@ -3769,10 +3775,14 @@ TEST_P(EscInAnotherProgram, IsItsOwnAndBackHereCancels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Order, EscInAnotherProgram,
-                         ::testing::Values(EscPressed::after_kovrun_looked, EscPressed::before_kovrun_looks),
+                         ::testing::Values(EscPressed::after_kovrun_looked, EscPressed::before_kovrun_looks,
+                                           EscPressed::before_kovrun_looks_and_back_to_kovrun),
                          [](const auto& info) {
-                             return info.param == EscPressed::after_kovrun_looked ? "AfterKovrunLooked"
-                                                                                  : "BeforeKovrunLooks";
+                             switch (info.param) {
+                                 case EscPressed::after_kovrun_looked: return "AfterKovrunLooked";
+                                 case EscPressed::before_kovrun_looks: return "BeforeKovrunLooks";
+                                 default: return "BeforeKovrunLooksAndBackToKovrun";
+                             }
                          });
 
 // An Esc pressed in another program just as a box of ours comes up over the progress window is that program's, though
@@ -3810,6 +3820,43 @@ TEST_F(ViewerWindow, AnEscPressedInAnotherProgramAsABoxOfOursComesUpIsThatProgra
     press_key(VK_ESCAPE);
     ASSERT_TRUE(wait_until([&] { return !IsWindow(run.cancel); }));
     EXPECT_EQ(other.escapes(), 1);
+}
+
+// An Esc pressed at the progress window while the program is busy, before a box of its own comes up over it, is the
+// window's Cancel, as the keys typed ahead are the window's: the box's loop, the first to look at the program's
+// messages since, does not take it for its answer. The box takes the key pressed once it shows, and the run stops once
+// the box has gone.
+TEST_F(ViewerWindow, AnEscPressedBeforeABoxComesUpIsTheProgressWindowsCancel) {
+    DdeCommands commands;
+    // Busy until the file "go" appears, looking at no message, then asks.
+    add_file("ask_on_go", R"(@app()->title = "waiting"
+while !sm_file_exists("go")
+{
+}
+@app()->title = "answer " ## sm_message_box("Go on?", "Held", SM_MB_YESNO, "")
+)");
+    const AskingRun run = start_long_run_that_asks(commands);
+    ASSERT_TRUE(run.cancel);
+    ASSERT_TRUE(wait_until([&] { return GetTickCount() - run.shown > type_ahead_settling_time; }));
+    ASSERT_TRUE(commands.execute_later("^ask_on_go"));
+    ScopeExit go([&] { add_file("go", ""); });
+    // The frame's title as the window system keeps it: the busy program answers no message.
+    const auto busy = [&] {
+        std::array<char, 16> title{};
+        GetWindowTextA(frame(), title.data(), static_cast<int>(title.size()));
+        return std::string_view(title.data()) == "waiting";
+    };
+    ASSERT_TRUE(wait_until(busy)) << "the module did not begin";
+    ASSERT_FALSE(escape_is_free()) << "kovrun did not take Esc for its Cancel";
+    press_key(VK_ESCAPE);
+    add_file("go", "");
+    go.dismiss();
+    const HWND box = screen("Held");
+    ASSERT_TRUE(box) << "the box took the Esc pressed before it came up";
+    press_key('Y');
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(box); })) << "the box was not answered";
+    EXPECT_TRUE(frame_title_becomes("answer 6"));
+    EXPECT_TRUE(wait_until([&] { return !IsWindow(run.cancel); })) << "the run goes on";
 }
 
 // A page's graph is a chart file in the temporary folder while the page shows, and goes when the page turns or the

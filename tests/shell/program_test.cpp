@@ -223,6 +223,9 @@ protected:
         return true;
     }
 
+    // Starts the main screen in a small frame and maximises it: once it is in front and at rest, its cover gone.
+    void start_small_frame_maximised();
+
     std::string option(const char* key) const {
         char value[64];
         GetPrivateProfileStringA("Corvane Options", key, "absent", value, sizeof value, ini_file().c_str());
@@ -915,6 +918,15 @@ std::string small_frame(std::string_view title = "test") {
     return "FrameTitle=" + std::string(title) + "\nNormalSize=480 360";
 }
 
+void Shell::start_small_frame_maximised() {
+    start(main_screen(), small_frame());
+    ASSERT_TRUE(screen("Main"));
+    PostMessageA(frame(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    ASSERT_TRUE(wait_until([&] { return IsZoomed(frame()) && GetForegroundWindow() == frame(); }));
+    ASSERT_TRUE(program().comes_to_rest());
+    ASSERT_TRUE(wait_until([&] { return child_windows(nullptr, "kovcover").empty(); }));
+}
+
 // The client area of `window` in a picture of `pictured`, whose window's top left is the picture's 0, 0.
 RECT client_in_picture_of(HWND window, HWND pictured) {
     RECT client{};
@@ -1053,11 +1065,7 @@ void expect_before_or_after(const std::vector<MaximisedLook>& looks, const Maxim
 // still shows the frame maximised and the frame stands no more, is taken by the cover and leaves the program in front.
 // Passed over the cover, it went to the desktop behind, which took the front from the program for good.
 TEST_F(Shell, APressOnTheCoverWhereTheRestoredFrameNoLongerStandsLeavesTheProgramInFront) {
-    start(main_screen(), small_frame());
-    ASSERT_TRUE(screen("Main"));
-    PostMessageA(frame(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-    ASSERT_TRUE(wait_until([&] { return IsZoomed(frame()) && GetForegroundWindow() == frame(); }));
-    ASSERT_TRUE(program().comes_to_rest());
+    ASSERT_NO_FATAL_FAILURE(start_small_frame_maximised());
     PostMessageA(frame(), WM_SYSCOMMAND, SC_RESTORE, 0);
     // Near the display's corner, which the frame filled maximised.
     const POINT corner{GetSystemMetrics(SM_CXSCREEN) - 5, GetSystemMetrics(SM_CYSCREEN) - 5};
@@ -1143,25 +1151,30 @@ private:
     std::thread thread_;
 };
 
+// Near the display's corner, which the frame fills maximised and leaves restored, a quiet window, and a point within
+// it.
+constexpr int quiet_window_side = 50;
+WindowOfAQuietThread quiet_window_near_the_corner() {
+    return WindowOfAQuietThread(
+        {GetSystemMetrics(SM_CXSCREEN) - 2 * quiet_window_side, GetSystemMetrics(SM_CYSCREEN) - 2 * quiet_window_side},
+        {quiet_window_side, quiet_window_side});
+}
+POINT in_quiet_window_near_the_corner() {
+    return {GetSystemMetrics(SM_CXSCREEN) - quiet_window_side - quiet_window_side / 2,
+            GetSystemMetrics(SM_CYSCREEN) - quiet_window_side - quiet_window_side / 2};
+}
+
 // Restored from maximised, the frame comes in front of another program's window that stood in front of it. A press
 // where that window stands and the frame no longer does, in the middle of the change while the cover still shows the
 // frame maximised, is the cover's as any press where the frame no longer stands: the window now behind the frame does
 // not take the front from the program. It did while the program had not yet put back what takes such presses behind
 // the frame's new place in the window order.
 TEST_F(Shell, APressDuringARestoreWhereAWindowNowBehindTheFrameStandsLeavesTheProgramInFront) {
-    start(main_screen(), small_frame());
-    ASSERT_TRUE(screen("Main"));
-    PostMessageA(frame(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-    ASSERT_TRUE(wait_until([&] { return IsZoomed(frame()) && GetForegroundWindow() == frame(); }));
-    ASSERT_TRUE(program().comes_to_rest());
-    ASSERT_TRUE(wait_until([&] { return child_windows(nullptr, "kovcover").empty(); }));
-    // Near the display's corner, which the frame filled maximised, shown in front of it without taking the front.
-    constexpr int side = 50;
-    WindowOfAQuietThread other({GetSystemMetrics(SM_CXSCREEN) - 2 * side, GetSystemMetrics(SM_CYSCREEN) - 2 * side},
-                               {side, side});
+    ASSERT_NO_FATAL_FAILURE(start_small_frame_maximised());
+    // Shown in front of the frame without taking the front.
+    WindowOfAQuietThread other = quiet_window_near_the_corner();
     ASSERT_TRUE(other.window() && lies_in_front_of(other.window(), frame()));
-    const POINT on_other{GetSystemMetrics(SM_CXSCREEN) - side - side / 2,
-                         GetSystemMetrics(SM_CYSCREEN) - side - side / 2};
+    const POINT on_other = in_quiet_window_near_the_corner();
     PostMessageA(frame(), WM_SYSCOMMAND, SC_RESTORE, 0);
     // The program is held as the frame has come forward, as a loaded machine could hold it there.
     const auto come_forward = [&](HWND cover) {
@@ -1184,18 +1197,10 @@ TEST_F(Shell, APressDuringARestoreWhereAWindowNowBehindTheFrameStandsLeavesThePr
 // longer stands: that window does not take the front from the program. It did while what takes such presses stayed
 // behind that window.
 TEST_F(Shell, APressOnTheCoverWhereAWindowThatCameInFrontOfItStandsLeavesTheProgramInFront) {
-    start(main_screen(), small_frame());
-    ASSERT_TRUE(screen("Main"));
-    PostMessageA(frame(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-    ASSERT_TRUE(wait_until([&] { return IsZoomed(frame()) && GetForegroundWindow() == frame(); }));
-    ASSERT_TRUE(program().comes_to_rest());
-    ASSERT_TRUE(wait_until([&] { return child_windows(nullptr, "kovcover").empty(); }));
-    constexpr int side = 50;
-    WindowOfAQuietThread other({GetSystemMetrics(SM_CXSCREEN) - 2 * side, GetSystemMetrics(SM_CYSCREEN) - 2 * side},
-                               {side, side});
+    ASSERT_NO_FATAL_FAILURE(start_small_frame_maximised());
+    WindowOfAQuietThread other = quiet_window_near_the_corner();
     ASSERT_TRUE(other.window());
-    const POINT on_other{GetSystemMetrics(SM_CXSCREEN) - side - side / 2,
-                         GetSystemMetrics(SM_CYSCREEN) - side - side / 2};
+    const POINT on_other = in_quiet_window_near_the_corner();
     // F6 is read before the command to restore the frame, which is handled before the key's run begins.
     {
         const HeldThread held(frame());

@@ -31,8 +31,7 @@ ModalGuard::ModalGuard()
     mw_frame_menu_redraw_pending();
     owner_ = dialog_owner();
     focus_ = GetFocus();
-    mw_type_ahead_box_comes();
-    mw_type_ahead_set_aside();
+    mw_type_ahead_loop_begins();
     mw_context().set(ShellFlag::activating);
     if (disabled_frame_) {
         EnableWindow(mw_context().frame_wnd, FALSE);

@@ -4,20 +4,19 @@
 #include <array>
 #include <deque>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "mswin/context.h"
+#include "mswin/input/cancel_key.h"
 #include "px/input/queue.h"
 #include "runtime/memory.h"
 
 namespace kov {
 namespace {
 
-constexpr int cancel_hot_key = 1;  // our id among the thread's hot keys
 // A key-down message's flags for one press of Esc: repeat count 1, its scan code.
 constexpr LPARAM escape_press = 0x00010001;
-// And for its release: the key was down, and goes up.
-constexpr LPARAM escape_release = static_cast<LPARAM>(0xC0010001);
 
 using KeyboardState = std::array<BYTE, 256>;
 
@@ -36,30 +35,16 @@ struct SetAsideKey {
 struct Holds {
     std::vector<ScreenHandle> windows;  // innermost last
     DWORD started = 0;                  // the tick count at which the outermost began
-    bool cancel_key_taken = false;      // Esc is our hot key
-    bool cancel_key_refused = false;    // another program has it: Esc works the Cancel only as the first key waiting
+    bool cancel_key_refused = false;    // another program has Esc: it works the Cancel only as the first key waiting
     // The press of Esc that went to the Cancel is still down: its repeats are its own, also once the window has gone.
     bool cancel_press_down = false;
     std::deque<SetAsideKey> set_aside;       // oldest first
     std::optional<SetAsideKey> handed;       // posted to a dialog's loop, and not read yet
     std::optional<KeyboardState> live_keys;  // the keyboard's state while those keys are read again
     bool dragging_progress = false;          // the user drags the window that only shows progress
+    DWORD loop_began = 0;  // the tick count at which a dialog, box, menu or drag of the system's last began its loop
+    bool cancel_after_loop = false;  // the Cancel taken there, for the screen manager's next look
 };
-
-// Which program has the keyboard, as far as this one has seen: this one from the tick count at which it last came in
-// front of another program's window, or was about to, and before that the window of another program that it last saw
-// in front.
-struct Front {
-    DWORD came = 0;
-    HWND other = nullptr;
-};
-
-Front& front() { return immortal<Front>(); }
-
-// Seen in front now, another program's window is the one that a press goes to until this program comes in front.
-void note_front() {
-    if (!mw_program_in_front() && GetForegroundWindow()) front().other = GetForegroundWindow();
-}
 
 Holds& holds() { return immortal<Holds>(); }
 
@@ -76,57 +61,12 @@ bool reader_above_hold() {
 
 void set_cancel_key(bool wanted) {
     Holds& state = holds();
-    if (wanted == state.cancel_key_taken || (wanted && state.cancel_key_refused)) return;
+    if (wanted == mw_cancel_key_taken() || (wanted && state.cancel_key_refused)) return;
     if (!wanted) {
-        UnregisterHotKey(nullptr, cancel_hot_key);
-        state.cancel_key_taken = false;
-    } else if (RegisterHotKey(nullptr, cancel_hot_key, 0, VK_ESCAPE)) {
-        state.cancel_key_taken = true;
-    } else {
+        mw_let_cancel_key_go();
+    } else if (!mw_take_cancel_key()) {
         state.cancel_key_refused = true;
     }
-}
-
-// The window of another program that had the keyboard as the hot key was pressed, where the program came in front
-// since; null where the press was made here, or where that window has gone.
-HWND pressed_before_coming_in_front(const MSG& hot_key) {
-    const Front& seen = front();
-    const bool before = static_cast<LONG>(hot_key.time - seen.came) < 0;
-    return before && seen.other && IsWindow(seen.other) ? seen.other : nullptr;
-}
-
-// The press goes to the window with the keyboard in that window's program, with the key let go, as the window system
-// would have given it there. (Handed back to the window system as input, it would go to whichever program is in front
-// by the time the window system takes it, and a box of ours that comes up takes the front at once.)
-void hand_cancel_key_to(HWND other) {
-    set_cancel_key(false);
-    GUITHREADINFO keyboard{.cbSize = sizeof(GUITHREADINFO)};
-    const DWORD thread = GetWindowThreadProcessId(other, nullptr);
-    HWND target = GetGUIThreadInfo(thread, &keyboard) && keyboard.hwndFocus ? keyboard.hwndFocus : other;
-    PostMessageA(target, WM_KEYDOWN, VK_ESCAPE, escape_press);
-    PostMessageA(target, WM_KEYUP, VK_ESCAPE, escape_release);
-}
-
-// Esc is taken from every program while ours is in front, and let go only once our loop looks again. A press made in
-// another program meanwhile goes to it: to the one in front now, or, where this program has come in front since the
-// press, to the one that was in front then. True where it went elsewhere.
-bool handed_elsewhere(const MSG& hot_key) {
-    if (!mw_program_in_front()) {
-        if (HWND in_front = GetForegroundWindow()) {
-            hand_cancel_key_to(in_front);
-        } else {
-            set_cancel_key(false);
-        }
-        return true;
-    }
-    HWND other = pressed_before_coming_in_front(hot_key);
-    if (!other) return false;
-    hand_cancel_key_to(other);
-    return true;
-}
-
-bool is_cancel_key(const MSG& message) {
-    return message.message == WM_HOTKEY && !message.hwnd && message.wParam == cancel_hot_key;
 }
 
 bool is_escape_press(const MSG& message) {
@@ -201,22 +141,10 @@ bool mw_type_ahead_passes(const MSG& message) {
     }
 }
 
-void mw_type_ahead_front_changed(bool in_front) {
-    if (in_front) {
-        front().came = GetTickCount();
-    } else {
-        note_front();
-    }
-}
-
-void mw_type_ahead_box_comes() {
-    if (mw_program_in_front()) return;
-    note_front();
-    front().came = GetTickCount();
-}
-
 void mw_type_ahead_watch_cancel_key() {
-    note_front();
+    Holds& state = holds();
+    if (std::exchange(state.cancel_after_loop, false) && !state.windows.empty() && !cancel_waiting())
+        px_inq_put(VK_ESCAPE);
     // Only while this program is active: the key is taken from every program.
     set_cancel_key(mw_type_ahead_held() && settled(GetTickCount()) && mw_program_in_front());
 }
@@ -230,8 +158,7 @@ bool mw_type_ahead_take_cancel_key(const MSG& message) {
         if (message.message == WM_KEYDOWN) holds().cancel_press_down = true;
         return false;
     }
-    if (!is_cancel_key(message)) return false;
-    if (handed_elsewhere(message)) return true;
+    if (!mw_is_cancel_key(message)) return false;
     if (!holds().windows.empty() && !cancel_waiting()) {
         // Pressed for a window that has gone since, it would close the one behind.
         px_inq_put(VK_ESCAPE);
@@ -243,15 +170,29 @@ bool mw_type_ahead_take_cancel_key(const MSG& message) {
 bool mw_type_ahead_in_modal_loop(const MSG& message) {
     set_cancel_key(false);
     if (is_repeat_of_cancel_press(message)) return true;
-    if (!is_cancel_key(message)) return false;
-    if (handed_elsewhere(message)) return true;
-    // Given back, it ends a drag as well; for the drag of the progress window it is also the Cancel.
-    if (holds().dragging_progress && !cancel_waiting()) {
+    if (!mw_is_cancel_key(message)) return false;
+    // Pressed before the loop began, as a box came up over the window that only shows progress, it was typed for that
+    // window, as the keys set aside were: it is the window's Cancel, read once the loop has ended, and nothing of the
+    // loop's. Pressed since, it is the loop's own, given back: it ends a drag as well, and for the drag of the progress
+    // window it is also the Cancel.
+    Holds& state = holds();
+    if (static_cast<LONG>(message.time - state.loop_began) < 0) {
+        // A box's answer comes in the input queue once it has gone, before the Cancel.
+        state.cancel_after_loop = !state.windows.empty();
+        state.cancel_press_down = true;
+        return true;
+    }
+    if (state.dragging_progress && !cancel_waiting()) {
         px_inq_put(VK_ESCAPE);
-        holds().cancel_press_down = true;
+        state.cancel_press_down = true;
     }
     PostMessageA(GetFocus(), WM_KEYDOWN, VK_ESCAPE, escape_press);
     return true;
+}
+
+void mw_type_ahead_loop_begins() {
+    holds().loop_began = GetTickCount();
+    mw_type_ahead_set_aside();
 }
 
 bool mw_type_ahead_set_aside() {
@@ -287,7 +228,7 @@ bool mw_type_ahead_next_set_aside(MSG& message, UINT removal) {
 void mw_type_ahead_drag_begins(ScreenHandle screen) {
     Holds& state = holds();
     state.dragging_progress = !state.windows.empty() && state.windows.back() == screen;
-    mw_type_ahead_set_aside();
+    mw_type_ahead_loop_begins();
 }
 
 void mw_type_ahead_drag_ends(ScreenHandle screen) {

@@ -25,22 +25,19 @@ inline constexpr DWORD type_ahead_settling_time = 500;  // milliseconds
 // Once the window has been up for the settling time, Esc is taken from the keyboard before it joins the keys that
 // wait, so that it works the window's Cancel even behind them. Called by the pump before it looks at the queue.
 void mw_type_ahead_watch_cancel_key();
-// True when the message was that Esc, which is then queued for the window (or dropped once it has gone), or handed
-// to the program that was in front as it was pressed, when that was another; or an Esc that came while the window's
-// Cancel waited to be read, or a repeat of the Esc held down that went to the Cancel, which are dropped.
+// True when the message was that Esc, pressed while this program was in front (one pressed in another program went
+// there as it was pressed), which is then queued for the window (or dropped once it has gone); or an Esc that came
+// while the window's Cancel waited to be read, or a repeat of the Esc held down that went to the Cancel, which are
+// dropped.
 bool mw_type_ahead_take_cancel_key(const MSG& message);
-// The window system tells that the program has come in front of another program's window, or has gone behind one.
-// A press of Esc that the run took as its Cancel key before the program came in front was made in the program in
-// front then, and goes there.
-void mw_type_ahead_front_changed(bool in_front);
-// A box or dialog of the program's is about to come up, which may take the front from the program in front as it
-// comes, before this program hears that it has: a press made before then was made in that program.
-void mw_type_ahead_box_comes();
 
 // A menu or dialog loop of the system's runs, which must get its own Esc: true when the message was taken from it
-// and given back as a plain Esc (to another program, as above, when it was pressed there), or was a repeat of the
-// Esc held down that went to the Cancel, which is dropped.
+// and given back as a plain Esc, or was a repeat of the Esc held down that went to the Cancel, which is dropped. An
+// Esc taken before the loop began goes to the Cancel alone.
 bool mw_type_ahead_in_modal_loop(const MSG& message);
+// A dialog, message box or menu of the system's, or the drag of a window's frame, is about to run its loop: the keys
+// that wait are set aside for after it (mw_type_ahead_set_aside), and an Esc taken before now is not its own.
+void mw_type_ahead_loop_begins();
 
 // A message posted to this thread in [first, last], taken as PeekMessage with PM_QS_POSTMESSAGE takes it. Such a look
 // at the queue answers that none waits once it has handled a message that another thread sent meanwhile, as a program

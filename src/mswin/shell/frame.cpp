@@ -106,7 +106,7 @@ Answer on_menu(const WindowMessage& event) {
         case WM_ENTERMENULOOP:
             menu_loop.entry_menu = nullptr;
             SetTimer(event.window, timer_id, check_interval, check_menu_timeout);
-            mw_type_ahead_set_aside();
+            mw_type_ahead_loop_begins();
             break;
         case WM_EXITMENULOOP:
             KillTimer(event.window, timer_id);
@@ -191,7 +191,6 @@ Answer on_window(const WindowMessage& event) {
         case WM_NCPAINT: return on_frame_paint(event);
         case WM_SETTEXT: return mw_frame_text_set(event.window, [&] { return by_default(event); });
         case WM_ACTIVATEAPP:
-            mw_type_ahead_front_changed(event.wparam != 0);
             on_application_focus(event.wparam != 0);
             mw_frame_catch_up_activation();
             break;
