@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -312,6 +313,22 @@ void time_first_holder(benchmark::State& state, Restore restore) {
     }
 }
 
+// Keeps these files of the database as they are now, for time_openings_of_kept() to put back.
+void keep(std::initializer_list<const char*> names) {
+    namespace fs = std::filesystem;
+    fs::create_directory("kept");
+    for (const char* name : names) fs::copy_file(name, fs::path("kept") / name);
+}
+
+// Times the first connection to hold the file, each round on the database and journal that keep() kept.
+void time_openings_of_kept(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    time_first_holder(state, [] {
+        for (const char* name : {"d.db", "j1d.db", "j0d.db"}) fs::remove(name);
+        for (const char* name : {"d.db", "j1d.db"}) fs::copy_file(fs::path("kept") / name, name);
+    });
+}
+
 // The first connection to hold the file after a session of n inserts, committed a thousand at a time, reads the
 // session's journal for a transaction left open. Each round has the session's journal back, since an opening keeps its
 // own in its place; the opening's renaming of it over the previous round's copy has the system free that copy, which
@@ -339,46 +356,52 @@ const benchmark::internal::Benchmark* const open_after_inserts_declared =
 // block each: the opening undoes the rows and gives every block back to the free list. Each round has the files back as
 // the kill left them.
 void open_after_killed_inserts(benchmark::State& state) {
-    namespace fs = std::filesystem;
     const test::ScratchDirectory directory;
     {
         Ours session;
         session.insert(table_rows(state));
         session.set_up({"create table w (a int, s char(1000))"});
         session.count_rows("insert into w select a, s from t");
-        fs::create_directory("killed");
-        for (const char* name : {"d.db", "j1d.db"}) fs::copy_file(name, fs::path("killed") / name);
+        keep({"d.db", "j1d.db"});
     }
-    time_first_holder(state, [] {
-        for (const char* name : {"d.db", "j1d.db", "j0d.db"}) fs::remove(name);
-        for (const char* name : {"d.db", "j1d.db"}) fs::copy_file(fs::path("killed") / name, name);
-    });
+    time_openings_of_kept(state);
 }
 const benchmark::internal::Benchmark* const open_after_killed_inserts_declared =
     bench::timed_at_sizes("kdb_open_after_killed_inserts", open_after_killed_inserts, {25'000, 100'000});
+
+// The first connection to hold the file after a program was killed within a transaction that updated each of n rows
+// undoes the transaction that the program's journal leaves open.
+void open_after_a_kill(benchmark::State& state) {
+    const test::ScratchDirectory directory;
+    {
+        Ours session;
+        session.insert(table_rows(state));
+        session.count_rows("update t set b = b + 1");
+        // What a kill leaves: the files as the open connection has written them.
+        keep({"d.db", "j1d.db"});
+    }
+    time_openings_of_kept(state);
+}
+const benchmark::internal::Benchmark* const open_after_a_kill_declared =
+    bench::timed_at_sizes("kdb_open_after_a_kill", open_after_a_kill, {100'000, 200'000});
 
 // The first connection to hold the file after a power failure that kept a session's journal of n updates of one row,
 // left open, and none of the database's writes since the row was committed: each update's undoing finds none of the
 // row's versions in its place, and looks among those of the later updates.
 void open_after_updates_of_one_row(benchmark::State& state) {
-    namespace fs = std::filesystem;
     const test::ScratchDirectory directory;
-    fs::create_directory("kept");
     {
         test::KdbConnection session;
         session.create("d.db");
         session.run(create_sql);
         session.run("insert into t values (1, 0, 'counter')");
         kdb_commit(session.handle);
-        fs::copy_file("d.db", "kept/d.db");
+        keep({"d.db"});
         test::KdbStatement update(session.handle, "update t set b = :b where a = 1");
         for (int b = 1; b <= table_rows(state); ++b) update.execute({std::to_string(b).c_str()});
-        fs::copy_file("j1d.db", "kept/j1d.db");
+        keep({"j1d.db"});
     }
-    time_first_holder(state, [] {
-        for (const char* name : {"d.db", "j1d.db", "j0d.db"}) fs::remove(name);
-        for (const char* name : {"d.db", "j1d.db"}) fs::copy_file(fs::path("kept") / name, name);
-    });
+    time_openings_of_kept(state);
 }
 const benchmark::internal::Benchmark* const open_after_updates_of_one_row_declared =
     bench::timed_at_sizes("kdb_open_after_updates_of_one_row", open_after_updates_of_one_row, {10'000, 20'000});

@@ -1266,6 +1266,64 @@ TEST_F(InvoicePreview, TheHeadingsEndWhereTheirFiguresDoOnThePageShownWhole) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// Clicks the window's scroll bar on its track beside its far arrow, a page at a time, as often as the longest page
+// needs to be scrolled to its end: a click on the thumb come to the end moves nothing.
+void page_to_the_end(HWND window, int bar) {
+    RECT client{};
+    GetClientRect(window, &client);
+    const POINT track = bar == SB_HORZ ? POINT{client.right - GetSystemMetrics(SM_CXHSCROLL) - 3,
+                                               client.bottom + GetSystemMetrics(SM_CYHSCROLL) / 2}
+                                       : POINT{client.right + GetSystemMetrics(SM_CXVSCROLL) / 2,
+                                               client.bottom - GetSystemMetrics(SM_CYVSCROLL) - 3};
+    constexpr int pages = 8;
+    for (int page = 0; page < pages; ++page) click(window, track);
+}
+
+// Whether the window's client area shows a dark line along most of one of its columns (or rows) within `within` pixels
+// of its right (or bottom) edge.
+bool edge_line_shows(HWND window, bool vertical, LONG within) {
+    RECT client{};
+    GetClientRect(window, &client);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    const Picture shown = Picture::of_screen().part(client);
+    const LONG along = vertical ? shown.height() : shown.width();
+    const LONG across = vertical ? shown.width() : shown.height();
+    for (LONG at = std::max<LONG>(across - within, 0); at < across; ++at) {
+        LONG dark = 0;
+        for (LONG step = 0; step < along; ++step) {
+            const COLORREF pixel = shown.at(vertical ? POINT{at, step} : POINT{step, at});
+            if (GetRValue(pixel) + GetGValue(pixel) + GetBValue(pixel) < 3 * 128) ++dark;
+        }
+        if (dark * 2 > along) return true;
+    }
+    return false;
+}
+
+// At its size in a window smaller than the page, the page's right and bottom frame lines come into sight once the
+// scroll bars are taken to their ends, as the arrow keys bring them. Before, the bars stopped a pixel or two short,
+// and the lines stayed under them.
+TEST_F(InvoicePreview, TheScrollBarsReachThePagesEdgesAtItsSize) {
+    const HWND form = preview(0, "Order 40");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(page_says("Page 1 of 1"));
+    const HWND viewer = viewer_window();
+    ASSERT_TRUE(viewer);
+    PostMessageA(viewer, WM_SYSCOMMAND, SC_RESTORE, 0);
+    ASSERT_TRUE(wait_until([&] { return !IsZoomed(viewer) && IsWindowVisible(viewer); }));
+    choose_on_keyboard('V', 'A');
+    ASSERT_TRUE(page_shows("$2,636.28"));
+    constexpr LONG near_the_edge = 12;
+    ASSERT_FALSE(edge_line_shows(viewer, true, near_the_edge)) << "the page's right edge shows before the scroll";
+    page_to_the_end(viewer, SB_HORZ);
+    EXPECT_TRUE(wait_until([&] { return edge_line_shows(viewer, true, near_the_edge); }))
+        << "the page's right edge shows";
+    page_to_the_end(viewer, SB_VERT);
+    EXPECT_TRUE(wait_until([&] { return edge_line_shows(viewer, false, near_the_edge); }))
+        << "the page's bottom edge shows";
+    EXPECT_TRUE(edge_line_shows(viewer, true, near_the_edge)) << "the page's right edge still shows";
+    ASSERT_NO_FATAL_FAILURE(close_all(form));
+}
+
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, CustomerList, ::testing::Values("Kdb", "Sqlite", "Postgres"),
                          [](const auto& store) { return store.param; });
 

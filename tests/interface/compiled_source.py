@@ -121,8 +121,9 @@ class Thrower:
     """Finds what may let an exception out of a piece of code: a throw, a `new`, or a call of a function that is not
     declared noexcept, unless a try block whose handlers catch every exception of ours holds it. A function of the
     system (declared outside `source`, in no namespace of the C++ library) or of the installed C interface (whose
-    exports have their own boundaries) throws nothing; a function of ours that is not noexcept may throw as far as
-    its own body shows."""
+    exports have their own boundaries) throws nothing, nor does a function that another module hands us; a function of
+    ours that is not noexcept may throw as far as its own body shows, four calls deep, and a virtual one that an
+    override may take may throw."""
 
     def __init__(self, source):
         self.source = source.rstrip("/") + "/"
@@ -229,6 +230,9 @@ class Thrower:
             if callee.semantic_parent.type.is_pod():
                 return None
         name = qualified(callee)
+        overridable = kind(callee) == ci.CursorKind.CXX_METHOD and callee.is_virtual_method()
+        if overridable and not callee.is_pure_virtual_method() and "final" not in spelled_head(callee):
+            return f"a call of {name}, which an override may take"
         if self.ours(callee) and depth < 4:
             definition = callee.get_definition()
             if definition is not None:
@@ -262,6 +266,16 @@ def plain(declared_type):
         canonical = canonical.get_pointee().get_canonical()
     return canonical.kind not in (ci.TypeKind.RECORD, ci.TypeKind.ELABORATED, ci.TypeKind.UNEXPOSED,
                                   ci.TypeKind.CONSTANTARRAY, ci.TypeKind.DEPENDENTSIZEDARRAY)
+
+
+def spelled_head(function):
+    """The function's declaration up to its body."""
+    head = []
+    for token in function.get_tokens():
+        if token.spelling in ("{", ";", "try"):
+            break
+        head.append(token.spelling)
+    return head
 
 
 def spelled(cursor):

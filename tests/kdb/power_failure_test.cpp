@@ -4,6 +4,7 @@
 #include <map>
 #include <random>
 
+#include "kdb/block_chains.h"
 #include "kdb/fixture.h"
 #include "kdb/storage/block_store.h"
 #include "kdb/storage/encoding.h"
@@ -139,38 +140,6 @@ std::string state_of(const KdbConnection& db) {
         if (rows != kdb_failure(kdb_unknown_table)) state.append(" | ").append(table).append(": ").append(rows);
     }
     return state;
-}
-
-// Where the chains of blocks of a database begin: its tables' and the catalog's, then the free list.
-std::vector<int32_t> chains_of(const KdbConnection& db) {
-    std::vector<int32_t> starts;
-    std::string seeks = db.run("select seek from systabs") + ";";
-    for (size_t end = seeks.find(';'); end != std::string::npos; end = seeks.find(';')) {
-        starts.push_back(std::stoi(seeks.substr(0, end)));
-        seeks.erase(0, end + 1);
-    }
-    starts.push_back(kdb::free_list_position);
-    return starts;
-}
-
-// Each block of the file lies in one chain, its tables' or the free list, whose link at `start` leads to its first
-// block. Empty when it does; else what is wrong.
-std::string blocks_out_of_place(const std::string& file, const std::vector<int32_t>& starts) {
-    const auto link = [&](int64_t at) { return kdb::decode_long(&file.at(static_cast<size_t>(at))); };
-    std::vector<int> chains_holding(file.size() / kdb::block_size, 0);
-    for (const int32_t start : starts) {
-        if (start == 0) continue;
-        // Catalog tables begin with a link of their own, the free list with the file's link to its first block.
-        for (int64_t block = start == kdb::free_list_position ? link(start) : start; block != 0; block = link(block)) {
-            const auto number = static_cast<size_t>(block / kdb::block_size);
-            if (number >= chains_holding.size()) return "a link past the end, to " + std::to_string(block);
-            if (++chains_holding[number] > 1) return "block " + std::to_string(number) + " in two chains";
-        }
-    }
-    for (size_t number = 0; number < chains_holding.size(); ++number) {
-        if (chains_holding[number] == 0) return "block " + std::to_string(number) + " in no chain";
-    }
-    return "";
 }
 
 // How many blocks the chain that begins at the block `first` of the database file `file` holds.
@@ -379,7 +348,7 @@ TEST_F(KdbPowerFailure, ARollbackThatCannotWriteItsOldRowsLeavesWhatWasCommitted
         DiskRecorder recorder;
         db.open("d.db");
         given({"insert into t values (1, 'rolled back')", "update t set s = 'rolled back' where k = 0"});
-        kdb::write_fails = [] { return true; };
+        kdb::write_fails = [](std::string_view) { return true; };
         const ScopeExit sound([] { kdb::write_fails = nullptr; });
         EXPECT_EQ(kdb_rollback(db.handle), kdb_ok);
         kdb::write_fails = nullptr;

@@ -1,9 +1,12 @@
 #include <functional>
 
+#include "kdb/block_chains.h"
 #include "kdb/failure.h"
 #include "kdb/fixture.h"
+#include "kdb/storage/journal.h"
 #include "kdb/storage/storage_file.h"
 #include "runtime/format.h"
+#include "runtime/scope_guard.h"
 
 namespace kov::test {
 namespace {
@@ -173,7 +176,9 @@ TEST_F(KdbStorage, AWriteErrorIsReportedAndLosesNothing) {
 
                 writes_left = successes;
                 disk_stays_full = stays_full;
-                kdb::write_fails = [] { return --writes_left == -1 || (writes_left < 0 && disk_stays_full); };
+                kdb::write_fails = [](std::string_view) {
+                    return --writes_left == -1 || (writes_left < 0 && disk_stays_full);
+                };
                 const int executed = KdbStatement(db.handle, sql).execute();
                 const bool needs_commit = executed == kdb_ok && !std::string_view(sql).starts_with("drop");
                 const int code = needs_commit ? kdb_commit(db.handle) : executed;
@@ -189,6 +194,120 @@ TEST_F(KdbStorage, AWriteErrorIsReportedAndLosesNothing) {
             }
         }
     }
+}
+
+// A statement that reaches the journal's limit as it takes a block fails and gives the block back, from the free list
+// or the file's end, to link it from the table's last block or from its catalog row, whichever of its records found
+// no room: every block stays in one chain, and the next insert takes the same block. Before, the block was lost.
+TEST_F(KdbStorage, ABlockTakenAsTheJournalReachesItsLimitIsGivenBack) {
+    const kdb::Position unlimited = kdb::journal_limit_for_changes;
+    const ScopeExit limit_back([&] { kdb::journal_limit_for_changes = unlimited; });
+    for (const bool free_block : {true, false}) {
+        for (const std::string table : {"t", "e"}) {
+            SCOPED_TRACE((free_block ? "a free block, " : "no free block, ") + table);
+            db.close();
+            for (const char* file : {"d.db", "j0d.db", "j1d.db"}) std::filesystem::remove(file);
+            ASSERT_EQ(db.create("d.db"), kdb_ok);
+            // Three rows fill t's block; e has none.
+            given({"create table t (k int, s char(250))", "insert into t values (1, 'a')",
+                   "insert into t values (2, 'b')", "insert into t values (3, 'c')",
+                   "create table e (k int, s char(250))"});
+            if (free_block) given({"create table u (x int)", "insert into u values (7)", "drop table u"});
+            ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+            const auto rows = [&] { return db.run("select * from t") + " | " + db.run("select * from e"); };
+            const std::string before = rows();
+            const auto size = std::filesystem::file_size("d.db");
+
+            for (int room = 0;; ++room) {
+                ASSERT_LT(room, 1000);
+                ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+                kdb::journal_limit_for_changes =
+                    static_cast<kdb::Position>(std::filesystem::file_size("j1d.db")) + room;
+                const std::string answer = db.run("insert into " + table + " values (9, 'new')");
+                kdb::journal_limit_for_changes = unlimited;
+                ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+                EXPECT_EQ(blocks_out_of_place(contents("d.db"), chains_of(db)), "") << "room " << room;
+                if (answer.empty()) break;
+                ASSERT_EQ(answer, kdb_failure(kdb_file_error)) << "room " << room;
+                EXPECT_EQ(rows(), before) << "room " << room;
+            }
+            EXPECT_EQ(std::filesystem::file_size("d.db"), size + (free_block ? 0 : kdb::block_size));
+            EXPECT_EQ(db.run("select k from " + table + " where k = 9"), "9");
+        }
+    }
+}
+
+// A statement that fails because its journal can no longer be written, after it wrote some of its blocks, leaves its
+// old rows in the file at once, for other programs to read; the rollback after it, and the commit once the journal
+// has room, keep them. Before, the file kept what the statement wrote until the journal had room again.
+TEST_F(KdbStorage, AStatementWhoseJournalCannotBeWrittenLeavesItsOldRowsInTheFile) {
+    given({"create table w (a int not null, b char(200))"});
+    KdbStatement insert(db.handle, "insert into w values (:a, 'old')");
+    for (int a = 1; a <= 8'000; ++a) ASSERT_EQ(insert.execute({std::to_string(a).c_str()}), kdb_ok);
+    ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+    const KdbConnection reader("d.db");
+    const std::string check = "select b, count(*) from w group by b";
+
+    // The journal fails from the moment the statement's first blocks reach the file.
+    static bool blocks_written;
+    blocks_written = false;
+    kdb::write_fails = [](std::string_view path) {
+        if (path == "d.db") blocks_written = true;
+        return path == kdb::Journal::path("d.db") && blocks_written;
+    };
+    EXPECT_EQ(db.run("update w set b = 'new'"), kdb_failure(kdb_file_error));
+    EXPECT_TRUE(blocks_written);
+    EXPECT_EQ(db.run(check), "old,8000");
+    EXPECT_EQ(reader.run(check), "old,8000");
+    EXPECT_EQ(kdb_rollback(db.handle), kdb_ok);
+    EXPECT_EQ(reader.run(check), "old,8000");
+    kdb::write_fails = nullptr;
+
+    EXPECT_EQ(db.run("update w set b = 'then' where a = 1"), "");
+    ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+    EXPECT_EQ(reader.run(check), "old,7999;then,1");
+    EXPECT_EQ(in_the_file(check), "old,7999;then,1");
+}
+
+// A file put back from a copy beside the journal of a program killed within a transaction: the copy is older than the
+// drop of a table whose blocks the transaction then took, and the table and its blocks stay as the copy has them.
+TEST_F(KdbStorage, AFilePutBackFromACopyKeepsTheBlocksThatAKilledTransactionTookAfterIt) {
+    given({"create table t (k int, s char(250))", "insert into t values (0, 'first')",
+           "create table u (k int, s char(250))", "insert into u values (1, 'a')", "insert into u values (2, 'b')",
+           "insert into u values (3, 'c')", "insert into u values (4, 'd')"});
+    ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+    const std::string copied = contents("d.db");
+    given({"drop table u"});
+    // Into both blocks that u had, and one at the file's end.
+    KdbStatement insert(db.handle, "insert into t values (:k, 'killed')");
+    for (int k = 10; k < 17; ++k) ASSERT_EQ(insert.execute({std::to_string(k).c_str()}), kdb_ok);
+    ScratchDirectory::write("killed/j1d.db", contents("j1d.db"));
+    ScratchDirectory::write("killed/d.db", copied);
+
+    const KdbConnection after("killed/d.db");
+    EXPECT_EQ(after.run("select * from t"), "0,first");
+    EXPECT_EQ(after.run("select * from u"), "1,a;2,b;3,c;4,d");
+    EXPECT_EQ(after.run("insert into t values (5, 'after')"), "");
+    ASSERT_EQ(kdb_commit(after.handle), kdb_ok);
+    EXPECT_EQ(blocks_out_of_place(contents("killed/d.db"), chains_of(after)), "");
+}
+
+// A file put back from a copy beside the journal of a transaction left open that inserted a row where the copy has a
+// row of a table since dropped, a row that begins at a sector's last byte: the copy's row stays. Before, the row was
+// taken for the insert, as its first sector held what the insert left there, its status byte alone.
+TEST_F(KdbStorage, AFilePutBackFromACopyKeepsARowWhereAKilledTransactionInserted) {
+    // Two rows of 505 bytes a block: the second begins at the block's byte 511.
+    given(
+        {"create table t (k int, s char(496))", "insert into t values (1, 'one')", "insert into t values (2, 'two')"});
+    ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+    const std::string copied = contents("d.db");
+    given({"drop table t", "create table v (k int, s char(496))", "insert into v values (3, 'three')"});
+    ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+    given({"insert into v values (4, 'killed')"});
+    ScratchDirectory::write("killed/j1d.db", contents("j1d.db"));
+    ScratchDirectory::write("killed/d.db", copied);
+
+    EXPECT_EQ(KdbConnection("killed/d.db").run("select * from t"), "1,one;2,two");
 }
 
 TEST_F(KdbStorage, FilesReadAndWriteAtTheirPositionsWhateverElseUsedTheFile) {

@@ -71,7 +71,10 @@ void BlockStore::write(Position position, std::string_view bytes) {
     Block& block = *fetch(position);
     require(position % block_size + std::ssize(bytes) <= block_size, kdb_not_a_database);
     std::ranges::copy(bytes, block.begin() + position % block_size);
-    changed_.insert(position / block_size);
+    if (const int number = position / block_size; number != last_changed_) {
+        changed_.insert(number);
+        last_changed_ = number;
+    }
 }
 
 bool BlockStore::needs_records_on_disk() const {
@@ -82,6 +85,7 @@ bool BlockStore::needs_records_on_disk() const {
 // Neighbours go in one write; a block alone is written from where it is kept.
 void BlockStore::write_back() {
     if (changed_.empty()) return;
+    last_changed_ = -1;
     written_since_sync_ = true;
     std::string run;
     while (!changed_.empty()) {
@@ -112,21 +116,55 @@ void BlockStore::synchronise() {
 // from the end of the file is there once it is written.
 Position BlockStore::allocate() {
     Position block = read_link(free_list_position);
-    if (block != 0) {
+    const bool from_free_list = block != 0;
+    if (from_free_list) {
         require(block >= initial_file_size, kdb_not_a_database);
-        write(free_list_position, long_bytes(read_link(block)));
     } else {
         require(size_ < largest_file, kdb_file_error);
         block = size_;
-        size_ += block_size;
     }
     const int number = block / block_size;
+    Allocation allocation{number,
+                          nullptr,
+                          read(free_list_position, long_size),
+                          changed_.contains(number),
+                          taken_.contains(number),
+                          unwritten_.contains(number)};
+    if (from_free_list) {
+        const Position next = read_link(block);
+        allocation.block = blocks_.at(number);
+        write(free_list_position, long_bytes(next));
+    } else {
+        size_ += block_size;
+    }
+    last_allocation_ = std::move(allocation);
     make_room();
     blocks_[number] = std::make_shared<Block>();
     changed_.insert(number);
     taken_.insert(number);
     unwritten_.insert(number);
     return block;
+}
+
+void BlockStore::give_back_last_allocation() {
+    require(last_allocation_.has_value(), kdb_internal);
+    Allocation& allocation = *last_allocation_;
+    const int number = allocation.number;
+    if (allocation.block) {
+        blocks_[number] = std::move(allocation.block);
+        write(free_list_position, allocation.head);
+    } else {
+        blocks_.erase(number);
+        size_ -= block_size;
+    }
+    const auto restore = [&](std::set<int>& numbers, bool member) {
+        if (!member) numbers.erase(number);
+    };
+    restore(changed_, allocation.changed);
+    restore(taken_, allocation.taken);
+    restore(unwritten_, allocation.unwritten);
+    last_allocation_.reset();
+    last_changed_ = -1;
 }
 
 }  // namespace kov::kdb

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -46,6 +47,9 @@ public:
 
     // A block of zeros from the free list or the end of the file, in memory: the file has it with `write_back`.
     Position allocate();
+    // Takes back the last `allocate`, with every change to its block since: the block is where it was, in the free
+    // list or beyond the file's end, and the list's head is as it was. Nothing else may have changed since.
+    void give_back_last_allocation();
     // The transaction that took blocks is over: they are blocks like any other.
     void forget_taken_blocks() { taken_.clear(); }
 
@@ -62,9 +66,18 @@ private:
     Position in_file_ = 0;                                    // what the file has of it
     std::unordered_map<int, std::shared_ptr<Block>> blocks_;  // by number
     std::set<int> changed_;
+    int last_changed_ = -1;  // in `changed_`, where it is not -1
     bool written_since_sync_ = false;
     // By number: the blocks taken in the transaction, and those of them not written yet.
     std::set<int> taken_, unwritten_;
+    // What the last `allocate` changed.
+    struct Allocation {
+        int number;
+        std::shared_ptr<Block> block;  // as it was in the free list; null for one from the file's end
+        std::string head;              // the free list's head before
+        bool changed, taken, unwritten;
+    };
+    std::optional<Allocation> last_allocation_;
 };
 
 }  // namespace kov::kdb

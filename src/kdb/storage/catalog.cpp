@@ -17,7 +17,7 @@ enum SystabsColumn { table_name, table_type, table_column_count, table_first_blo
 enum SyscolsColumn { column_name = 1, column_type, column_size };
 
 enum CatalogTable { systabs, syscols, syskeys, syskeycols, sysrkeycols };
-constexpr Position fixed_first_blocks[] = {64, block_size, 0, 0, 0};
+constexpr Position fixed_first_blocks[] = {systabs_first_block, syscols_first_block, 0, 0, 0};
 constexpr std::string_view reserved_names[] = {"sysindexes", "sysviews"};
 
 kdb_column_rec text(const char* name, int length = kdb_name_length) { return {name, Type::text, length}; }
@@ -179,6 +179,17 @@ void kdb_db_create(std::string_view path) {
 bool is_catalog_name(std::string_view name) {
     return std::ranges::find(catalog_tables(), name, &Table::name) != catalog_tables().end() ||
            std::ranges::find(reserved_names, name) != std::end(reserved_names);
+}
+
+std::vector<std::pair<Position, Position>> first_blocks_of_tables(BlockStore& store) {
+    const Table& catalog = catalog_tables()[systabs];
+    std::vector<std::pair<Position, Position>> blocks;
+    kdb_cursor cursor(store, catalog);
+    while (const char* const row = cursor.next()) {
+        const auto block = static_cast<Position>(read_column(row, catalog.columns[table_first_block]).integer);
+        if (block != 0) blocks.emplace_back(cursor.position() + first_block_offset, block);
+    }
+    return blocks;
 }
 
 std::shared_ptr<Table> kdb_table_find(Database& database, std::string_view name) {

@@ -5,6 +5,10 @@
 
 namespace kov::kdb {
 
+// Where systabs and syscols begin, whatever their catalog rows say.
+inline constexpr Position systabs_first_block = 64;
+inline constexpr Position syscols_first_block = block_size;
+
 enum class KeyType : char { primary = 'P', unique = 'U', foreign = 'F' };
 
 // Keys are recorded, and never enforced.
@@ -29,6 +33,8 @@ void kdb_db_create(std::string_view path);
 bool is_catalog_name(std::string_view name);
 
 std::shared_ptr<Table> kdb_table_find(Database& database, std::string_view name);
+// The first blocks of the tables that the catalog holds, each with where its catalog row has it.
+std::vector<std::pair<Position, Position>> first_blocks_of_tables(BlockStore& store);
 // Has a read-only database see what its writer has done meanwhile.
 void reload_catalog(Database& database);
 

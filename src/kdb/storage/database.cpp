@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kdb/failure.h"
+#include "kdb/storage/catalog.h"
 
 namespace kov::kdb {
 namespace {
@@ -29,12 +30,15 @@ bool attempt(Action action) {
     }
 }
 
-// What a change left at its place.
-std::string left_by(const RowChange& change) {
+// What a change left at its place; a deleted row is made in `scratch`.
+std::string_view left_by(const RowChange& change, std::string& scratch) {
     switch (change.type) {
         case Record::updated:
         case Record::blocks_freed: return change.new_row;
-        case Record::deleted: return status_byte(row_deleted) + change.image.substr(1);
+        case Record::deleted:
+            scratch.assign(change.image);
+            scratch.front() = row_deleted;
+            return scratch;
         default: return change.image;
     }
 }
@@ -55,14 +59,11 @@ bool every_sector(Position position, size_t size, Visit visit) {
     return true;
 }
 
-// The places of the rows that the transaction left open in the journal changed more than once, in order.
-std::vector<Position> rows_changed_again(std::string_view database_path) {
-    std::vector<Position> places;
-    Journal::visit_rows_left_unfinished(database_path, [&](const RowChange& change) {
-        if (change.type == Record::inserted || change.type == Record::updated || change.type == Record::deleted)
-            places.push_back(change.position);
-    });
-    std::ranges::sort(places);
+// The places of rows changed more than once, in order, of the places of the changes, which come the newest first: a
+// statement that changes rows in the order of the file gives them in order from the last, which need no sort.
+std::vector<Position> changed_again(std::vector<Position>& places) {
+    std::ranges::reverse(places);
+    if (!std::ranges::is_sorted(places)) std::ranges::sort(places);
     std::vector<Position> again;
     for (auto at = places.begin(); at != places.end(); at = std::upper_bound(at, places.end(), *at)) {
         if (std::next(at) != places.end() && *std::next(at) == *at) again.push_back(*at);
@@ -71,7 +72,7 @@ std::vector<Position> rows_changed_again(std::string_view database_path) {
 }
 
 // What the later updates and deletes of a transaction left at their rows and found there, sector by sector: a row
-// changed more than once may keep a sector of each change. Only such rows are held (`rows_changed_again`), and a
+// changed more than once may keep a sector of each change. Only such rows are held (`changed_again`), and a
 // sector's version by a hash of its place and bytes, so that an opening holds some 40 bytes for each version of a
 // sector of a row changed more than once, not the row, and tells a version apart in constant time however often its
 // row was changed. Inserts are not held: an insert is the first change of its row, but in a catalog slot used again,
@@ -81,13 +82,13 @@ public:
     // The places of the rows changed more than once, in order.
     void hold_only(std::vector<Position> rows) { rows_ = std::move(rows); }
 
-    void add(const RowChange& change) {
+    // `left` is what the change left.
+    void add(const RowChange& change, std::string_view left) {
         if (change.type != Record::updated && change.type != Record::deleted) return;
         if (!std::ranges::binary_search(rows_, change.position)) return;
-        for (const std::string& version : {left_by(change), change.image}) {
+        for (const std::string_view version : {left, change.image}) {
             every_sector(change.position, version.size(), [&](size_t offset, size_t length) {
-                sectors_.insert(key(change.position + static_cast<Position>(offset),
-                                    std::string_view(version).substr(offset, length)));
+                sectors_.insert(key(change.position + static_cast<Position>(offset), version.substr(offset, length)));
                 return true;
             });
         }
@@ -108,33 +109,48 @@ private:
     std::unordered_set<std::uint64_t> sectors_;
 };
 
-// Whether `bytes`, at the change's place, are what the change left there, in each sector that the place spans, or in a
-// sector where the disk did not keep it what was there before, the old row of a delete or an update or a slot never
-// used for an insert, or what a later change of the row left or found. An insert whose first byte's sector holds what
-// it left is taken whatever the rest holds, since its slot may have held a deleted row. Bytes that a later change
-// within rows set, as a table's first block in its catalog row after the row was inserted, may be either, since its
-// block may not have been written.
-bool holds_what_was_left(std::string bytes, const RowChange& change, const std::vector<RowChange>& later_in_rows,
-                         const LaterVersions& later_versions) {
-    const std::string left = left_by(change);
-    if (bytes.size() != left.size()) return false;
-    for (const RowChange& later : later_in_rows) {
-        const int64_t from = std::max<int64_t>(later.position, change.position);
-        const int64_t to = std::min<int64_t>(int64_t{later.position} + std::ssize(later.image),
-                                             int64_t{change.position} + std::ssize(left));
-        for (int64_t at = from; at < to; ++at) {
-            const auto offset = static_cast<size_t>(at - change.position);
-            bytes[offset] = left[offset];
+// Adds, by number, the blocks of systabs and syscols, whose deleted slots new rows are given.
+void blocks_of_tables_that_use_slots_again(BlockStore& store, std::set<int>& blocks) {
+    for (Position block : {systabs_first_block, syscols_first_block}) {
+        for (; block != 0; block = store.read_link(block)) {
+            // A chain that runs in a circle is damage, and shows where its table is read.
+            if (!blocks.insert(block / block_size).second) break;
         }
     }
+}
+
+// Whether `bytes`, at the change's place, are what the change left there, in each sector that the place spans, or in a
+// sector where the disk did not keep it what was there before, the old row of a delete or an update or a slot never
+// used for an insert, or what a later change of the row left or found. An insert into a slot of the catalog's tables
+// that are given deleted slots again (`reused_slot`) whose first byte's sector holds what it left is taken whatever
+// the rest holds, since its slot may have held a deleted row; other tables' inserts go to slots never used. Bytes that
+// a later change within rows set, as a table's first block in its catalog row after the row was inserted, may be
+// either, since its block may not have been written. `left` is what the change left, and `later_in_rows` the places and
+// lengths of those bytes.
+bool holds_what_was_left(std::string_view bytes, const RowChange& change, std::string_view left, bool reused_slot,
+                         const std::vector<std::pair<Position, size_t>>& later_in_rows,
+                         const LaterVersions& later_versions) {
+    if (bytes.size() != left.size()) return false;
+    std::string patched;
+    for (const auto& [position, length] : later_in_rows) {
+        const int64_t from = std::max<int64_t>(position, change.position);
+        const int64_t to = std::min<int64_t>(int64_t{position} + static_cast<int64_t>(length),
+                                             int64_t{change.position} + std::ssize(left));
+        if (from < to && patched.empty()) patched.assign(bytes);
+        for (int64_t at = from; at < to; ++at) {
+            const auto offset = static_cast<size_t>(at - change.position);
+            patched[offset] = left[offset];
+        }
+    }
+    if (!patched.empty()) bytes = patched;
     const bool inserted = change.type == Record::inserted;
     const auto first_sector = std::min<size_t>(left.size(), sector_size - change.position % sector_size);
-    if (inserted && bytes.compare(0, first_sector, left, 0, first_sector) == 0) return true;
+    if (inserted && reused_slot && bytes.compare(0, first_sector, left, 0, first_sector) == 0) return true;
     return every_sector(change.position, left.size(), [&](size_t offset, size_t length) {
-        const std::string_view held = std::string_view(bytes).substr(offset, length);
+        const std::string_view held = bytes.substr(offset, length);
         const bool before = inserted ? held.find_first_not_of('\0') == std::string_view::npos
-                                     : held == std::string_view(change.image).substr(offset, length);
-        return before || held == std::string_view(left).substr(offset, length) ||
+                                     : held == change.image.substr(offset, length);
+        return before || held == left.substr(offset, length) ||
                later_versions.has(change.position + static_cast<Position>(offset), held);
     });
 }
@@ -164,10 +180,12 @@ bool Database::undo_unfinished_transaction(std::string_view path) {
     const Position file_end = static_cast<Position>(store_->block_count()) * block_size;
     bool written = true;
     // Links and counts of slots lie in the blocks' heads, so that few changes are kept here.
-    std::vector<RowChange> later_in_rows;
+    std::vector<std::pair<Position, size_t>> later_in_rows;
     LaterVersions later_versions;
     TakenBlocks taken;
     bool head_just_seen = false;
+    std::string deleted_row, undone;
+    std::set<int> slots_used_again;
     const auto undo_change = [&](const RowChange& change) {
         // A block taken from the free list is noted before the head that the list then has.
         const bool after_head = head_just_seen;
@@ -184,7 +202,8 @@ bool Database::undo_unfinished_transaction(std::string_view path) {
                 return;
             }
             if (is_link) taken.links.emplace_back(change.position, decode_long(change.image.data()));
-            if (change.position % block_size >= block_header_size) later_in_rows.push_back(change);
+            if (change.position % block_size >= block_header_size)
+                later_in_rows.emplace_back(change.position, change.image.size());
             return;
         }
         // A change is undone only where the file holds what it left: its block may never have been written, the
@@ -192,19 +211,26 @@ bool Database::undo_unfinished_transaction(std::string_view path) {
         // put back from a copy.
         const auto size = static_cast<Position>(change.image.size());
         if (change.position < 0 || change.position > file_end - size) return;
+        const std::string_view left = left_by(change, deleted_row);
+        const std::shared_ptr<const Block> block = store_->block_at(change.position);
+        const std::string_view held = std::string_view(block->data(), block_size).substr(change.position % block_size);
+        const bool reused_slot = slots_used_again.contains(change.position / block_size);
         const bool as_left =
-            holds_what_was_left(store_->read(change.position, size), change, later_in_rows, later_versions);
-        later_versions.add(change);
+            holds_what_was_left(held.substr(0, size), change, left, reused_slot, later_in_rows, later_versions);
+        later_versions.add(change, left);
         if (!as_left) return;
-        store_->write(change.position, change.image);
+        undone.assign(change.image);
         if (change.type != Record::blocks_freed)
-            store_->write(change.position, status_byte(change.type == Record::inserted ? row_deleted : row_live));
+            undone.front() = change.type == Record::inserted ? row_deleted : row_live;
+        store_->write(change.position, undone);
         if (store_->changed_blocks() > most_changed_blocks) write_blocks();
     };
+    // Where a chain is damaged, the blocks after the damage are left out: the catalog cannot be read then anyway.
+    attempt([&] { blocks_of_tables_that_use_slots_again(*store_, slots_used_again); });
     const bool read = attempt([&] {
-        later_versions.hold_only(rows_changed_again(path));
         Journal::visit_rows_left_unfinished(
-            path, [&](const RowChange& change) { written = written && attempt([&] { undo_change(change); }); });
+            path, [&](std::vector<Position>& places) { later_versions.hold_only(changed_again(places)); },
+            [&](const RowChange& change) { written = written && attempt([&] { undo_change(change); }); });
     });
     if (!read) {
         unread_journal_ = Journal::path(full_path_);
@@ -236,13 +262,26 @@ void Database::give_back(const TakenBlocks& taken) {
         else
             end_of_growth = std::max(end_of_growth, block + block_size);
     }
+    std::set<Position> links_to_cut;
     for (const auto& [at, to] : taken.links) {
         if (!all.contains(to) || at < 0 || at > file_end - long_size || all.contains(at - at % block_size)) continue;
         if (store_->read(at, long_size) != long_bytes(to)) continue;
-        store_->write(at, long_bytes(0));
+        links_to_cut.insert(at);
         cut.insert(to);
     }
     const bool head_agrees = heads.contains(head);
+    const Position rest = head_agrees && !taken.heads.empty() ? taken.heads.front() : head;
+    // A table that begins at a block that the transaction took, other than by a link that it made, or where the list
+    // would go on after them, is no table of the file that the journal tells of: one put back from a copy, from before
+    // the table was dropped and its blocks taken again. Nothing is given back then, nor where the catalog is damaged.
+    std::vector<std::pair<Position, Position>> tables;
+    if (!attempt([&] { tables = first_blocks_of_tables(*store_); })) return;
+    if (std::ranges::any_of(tables, [&](const auto& table) {
+            const auto& [at, first] = table;
+            return (all.contains(first) && !links_to_cut.contains(at)) || first == rest;
+        }))
+        return;
+    for (const Position at : links_to_cut) store_->write(at, long_bytes(0));
     // The oldest first, as the list held those it gave; those that never reached the file are not there to give.
     std::vector<Position> blocks;
     std::set<Position> chosen;
@@ -253,7 +292,6 @@ void Database::give_back(const TakenBlocks& taken) {
             chosen.insert(block).second)
             blocks.push_back(block);
     }
-    const Position rest = head_agrees && !taken.heads.empty() ? taken.heads.front() : head;
     // Where the list's head is among the blocks, an earlier opening gave them back.
     if ((blocks.empty() && rest == head) || all.contains(rest)) return;
     for (size_t i = 0; i < blocks.size(); ++i) {
@@ -322,17 +360,28 @@ Position Database::begin_statement() {
 // once the old rows are on the disk, since after it the next holder undoes nothing: where they cannot be written, it
 // is not written at all, and the answer is false. A statement's undoing needs no such care, as its transaction's commit
 // puts its old rows on the disk first.
+// Where the journal cannot be written, the records that wait for it are of changes now undone, whose blocks were not
+// written, since their records were not. Where they are all of rows, they are taken back, and the old rows go to the
+// file without them: else the rows that the undone changes left in blocks written before would stay in the file, for
+// other programs to read, until the journal had room. Records of other bytes, as the count of a block's slots, must
+// reach the journal first, since undoing does not take those bytes back.
 bool Database::undo(Position start, Record ending) {
+    std::string undone;
     journal_->visit_rows_back_to(start, [&](Record type, Position position, std::string_view row) {
-        store_->write(position, row);
-        store_->write(position, status_byte(type == Record::inserted ? row_deleted : row_live));
+        undone.assign(row);
+        undone.front() = type == Record::inserted ? row_deleted : row_live;
+        store_->write(position, undone);
         attempt([&] { make_room(); });
     });
     std::erase_if(tables, [&](const auto& entry) {
         Table& table = *entry.second;
         return table.dropped = store_->read(table.catalog_row, 1) != status_byte(row_live);
     });
+    const auto write_records = [&] {
+        if (!attempt([&] { journal_->flush(); })) journal_->forget_rows_waiting();
+    };
     if (ending == Record::rollback) {
+        write_records();
         const bool on_disk = attempt([&] {
             write_blocks();
             store_->synchronise();
@@ -340,9 +389,8 @@ bool Database::undo(Position start, Record ending) {
         if (on_disk) attempt([&] { journal_->mark(ending); });
         return on_disk;
     }
-    // The records that could not be written are of changes that are now undone.
     attempt([&] { journal_->mark(ending); });
-    attempt([&] { journal_->flush(); });
+    write_records();
     write_blocks();
     return true;
 }
@@ -373,12 +421,21 @@ void Database::modify(Position position, std::string_view bytes) {
 
 // The free list's head is noted too, as other bytes changed, so that the next holder can give back what a transaction
 // that did not end took.
-Position Database::take_block() {
+template <typename Link>
+Position Database::take_block(Link link) {
+    const Position records = journal_->end();
     const bool from_free_list = store_->read_link(free_list_position) != 0;
     const Position block = store_->allocate();
-    journal_->note_block_taken(block);
-    if (from_free_list)
-        journal_->note_bytes(Record::modified, free_list_position, store_->read(free_list_position, long_size));
+    try {
+        journal_->note_block_taken(block);
+        if (from_free_list)
+            journal_->note_bytes(Record::modified, free_list_position, store_->read(free_list_position, long_size));
+        link(block);
+    } catch (...) {
+        journal_->retract(records);
+        store_->give_back_last_allocation();
+        throw;
+    }
     return block;
 }
 
@@ -389,21 +446,25 @@ Position Database::block_with_room(Table& table) {
 }
 
 void Database::append_row(Table& table, std::string_view row) {
-    Position block = block_with_room(table);
-    if (block == 0) {
-        block = take_block();
-        if (table.first_block != 0) {
-            modify(table.last_block, long_bytes(block));
-            table.last_block = block;
-        }
+    if (const Position block = block_with_room(table); block != 0) {
+        place_row(table, block, row);
+    } else if (table.first_block != 0) {
+        table.last_block = take_block([&](Position taken) { modify(table.last_block, long_bytes(taken)); });
+        place_row(table, table.last_block, row);
+    } else {
+        // The catalog row leads to the table's first block once the row is in it.
+        table.first_block = table.last_block = take_block([&](Position taken) {
+            place_row(table, taken, row);
+            modify(table.catalog_row + first_block_offset, long_bytes(taken));
+        });
     }
+}
+
+void Database::place_row(Table& table, Position block, std::string_view row) {
     const int slot = used_slots(*store_, table, block);
     journal_->note_bytes(Record::inserted, table.slot_position(block, slot), row);
     store_->write(table.slot_position(block, slot), row);
     modify(block + slot_count_offset, short_bytes(slot + 1));
-    if (table.first_block != 0) return;
-    modify(table.catalog_row + first_block_offset, long_bytes(block));
-    table.first_block = table.last_block = block;
 }
 
 Position Database::place_catalog_row(Table& table, std::string_view row) {
@@ -412,11 +473,8 @@ Position Database::place_catalog_row(Table& table, std::string_view row) {
     while (slot && *slot == row_live) slot = cursor.next_slot();
     Position position = slot ? cursor.position() : 0;
     if (!slot) {
-        if (block_with_room(table) == 0) {
-            const Position block = take_block();
-            modify(table.last_block, long_bytes(block));
-            table.last_block = block;
-        }
+        if (block_with_room(table) == 0)
+            table.last_block = take_block([&](Position taken) { modify(table.last_block, long_bytes(taken)); });
         const int count = used_slots(*store_, table, table.last_block);
         position = table.slot_position(table.last_block, count);
         store_->write(position, status_byte(row_deleted));  // until the row is in the journal

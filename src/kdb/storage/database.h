@@ -89,8 +89,12 @@ private:
     void write_back();
     void write_blocks();
     void modify(Position position, std::string_view bytes);
-    // A block for the transaction, and its records.
-    Position take_block();
+    // A block for the transaction, and its records; `link(block)` then links it into a chain. Where that or a record
+    // fails, the block and its records are taken back, so that no block is left that no chain leads to.
+    template <typename Link>
+    Position take_block(Link link);
+    // Into the block's next slot.
+    void place_row(Table& table, Position block, std::string_view row);
     // The table's last block when it has a free slot, else 0.
     Position block_with_room(Table& table);
 

@@ -18,9 +18,6 @@ constexpr Position longest_record = 4096;
 // An update's record, of the longest row before and after, is the longest.
 static_assert(1 + long_size + short_size + 2 * longest_row + long_size <= longest_record);
 constexpr Position read_window = 16 * longest_record;
-// Changes stop a little before the end of what a position can say, so that a rollback can still be noted.
-constexpr Position limit_for_marks = INT32_MAX - longest_record;
-constexpr Position limit_for_changes = limit_for_marks - read_window;
 
 std::string path_with_prefix(std::string_view database_path, std::string_view prefix) {
     return std::string(directory_part(database_path)).append(prefix).append(base_name(database_path));
@@ -162,33 +159,43 @@ bool is_transaction_mark(Record type) {
 
 // What undoing the record writes back, where it writes any, handed to `undo`.
 void visit_change(std::string_view record, const Journal::ChangeVisitor& undo) {
+    static constexpr char end_of_list[long_size] = {};
     const auto type = static_cast<Record>(record.front());
     if (type == Record::block_taken) {
         undo({type, decode_long(&record[1]), "", ""});
         return;
     }
     if (type == Record::blocks_freed) {
-        undo({type, decode_long(&record[1]), long_bytes(0), std::string(record.substr(1 + long_size, long_size))});
+        undo({type, decode_long(&record[1]), std::string_view(end_of_list, long_size),
+              record.substr(1 + long_size, long_size)});
         return;
     }
     if (type == Record::modified) {
         constexpr size_t bytes_offset = 1 + long_size + short_size;
         const auto length = static_cast<size_t>(decode_short(&record[1 + long_size]));
-        undo({type, decode_long(&record[1]), std::string(record.substr(bytes_offset, length)), ""});
+        undo({type, decode_long(&record[1]), record.substr(bytes_offset, length), ""});
         return;
     }
     visit_row(record, [&](Record row_type, Position position, std::string_view image) {
         // An update's record ends with the row it made, as long as the row it changed.
         const std::string_view new_row = row_type == Record::updated ? record.substr(record.size() - image.size()) : "";
-        undo({row_type, position, std::string(image), std::string(new_row)});
+        undo({row_type, position, image, new_row});
     });
 }
 
+// The place of the row that the record inserted, deleted or updated, where it is such a record.
+std::optional<Position> row_changed(std::string_view record) {
+    const auto type = static_cast<Record>(record.front());
+    if (type != Record::inserted && type != Record::deleted && type != Record::updated) return std::nullopt;
+    return decode_long(&record[1]);
+}
+
 // Where the records of a transaction that the journal leaves open lie: from just after its mark to the end of the last
-// whole record.
+// whole record; and the places of the rows that they change.
 struct OpenTransaction {
     int64_t first_record;
     int64_t end;
+    std::vector<Position> places;
 };
 
 // The last transaction that the records read from the start leave open.
@@ -199,9 +206,11 @@ std::optional<OpenTransaction> left_open_reading_forward(StorageFile& file, int6
         const auto type = static_cast<Record>(record.front());
         if (is_transaction_mark(type)) {
             open.reset();
-            if (type == Record::transaction_begin) open = OpenTransaction{reader.end_of_record(), 0};
+            if (type == Record::transaction_begin) open = OpenTransaction{reader.end_of_record(), 0, {}};
         }
-        if (open) open->end = reader.end_of_record();
+        if (!open) continue;
+        open->end = reader.end_of_record();
+        if (const std::optional<Position> place = row_changed(record)) open->places.push_back(*place);
     }
     return open;
 }
@@ -212,11 +221,14 @@ std::optional<OpenTransaction> left_open_reading_forward(StorageFile& file, int6
 // read from its start.
 std::optional<OpenTransaction> left_open(StorageFile& file, int64_t size) {
     BackwardReader reader(file, size);
+    std::vector<Position> places;
     for (std::string_view record = reader.previous(); !record.empty(); record = reader.previous()) {
         const auto type = static_cast<Record>(record.front());
+        if (const std::optional<Position> place = row_changed(record)) places.push_back(*place);
         if (!is_transaction_mark(type)) continue;
         if (type != Record::transaction_begin) return std::nullopt;
-        return OpenTransaction{reader.place() + static_cast<int64_t>(record.size() + long_size), size};
+        return OpenTransaction{reader.place() + static_cast<int64_t>(record.size() + long_size), size,
+                               std::move(places)};
     }
     // Records without a transaction's mark, all whole, begin no transaction.
     if (reader.at_header()) return std::nullopt;
@@ -225,11 +237,16 @@ std::optional<OpenTransaction> left_open(StorageFile& file, int64_t size) {
 
 }  // namespace
 
+// Marks go on for a window's worth, where changes stop.
+Position journal_limit_for_changes = INT32_MAX - longest_record - read_window;
+
 std::string Journal::path(std::string_view database_path) { return path_with_prefix(database_path, "j1"); }
 
-// The transaction's records are read back twice: once to find where it begins, and that its records are whole, and
-// once to hand them over, so that no more than a window of them is held at a time however long it was.
-void Journal::visit_rows_left_unfinished(std::string_view database_path, const ChangeVisitor& undo) {
+// The transaction's records are read back twice: once to find where it begins, that its records are whole and the
+// places of its rows, and once to hand them over, so that no more than a window of them is held at a time however
+// long it was.
+void Journal::visit_rows_left_unfinished(std::string_view database_path, const PlacesVisitor& changed_at,
+                                         const ChangeVisitor& undo) {
     const std::string path = Journal::path(database_path);
     if (!file_exists(path)) return;
     StorageFile file(rt_fopen(path, OpenMode::read));
@@ -239,8 +256,9 @@ void Journal::visit_rows_left_unfinished(std::string_view database_path, const C
     file.read(0, start);
     if (start != header) return;
 
-    const std::optional<OpenTransaction> open = left_open(file, size);
+    std::optional<OpenTransaction> open = left_open(file, size);
     if (!open) return;
+    changed_at(open->places);
     BackwardReader reader(file, open->end);
     while (reader.place() > open->first_record) {
         const std::string_view record = reader.previous();
@@ -284,14 +302,22 @@ void Journal::note_bytes(Record type, Position position, std::string_view image,
     add(type, {long_bytes(position), short_bytes(static_cast<int32_t>(image.size())), image, new_row});
 }
 
+// A record is added whole or not at all.
 void Journal::add(Record type, std::initializer_list<std::string_view> fields) {
     const Position start = end();
-    require(start < (fields.size() == 0 ? limit_for_marks : limit_for_changes), kdb_file_error);
-    pending_ += static_cast<char>(type);
-    for (const std::string_view field : fields) pending_ += field;
-    char link[long_size];
-    encode_number<long_size>(link, start);
-    pending_.append(link, long_size);
+    const Position limit = journal_limit_for_changes;
+    require(start < (fields.size() == 0 ? limit + read_window : limit), kdb_file_error);
+    const size_t size = pending_.size();
+    try {
+        pending_ += static_cast<char>(type);
+        for (const std::string_view field : fields) pending_ += field;
+        char link[long_size];
+        encode_number<long_size>(link, start);
+        pending_.append(link, long_size);
+    } catch (...) {
+        pending_.resize(size);
+        throw;
+    }
 }
 
 void Journal::flush() {
@@ -307,6 +333,17 @@ void Journal::cut_back(Position start) {
     file_.truncate(start);
     written_ = start;
     synchronised_ = std::min(synchronised_, start);
+}
+
+void Journal::forget_rows_waiting() {
+    constexpr std::string_view rows_and_statements = "IDUbcr";
+    for (std::string_view rest = pending_; !rest.empty();) {
+        const size_t length = whole_record_length(rest);
+        require(length > 0, kdb_internal);
+        if (rows_and_statements.find(rest.front()) == std::string_view::npos) return;
+        rest.remove_prefix(length);
+    }
+    pending_.clear();
 }
 
 void Journal::synchronise() {

@@ -25,16 +25,21 @@ enum class Record : char {
     updated = 'U',
 };
 
+// The journal's positions have 31 bits. It takes no more changes from here, a little before the end of what a position
+// can say, so that a rollback can still be noted. Tests set it lower.
+extern Position journal_limit_for_changes;
+
 // A row that a transaction changed: what undoing the change writes back at its place, the row inserted or the row as
 // it was before it was deleted or updated; and for an update, the row it made. Or the end of the free list that
 // blocks were freed to: undoing ends the list there again, and `new_row` is the link to the first block freed. Or
 // other bytes that it changed, in `image`, which rows do not undo: a link, a count of slots, a table's first block in
-// its catalog row, or the free list's head. Or a block taken, at `position`, with no bytes.
+// its catalog row, or the free list's head. Or a block taken, at `position`, with no bytes. The bytes are valid for
+// as long as the call that hands the change over.
 struct RowChange {
     Record type;
     Position position;
-    std::string image;
-    std::string new_row;
+    std::string_view image;
+    std::string_view new_row;
 };
 
 // Records gather in memory until `flush`. Those that cannot be written stay there, where undoing still finds them.
@@ -52,8 +57,12 @@ public:
     // journal ends before its first record that is not whole: blocks are written only after the records of their
     // changes. Fails with kdb_file_error where the journal is there but cannot be read; nothing is handed over unless
     // every record of the transaction is whole.
+    // First, once, `changed_at` is given the places of the rows that the transaction inserted, deleted or updated, one
+    // for each change, in no order.
     using ChangeVisitor = std::function<void(const RowChange& change)>;
-    static void visit_rows_left_unfinished(std::string_view database_path, const ChangeVisitor& undo);
+    using PlacesVisitor = std::function<void(std::vector<Position>& places)>;
+    static void visit_rows_left_unfinished(std::string_view database_path, const PlacesVisitor& changed_at,
+                                           const ChangeVisitor& undo);
 
     // Where the next record begins.
     Position end() const { return written_ + static_cast<Position>(pending_.size()); }
@@ -72,6 +81,9 @@ public:
     void retract(Position start) { pending_.resize(static_cast<size_t>(start - written_)); }
     // The same for records that have been written: the file ends at `start` again.
     void cut_back(Position start);
+    // Takes back the records that wait to be written where each tells of a row inserted, deleted or updated, or of a
+    // statement's beginning or end; else, where another waits, none.
+    void forget_rows_waiting();
 
     // Hands over the rows that were inserted, deleted or updated after `start`, the newest first.
     using RowVisitor = std::function<void(Record type, Position position, std::string_view image)>;

@@ -16,7 +16,7 @@ int64_t StorageFile::size() {
 void StorageFile::read(int64_t position, std::span<char> bytes) { require(read_at(position, bytes), kdb_file_error); }
 
 void StorageFile::write(int64_t position, std::string_view bytes) {
-    require(!write_fails || !write_fails(), kdb_file_error);
+    require(!write_fails || !write_fails(path_), kdb_file_error);
     require(write_at(position, bytes), kdb_file_error);
     if (storage_witness && !path_.empty()) storage_witness->written(path_, position, bytes);
 }

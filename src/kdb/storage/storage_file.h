@@ -12,8 +12,9 @@ namespace kov::kdb {
 // Positions in the files have 31 bits.
 using Position = int32_t;
 
-// When set, it is asked before every write whether that write is to fail. For tests of what a full disk does.
-inline bool (*write_fails)() = nullptr;
+// When set, it is asked before every write whether that write is to fail, given the file's name where it has one. For
+// tests of what a full disk does.
+inline bool (*write_fails)(std::string_view path) = nullptr;
 // The same before every synchronisation of a file named below, given its name. For tests of a disk that fails.
 inline bool (*sync_fails)(std::string_view path) = nullptr;
 

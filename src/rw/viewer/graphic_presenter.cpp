@@ -367,6 +367,22 @@ struct PageDrawer {
     }
 };
 
+// Room on the window past the page's right and bottom frame lines, `right` and `bottom` pixels from its top left
+// corner: a blank that shows nothing, but that the window's contents reach, so that its scroll bars reach past the
+// frame lines as far as the page stands from the window's left and top edges, as the arrow keys do.
+void leave_margin(screen_rec& screen, double right, double bottom, double width, double height) {
+    const double x = right + 1;
+    const double y = bottom + 1;
+    const int line = std::clamp(static_cast<int>(y / display.cell_h), 0, max_screen_size - 1);
+    const int column = std::clamp(static_cast<int>(x / display.cell_w), 0, max_screen_size - 1);
+    label_rec& blank = scr_label_create(screen, line, column, 1, page_attribute, " ");
+    blank.transparent = true;
+    set_number(blank, PR_GUI_START_COLUMN, x / display.cell_w);
+    set_number(blank, PR_GUI_START_ROW, y / display.cell_h);
+    set_number(blank, PR_GUI_WIDTH, width / display.cell_w);
+    set_number(blank, PR_GUI_HEIGHT, height / display.cell_h);
+}
+
 void fit_to_window(int32_t page_width, int32_t page_height) {
     double factor = 1.0;
     display.off_x = display.off_y = display.cell_w;
@@ -437,6 +453,9 @@ int show_page(rw_metafile_reader& metafile, PresenterState* state) {
     draw_rectangle(screen, display.off_x, display.off_y + hp, wp, 0, false);
     draw_rectangle(screen, display.off_x, display.off_y, 0, hp, false);
     draw_rectangle(screen, display.off_x + wp, display.off_y, 0, hp, false);
+    // A page shown whole fits the window with room to spare; one at its size may be larger and scroll.
+    if (display.mode == Zoom::actual_size && display.templates.loaded)
+        leave_margin(screen, display.off_x + wp, display.off_y + hp, display.off_x, display.off_y);
     display.page_right = display.off_x + page_width * display.scale_x;
     display.off_x += std::trunc(metafile.info(MetaInfo::left) * display.scale_x);
     display.off_y += std::trunc(metafile.info(MetaInfo::top) * display.scale_y);
