@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -304,6 +305,26 @@ TEST_F(MailTest, SendNeedsARecipientAndAlwaysConsumesTheMail) {
     const int unsent = sm_mail_new("");
     EXPECT_EQ(set(unsent, PR_MAIL_TO, "a@x"), 0);
     EXPECT_EQ(sm_mail_send(unsent), PR_E_MALLOC);
+}
+
+// Memory that runs out in a transport fails the send in words, and the mail is gone all the same.
+TEST_F(MailTest, MemoryRunningOutInTheTransportFailsTheSendInWords) {
+    struct Case {
+        int flags;
+        int result;
+    };
+    const Case cases[] = {{0, PR_E_MALLOC}, {PV_USE_CDO, PR_E_ERROR}};
+    mail_transport.send =
+        mail_transport.cdo_send = [](mail_object_rec&, mail_settings_rec&) -> int { throw std::bad_alloc(); };
+    for (const Case& c : cases) {
+        EXPECT_EQ(set(PR_MAIL_SYSTEM, PR_MAIL_FLAGS, c.flags), 0);
+        const int mail = sm_mail_new("");
+        EXPECT_EQ(set(mail, PR_MAIL_TO, "a@x"), 0);
+        EXPECT_EQ(sm_mail_send(mail), c.result) << c.flags;
+        EXPECT_EQ(text(PR_MAIL_SYSTEM, PR_MAIL_MAPI_WHERE_FAILED), "malloc failed") << c.flags;
+        EXPECT_FALSE(exists(mail)) << c.flags;
+    }
+    EXPECT_EQ(set(PR_MAIL_SYSTEM, PR_MAIL_FLAGS, 0), 0);
 }
 
 TEST_F(MailTest, MessagesTakeUnsetHeadersAndTheReceiptFromTheSystemObject) {

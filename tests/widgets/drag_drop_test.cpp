@@ -251,14 +251,18 @@ PF2 = "^show"
     EXPECT_TRUE(frame_title_becomes("[|]")) << window_text(frame());
 }
 
+// Also in a field that takes no drop, where the press is let go over text that refuses it.
 TEST_F(DragDropTest, APressWithoutMovingIsAClick) {
     type_text("ada byron");
-    double_click(fields[who], {8, 8});
-    click(fields[who], {8, 8});
-    EXPECT_TRUE(wait_until([&] {
-        const LRESULT selection = SendMessageA(fields[who], EM_GETSEL, 0, 0);
-        return LOWORD(selection) == HIWORD(selection);
-    }));
+    for (const Field field : {who, locked}) {
+        double_click(fields[field], {8, 8});
+        ASSERT_TRUE(wait_until([&] { return SendMessageA(fields[field], EM_GETSEL, 0, 0) != 0; })) << field;
+        click(fields[field], {8, 8});
+        EXPECT_TRUE(wait_until([&] {
+            const LRESULT selection = SendMessageA(fields[field], EM_GETSEL, 0, 0);
+            return LOWORD(selection) == HIWORD(selection);
+        })) << field;
+    }
     EXPECT_TRUE(shows("<ada byron||fixed>")) << window_text(frame());
 }
 

@@ -17,6 +17,7 @@
 #include "kpl/functions/rows.h"
 #include "runtime/boundary.h"
 #include "runtime/files.h"
+#include "runtime/scope_guard.h"
 #include "runtime/text.h"
 
 namespace kov {
@@ -128,10 +129,10 @@ int send(mail_object_rec& mail) {
     return mail_transport_send(mail);
 }
 
+// The mail is gone afterwards whatever happened, also when memory ran out in taking the defaults.
 int send_and_free(mail_object_rec& mail) {
-    const int result = send(mail);
-    mail_object_free(&mail);
-    return result;
+    const ScopeExit free_mail([&] { mail_object_free(&mail); });
+    return send(mail);
 }
 
 }  // namespace

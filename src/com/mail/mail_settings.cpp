@@ -1,6 +1,7 @@
 #include "com/mail/mail_settings.h"
 
 #include <memory>
+#include <new>
 
 #include <kov/mail.h>
 #include <kov/properties.h>
@@ -86,12 +87,19 @@ std::string mail_step_failure(std::string_view step, int code) {
 
 int mail_transport_send(mail_object_rec& mail) {
     mail_settings_rec& settings = mail_settings();
-    if (settings.flags & PV_USE_CDO) {
-        settings.where_failed.clear();
-        return mail_transport.cdo_send ? mail_transport.cdo_send(mail, settings) : PR_E_ERROR;
+    const bool cdo = (settings.flags & PV_USE_CDO) != 0;
+    try {
+        if (cdo) {
+            settings.where_failed.clear();
+            return mail_transport.cdo_send ? mail_transport.cdo_send(mail, settings) : PR_E_ERROR;
+        }
+        if (!mail_transport.send) return PR_E_MALLOC;
+        return mail_transport.send(mail, settings);
+    } catch (const std::bad_alloc&) {
+        // A text this short takes no memory of its own.
+        settings.where_failed = out_of_memory_text;
+        return cdo ? PR_E_ERROR : PR_E_MALLOC;
     }
-    if (!mail_transport.send) return PR_E_MALLOC;
-    return mail_transport.send(mail, settings);
 }
 
 void mail_transport_shutdown() {

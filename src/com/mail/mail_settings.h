@@ -44,7 +44,11 @@ void mail_transports_install();
 // Made on first use, with the settings of a new run; freed at shut-down.
 mail_settings_rec& mail_settings();
 
-// Sends a message, its header values already taken from the mail system object.
+// What a transport's failure leaves in the settings when memory ran out.
+inline constexpr const char* out_of_memory_text = "malloc failed";
+
+// Sends a message, its header values already taken from the mail system object. Memory running out in the transport
+// fails the send with PR_E_MALLOC, over CDO with PR_E_ERROR, and leaves out_of_memory_text.
 int mail_transport_send(mail_object_rec& mail);
 // Logs off, frees the settings and ends the transport.
 void mail_transport_shutdown();

@@ -232,11 +232,13 @@ bool wc_drag_text_start(wc_control_rec& control, POINT point) {
 
     wc_control_rec* still = wc_control_of(window);
     if (!still) return true;
-    if (result == DRAGDROP_S_DROP && effect == DROPEFFECT_MOVE) {
+    // A drop where nothing takes it also ends as one, with no effect.
+    const bool dropped = result == DRAGDROP_S_DROP && effect != DROPEFFECT_NONE;
+    if (dropped && effect == DROPEFFECT_MOVE) {
         // The dragged characters leave their field, ahead of the keys that typed them elsewhere.
         text->select(finished.first, finished.end);
         px_edit_delete(still->element(), 0);
-    } else if (result != DRAGDROP_S_DROP && !finished.moved) {
+    } else if (!dropped && !finished.moved) {
         // Nothing was dragged: the press was a click.
         text->select(at, at);
         click_at(window, point);
