@@ -221,6 +221,25 @@ return
     EXPECT_EQ(sm_com_result(), com_disp_e_membernotfound);
 }
 
+// Ping has two parameters, both in.
+TEST_F(ObjectTest, AReceivedListThatIsNotClosedSaysWhatIsWrong) {
+    EXPECT_EQ(kpl(R"k(vars r
+r = sm_com_set_handler(o, "Ping", "pinged")
+call sm_com_call(o, "Fire", 5, "five")
+proc pinged
+vars x, y, z
+call note(sm_com_receive_args("(x, y"))
+call note(sm_com_receive_args("x, y, z"))
+call note(sm_com_receive_args("{x, y"))
+call note(sm_com_receive_args("x, y}"))
+call note(sm_com_receive_args("x, y)"))
+call note(sm_com_receive_args("({x, y}) z"))
+call note(sm_com_receive_args("({x, y})") ## x ## y)
+return
+)k"),
+              "32890 32872 32859 32860 32865 32872 15five");
+}
+
 TEST_F(ObjectTest, AnEventMayDestroyItsObjectAndFireAnother) {
     EXPECT_EQ(kpl(R"k(vars r, depth
 r = sm_com_set_handler(o, "Ping", "pinged")
