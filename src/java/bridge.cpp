@@ -328,7 +328,8 @@ int java_event_hook(int operation, ...) {
         answer = -1;
     }
     va_end(arguments);
-    if (checked) java_report_exception(checked);
+    // An operation that stopped the bridge left no environment to look at.
+    if (checked && checked == bridge.env) java_report_exception(checked);
     return answer;
 }
 

@@ -142,14 +142,15 @@ private:
     jobject object_;
 };
 
-// A local frame for one event or object operation of the GUI thread, which never returns to Java on its own.
+// A local frame for one event or object operation of the GUI thread, which never returns to Java on its own. A bridge
+// that stopped inside the frame took the frame with it.
 class LocalFrame {
 public:
     explicit LocalFrame(JNIEnv* env, int capacity = 32) : env_(env), pushed_(env->PushLocalFrame(capacity) == 0) {}
     LocalFrame(const LocalFrame&) = delete;
     LocalFrame& operator=(const LocalFrame&) = delete;
     ~LocalFrame() {
-        if (pushed_) env_->PopLocalFrame(nullptr);
+        if (pushed_ && java_bridge().env == env_) env_->PopLocalFrame(nullptr);
     }
 
 private:

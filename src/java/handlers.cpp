@@ -13,6 +13,7 @@
 #include "java/objects.h"
 #include "java/peers.h"
 #include "java/trace.h"
+#include "java/vm.h"
 #include "kpl/calc/value.h"
 #include "menus/tabs/tab.h"
 #include "objects/box.h"
@@ -124,7 +125,9 @@ jobject handler_of(JNIEnv* env, object_rec& object, const char* kind) {
     const std::string_view tag = object.items.text(ItemCode::java_tag);
     if (tag.empty()) return nullptr;
     JavaBridge& bridge = java_bridge();
-    if (!java_peer_of(env, obj_id_of(object)) || !bridge.loader) return nullptr;
+    if (!java_peer_of(env, obj_id_of(object))) return nullptr;
+    // A component may have discarded the loader and the factory; they are made again. A failure stops the bridge.
+    if (!bridge.loader && java_vm_start() != 0) return nullptr;
     java_peer_rec& record = *java_peer_rec_of(object);
     if (record.handler) return record.handler;
     if (!bridge.factory) return nullptr;

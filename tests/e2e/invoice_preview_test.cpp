@@ -234,6 +234,12 @@ protected:
         press_on_keyboard(VK_RETURN);
     }
 
+    // File > Customer List, until the status line counts its one page.
+    void view_customer_list() {
+        choose_on_keyboard('F', 'L');
+        ASSERT_TRUE(status_says("Page 1 of 1"));
+    }
+
     // File > Close, until the viewer's window has gone.
     void close_viewer() {
         choose_on_keyboard('F', 'C');
@@ -818,8 +824,7 @@ protected:
 
 TEST_P(CustomerList, ShowsEveryCityAndSavesAndPrintsIt) {
     ASSERT_NO_FATAL_FAILURE(start());
-    choose_on_keyboard('F', 'L');
-    ASSERT_TRUE(status_says("Page 1 of 1"));
+    ASSERT_NO_FATAL_FAILURE(view_customer_list());
     for (const char* shown : {"Customers by city", "Credit limit", "Juniper Health Clinic", "1 customer", "2 customers",
                               "16 customers in all", "212,000.00"}) {
         EXPECT_TRUE(page_shows(shown)) << shown;
@@ -1007,8 +1012,7 @@ TEST_F(InvoicePreview, AnEarlierDesksFileThatOnlyReadsMovesOnTheNextStartThatWri
 // closing it does not hand its maximised state to Sales, which takes the input.
 TEST_F(InvoicePreview, TheCascadedOrTiledWindowsComeBackAsTheyWere) {
     ASSERT_NO_FATAL_FAILURE(start());
-    choose_on_keyboard('F', 'L');
-    ASSERT_TRUE(status_says("Page 1 of 1"));
+    ASSERT_NO_FATAL_FAILURE(view_customer_list());
     const HWND first = viewer_window();
     ASSERT_TRUE(first);
     EXPECT_TRUE(wait_until([&] { return IsZoomed(first); }));
@@ -1064,8 +1068,7 @@ TEST_F(InvoicePreview, TheCascadedOrTiledWindowsComeBackAsTheyWere) {
         };
         const std::string before = state(customers()) + "; " + state(sales);
 
-        choose_on_keyboard('F', 'L');
-        ASSERT_TRUE(status_says("Page 1 of 1"));
+        ASSERT_NO_FATAL_FAILURE(view_customer_list());
         ASSERT_TRUE(page_shows("Customers by city"));
         const HWND viewer = viewer_window();
         ASSERT_TRUE(viewer);
@@ -1173,8 +1176,7 @@ TEST_F(InvoicePreview, ANameOfWideLettersRunsIntoNothingOnTheInvoiceOrTheCustome
     ASSERT_NO_FATAL_FAILURE(close_viewer());
     ASSERT_NO_FATAL_FAILURE(leave(form));
 
-    choose_on_keyboard('F', 'L');
-    ASSERT_TRUE(status_says("Page 1 of 1"));
+    ASSERT_NO_FATAL_FAILURE(view_customer_list());
     choose_on_keyboard('V', 'A');
     ASSERT_TRUE(page_shows("Customers by city"));
     EXPECT_TRUE(meets_nothing(name, false)) << "on the customer list";
@@ -1256,8 +1258,7 @@ TEST_F(InvoicePreview, TheHeadingsEndWhereTheirFiguresDoOnThePageShownWhole) {
     ASSERT_NO_FATAL_FAILURE(close_viewer());
     ASSERT_NO_FATAL_FAILURE(leave(form));
 
-    choose_on_keyboard('F', 'L');
-    ASSERT_TRUE(status_says("Page 1 of 1"));
+    ASSERT_NO_FATAL_FAILURE(view_customer_list());
     choose_on_keyboard('V', 'W');
     ASSERT_TRUE(page_shows("212,000.00"));
     const HeadedColumn customer_list[] = {{"Credit limit", {"212,000.00", "30,000.00"}}};

@@ -26,6 +26,7 @@ namespace kov::test {
 namespace {
 
 using testing::AllOf;
+using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
 
@@ -133,6 +134,40 @@ TEST_F(JavaHandlerTest, ButtonEntryFillsAnotherFieldThroughItsHandlerWhichIsKept
         EXPECT_EQ(traced[i + 1].sub_event, static_cast<int>(JavaTrace::handler_end));
         EXPECT_EQ(traced[i].name, traced[i + 1].name);
     }
+}
+
+// A component of the bridge may discard the loader and the class tag factory; the next event of a tagged object makes
+// them again and reaches the handler it had. A factory that can no longer be made stops the bridge, and the
+// application goes on without its handlers.
+TEST_F(JavaHandlerTest, ALoaderDiscardedByAComponentIsMadeAgainByTheNextEvent) {
+    open_form(form);
+    terminal.type("fine").press(TAB).then([] { EXPECT_STREQ(sm_n_fptr("target"), "handler 1 entry 1"); });
+    terminal.press(BACK).then([] {
+        EXPECT_EQ(java_hook_slot(java_op_discard_loader), 0);
+        EXPECT_EQ(java_bridge().loader, nullptr);
+    });
+    terminal.press(TAB).then([] {
+        EXPECT_STREQ(sm_n_fptr("target"), "handler 1 entry 2");
+        EXPECT_NE(java_bridge().factory, nullptr);
+    });
+    terminal.press(BACK).then([] {
+        java_hook_slot(java_op_discard_loader);
+        EXPECT_EQ(java_hook_slot(java_op_vm_start), 0);
+        EXPECT_NE(java_bridge().loader, nullptr);
+        java_hook_slot(java_op_discard_loader);
+        set_string_option(SO_JAVAFACTORY, "kovtest.Probe");
+    });
+    terminal.press(TAB).then([] {
+        EXPECT_STREQ(sm_n_fptr("target"), "handler 1 entry 2");
+        EXPECT_EQ(java_hook_slot, nullptr);
+    });
+    terminal.press(EXIT);
+    EXPECT_EQ(sm_input(IN_DATA), EXIT);
+    set_string_option(SO_JAVAFACTORY, "");
+    // The bridge is not started again: a process makes one VM.
+    EXPECT_THAT(messages, ElementsAre(AllOf(HasSubstr("kovtest.Probe"), HasSubstr("FactoryInterface")),
+                                      sm_msg_get(SM_JAVA_NO_VM)));
+    EXPECT_EQ(output_of("call note('going on')"), "going on");
 }
 
 // A handler's end that the trace cannot record leaves the handler's answer: the accepted text is left for the

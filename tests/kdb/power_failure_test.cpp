@@ -1,6 +1,7 @@
 // What a power failure leaves of a database. The disk keeps what was synchronised; of what was written after, it may
 // keep any part, in any order; and of the names in a folder, those it held when the folder was last synchronised.
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -184,6 +185,27 @@ void open_after_each_cut(const std::map<std::string, std::string>& files,
     }
 }
 
+// Commits what `db` holds and closes it; then runs `left_open` on it in a transaction that it leaves open, and opens
+// the folder as a power failure at each cut of those writes leaves it: each opening holds what was committed.
+void expect_committed_after_each_cut(KdbConnection& db, const std::function<void()>& left_open) {
+    ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+    const std::string committed = state_of(db);
+    db.close();
+    const std::map<std::string, std::string> before = files_of_folder();
+    std::vector<DiskRecorder::Event> events;
+    {
+        DiskRecorder recorder;
+        db.open("d.db");
+        left_open();
+        events = recorder.events();
+    }
+    kdb::storage_witness = nullptr;
+    db.close();
+    open_after_each_cut(before, events, [&](const KdbConnection& after, size_t cut) {
+        EXPECT_EQ(state_of(after), committed) << "cut " << cut << " of " << events.size();
+    });
+}
+
 class KdbPowerFailure : public KdbTest {};
 
 // The workload takes blocks, frees them and takes them again, rolls back, and ends with a transaction left open that
@@ -269,25 +291,35 @@ TEST_F(KdbPowerFailure, AChangeTornBetweenSectorsIsUndoneWhereverThePowerFails) 
            "create table b (x int)", "create table x (x int)"});
     ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
     given({"drop table x"});
-    ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
-    const std::string committed = state_of(db);
-    db.close();
-    const std::map<std::string, std::string> before = files_of_folder();
-
-    std::vector<DiskRecorder::Event> events;
-    {
-        DiskRecorder recorder;
-        db.open("d.db");
+    expect_committed_after_each_cut(db, [&] {
         const auto text = [](char letter) { return "'" + std::string(250, letter) + "'"; };
         given({"create table y (k int)", "insert into u values (1, " + text('i') + ")", "update t set s = " + text('m'),
                "update t set s = " + text('n'), "update u set s = " + text('n')});
-        events = recorder.events();
-    }
-    kdb::storage_witness = nullptr;
-    db.close();
-    open_after_each_cut(before, events, [&](const KdbConnection& after, size_t cut) {
-        EXPECT_EQ(state_of(after), committed) << "cut " << cut << " of " << events.size();
     });
+}
+
+// A transaction left open that made a table in a catalog block of its own, the first being full, taken from the free
+// list or from the file's end: wherever the power fails, the opening undoes it, and the catalog leads to no block that
+// the disk may not have kept. Before, the opening read the tables through the link to the new block, found that block
+// past the file's end or holding what a free block held, and gave nothing back, the link left: the catalog led out of
+// the file, or into the free list.
+TEST_F(KdbPowerFailure, ATableMadeInANewCatalogBlockIsUndoneWhereverThePowerFails) {
+    for (const bool free_block : {true, false}) {
+        SCOPED_TRACE(free_block ? "from the free list" : "from the file's end");
+        db.close();
+        for (const auto& [name, contents] : files_of_folder()) std::filesystem::remove(name);
+        ASSERT_EQ(db.create("d.db"), kdb_ok);
+        // With t, fourteen tables fill the catalog's first block.
+        given({"create table t (k int, s char(250))", "insert into t values (0, 'first')"});
+        for (int table = 1; table <= 13; ++table) given({"create table c" + std::to_string(table) + " (x int)"});
+        if (free_block) {
+            given({"create table x (k int)", "insert into x values (1)"});
+            ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+            given({"drop table x"});
+        }
+        expect_committed_after_each_cut(db, [&] { given({"create table u (k int)"}); });
+        if (::testing::Test::HasFailure()) return;
+    }
 }
 
 // A program killed within a transaction leaves it to the next opening to undo, which then keeps the journal as the

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <map>
 #include <set>
 #include <unordered_set>
 #include <utility>
@@ -262,26 +263,29 @@ void Database::give_back(const TakenBlocks& taken) {
         else
             end_of_growth = std::max(end_of_growth, block + block_size);
     }
-    std::set<Position> links_to_cut;
+    std::map<Position, Position> links_to_cut;  // where, and the block it leads to
     for (const auto& [at, to] : taken.links) {
         if (!all.contains(to) || at < 0 || at > file_end - long_size || all.contains(at - at % block_size)) continue;
         if (store_->read(at, long_size) != long_bytes(to)) continue;
-        links_to_cut.insert(at);
+        links_to_cut.emplace(at, to);
         cut.insert(to);
     }
     const bool head_agrees = heads.contains(head);
     const Position rest = head_agrees && !taken.heads.empty() ? taken.heads.front() : head;
-    // A table that begins at a block that the transaction took, other than by a link that it made, or where the list
-    // would go on after them, is no table of the file that the journal tells of: one put back from a copy, from before
-    // the table was dropped and its blocks taken again. Nothing is given back then, nor where the catalog is damaged.
+    // The links are cut before the catalog is read: a catalog block that the transaction took, which the disk may not
+    // have kept, holds no table of the file. A table that begins at a block that the transaction took, or where the
+    // list would go on after them, is then no table of the file that the journal tells of: one put back from a copy,
+    // from before the table was dropped and its blocks taken again. Nothing is given back then, nor where the catalog
+    // is damaged, and the links stay.
+    for (const auto& [at, to] : links_to_cut) store_->write(at, long_bytes(0));
+    const auto keep_links = [&] {
+        for (const auto& [at, to] : links_to_cut) store_->write(at, long_bytes(to));
+    };
     std::vector<std::pair<Position, Position>> tables;
-    if (!attempt([&] { tables = first_blocks_of_tables(*store_); })) return;
-    if (std::ranges::any_of(tables, [&](const auto& table) {
-            const auto& [at, first] = table;
-            return (all.contains(first) && !links_to_cut.contains(at)) || first == rest;
-        }))
-        return;
-    for (const Position at : links_to_cut) store_->write(at, long_bytes(0));
+    if (!attempt([&] { tables = first_blocks_of_tables(*store_); })) return keep_links();
+    if (std::ranges::any_of(tables,
+                            [&](const auto& table) { return all.contains(table.second) || table.second == rest; }))
+        return keep_links();
     // The oldest first, as the list held those it gave; those that never reached the file are not there to give.
     std::vector<Position> blocks;
     std::set<Position> chosen;
