@@ -328,7 +328,9 @@ VARTYPE argument_type(const ComValue& argument, const ParamType* declared) {
     if (argument.target) {
         const reference_rec& target = *argument.target;
         const bool several = target.whole && ref_max_occurrences(target) > 1 && !target.is_word_wrapped();
-        return static_cast<VARTYPE>(VT_BYREF | VT_BSTR | (several ? VT_ARRAY : 0));
+        // Only a parameter that the member does not declare, or declares as out, gets the field itself.
+        const bool by_reference = !declared || declared->out;
+        return static_cast<VARTYPE>((by_reference ? VT_BYREF : 0) | VT_BSTR | (several ? VT_ARRAY : 0));
     }
     switch (value.type) {
         case CalcType::real: return VT_R8;

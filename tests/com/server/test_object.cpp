@@ -378,7 +378,8 @@ HRESULT TestObject::run(DISPID member, WORD flags, DISPPARAMS& params, VARIANT* 
         case Member::describe_value: {
             VARIANT* value = argument(params, 0);
             if (!value) return DISP_E_BADPARAMCOUNT;
-            answer_text(result, describe(*value));
+            // A value passed by reference is told by a leading "&".
+            answer_text(result, (value->vt & VT_BYREF ? L"&" : L"") + describe(*value));
             return S_OK;
         }
         case Member::out_params: {
