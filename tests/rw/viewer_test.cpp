@@ -2380,6 +2380,7 @@ TEST_F(ViewerTest, PrintingGoesThroughTheTextDriverToTheSpoolCommand) {
     rw_print_settings.pipe_output = 0;
     ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
     terminal.commands.clear();
+    terminal.status_at_commands.clear();
     EXPECT_EQ(sm_rw_view_print(), 0);
     EXPECT_THAT(terminal.status_line(), testing::StartsWith("Sent to the printer")) << "the job has gone";
     const std::string printed = read_file(spool_file).value_or("<none>");
@@ -2388,6 +2389,8 @@ TEST_F(ViewerTest, PrintingGoesThroughTheTextDriverToTheSpoolCommand) {
     ASSERT_EQ(terminal.commands.size(), 1u);
     EXPECT_THAT(terminal.commands[0], testing::StartsWith("lpr -P office "));
     EXPECT_THAT(terminal.commands[0], HasSubstr("printed.txt"));
+    ASSERT_EQ(terminal.status_at_commands.size(), 1u);
+    EXPECT_THAT(terminal.status_at_commands[0], testing::StartsWith("Sending output...")) << "while the command runs";
     rw_print_settings.spool_command.reset();
     rw_print_settings.spool_file.reset();
     rw_print_settings.driver.reset();

@@ -96,6 +96,7 @@ int ScriptedTerminal::serve(PlatformRequest request, int argument, void* data) {
         case PlatformRequest::sleep: self.now += *static_cast<const int*>(data); break;
         case PlatformRequest::run_command:
             self.commands.emplace_back(static_cast<const char*>(data));
+            self.status_at_commands.push_back(self.status_line());
             if (self.commands_start) return self.command_result;
             os::set_last_error(command_not_found);
             return command_not_started;

@@ -64,6 +64,8 @@ public:
     // Records of what the program asked for, which a test may clear.
     std::vector<Segment> segments;
     std::vector<std::string> commands;
+    // The status line as each command started.
+    std::vector<std::string> status_at_commands;
     int bells = 0;
     int clears = 0;
     int command_result = 0;
