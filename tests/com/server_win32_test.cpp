@@ -100,15 +100,16 @@ call note(sm_com_call(o, "Append", b) ## " " ## b[1] ## b[4])
               "12 246 4 2added");
 }
 
-TEST_F(ObjectTest, AVariableGoesByReferenceOnlyToAParameterNotDeclaredIn) {
-    // Describe declares its one parameter [in] VARIANT and tells a value by reference with a "&".
+TEST_F(ObjectTest, AVariableGoesByReferenceToAnInVariant) {
+    // Describe declares its one parameter [in] VARIANT, which takes what an undeclared one would; it tells a value
+    // by reference with a "&".
     EXPECT_EQ(kpl(R"k(vars a[5] = {"x", "y", "z"}, s = "text"
 call note(sm_com_call(o, "Describe", s))
 call note(sm_com_call(o, "Describe", a[2]))
 call note(sm_com_call(o, "Describe", a))
 call note(sm_com_call(o, "Describe", "s"))
 )k"),
-              "8:text 8:y 8200[3]:x,y,z 8:s");
+              "&8:text &8:y &8200[3]:x,y,z 8:s");
 }
 
 TEST_F(ObjectTest, OutParametersAreWrittenBack) {
