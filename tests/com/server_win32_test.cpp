@@ -222,6 +222,21 @@ return
     EXPECT_EQ(sm_com_result(), com_disp_e_membernotfound);
 }
 
+TEST_F(ObjectTest, AnEventArrayOfAnotherElementTypeIsReceivedConvertedElementByElement) {
+    // Counts declares an array of long and is given an array of strings; in the handler's call text it is empty.
+    EXPECT_EQ(kpl(R"k(vars r
+r = sm_com_set_handler(o, "Counts", "counted")
+call sm_com_call(o, "FireCounts", "4", "56")
+call sm_com_call(o, "FireCounts", "7", "x")
+proc counted
+parms given
+vars n[2]
+call note("[" ## given ## "] " ## sm_com_receive_args("n") ## " " ## n[1] ## "," ## n[2])
+return
+)k"),
+              "[] 1 4,56 [] 0 ,");
+}
+
 // Ping has two parameters, both in.
 TEST_F(ObjectTest, AReceivedListThatIsNotClosedSaysWhatIsWrong) {
     EXPECT_EQ(kpl(R"k(vars r
