@@ -237,6 +237,37 @@ TEST_F(KdbStorage, ABlockTakenAsTheJournalReachesItsLimitIsGivenBack) {
     }
 }
 
+// A session that commits and rolls back far more than its journal can hold keeps taking changes: once a transaction has
+// ended, a long journal is begun anew. A transaction left open after that is still undone by the next opening. Before,
+// every change failed once the journal reached its limit, until the database was opened again.
+TEST_F(KdbStorage, ASessionKeepsSavingFarBeyondWhatItsJournalCanHold) {
+    const kdb::Position unlimited = kdb::journal_limit_for_changes;
+    const ScopeExit limit_back([&] { kdb::journal_limit_for_changes = unlimited; });
+    kdb::journal_limit_for_changes = 16 * 1024;
+    given({"create table w (a int not null, b char(200))"});
+    ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+    KdbStatement insert(db.handle, "insert into w values (:a, 'saved')");
+    KdbStatement undone(db.handle, "update w set b = 'undone' where a = :a");
+    for (int a = 1; a <= 400; ++a) {
+        const std::string number = std::to_string(a);
+        ASSERT_EQ(insert.execute({number.c_str()}), kdb_ok) << a;
+        ASSERT_EQ(kdb_commit(db.handle), kdb_ok) << a;
+        if (a % 10 != 0) continue;
+        ASSERT_EQ(undone.execute({number.c_str()}), kdb_ok) << a;
+        ASSERT_EQ(kdb_rollback(db.handle), kdb_ok) << a;
+    }
+    EXPECT_LE(std::filesystem::file_size("j1d.db"), 16u * 1024);
+    const std::string saved = "saved,400";
+    EXPECT_EQ(db.run("select b, count(*) from w group by b"), saved);
+
+    given({"insert into w values (401, 'left open')", "update w set b = 'left open' where a < 5",
+           "delete from w where a > 390"});
+    ScratchDirectory::write("killed/j1d.db", contents("j1d.db"));
+    ScratchDirectory::write("killed/d.db", contents("d.db"));
+    const KdbConnection after("killed/d.db");
+    EXPECT_EQ(after.run("select b, count(*) from w group by b"), saved);
+}
+
 // A statement that fails because its journal can no longer be written, after it wrote some of its blocks, leaves its
 // old rows in the file at once, for other programs to read; the rollback after it, and the commit once the journal
 // has room, keep them. Before, the file kept what the statement wrote until the journal had room again.
