@@ -268,6 +268,40 @@ TEST_F(KdbStorage, ASessionKeepsSavingFarBeyondWhatItsJournalCanHold) {
     EXPECT_EQ(after.run("select b, count(*) from w group by b"), saved);
 }
 
+// A process killed as a statement's blocks are written, before any of its writes, leaves a file that any program reads
+// without repairs, one that does not undo what the journal tells included: a block that a link leads to is in the file.
+// With the journal, the opening undoes the statement and gives back its block. Before, the link to a new block at the
+// file's end was written first, and read as past the file's end (error 18).
+TEST_F(KdbStorage, AKillWhileBlocksAreWrittenLeavesNoLinkPastTheFilesEnd) {
+    // t's block is full, and u's block lies between it and the file's end.
+    given({"create table t (k int, s char(250))", "insert into t values (1, 'a')", "insert into t values (2, 'b')",
+           "insert into t values (3, 'c')", "create table u (k int)", "insert into u values (0)"});
+    ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+    // The database and its journal before each write of the database.
+    static std::vector<std::pair<std::string, std::string>> before_writes;
+    before_writes.clear();
+    kdb::write_fails = [](std::string_view path) {
+        if (path == "d.db") before_writes.emplace_back(contents("d.db"), contents("j1d.db"));
+        return false;
+    };
+    given({"insert into t values (4, 'd')"});
+    kdb::write_fails = nullptr;
+    ASSERT_EQ(before_writes.size(), 2u);
+    for (const auto& [file, journal] : before_writes) {
+        ScratchDirectory::write("killed/d.db", file);
+        {
+            const KdbConnection after("killed/d.db");
+            EXPECT_EQ(after.run("select k from t where k < 4"), "1;2;3");
+        }
+        std::filesystem::remove_all("killed");
+        ScratchDirectory::write("killed/d.db", file);
+        ScratchDirectory::write("killed/j1d.db", journal);
+        const KdbConnection after("killed/d.db");
+        EXPECT_EQ(after.run("select k from t"), "1;2;3");
+        EXPECT_EQ(blocks_out_of_place(contents("killed/d.db"), chains_of(after)), "");
+    }
+}
+
 // A statement that fails because its journal can no longer be written, after it wrote some of its blocks, leaves its
 // old rows in the file at once, for other programs to read; the rollback after it, and the commit once the journal
 // has room, keep them. Before, the file kept what the statement wrote until the journal had room again.
