@@ -100,11 +100,7 @@ bool JavaTextReader::comma_after_object() {
 
 bool JavaTextReader::at(char c) const { return cursor_.starts_with(c); }
 
-void JavaTextReader::skip(std::size_t count) {
-    cursor_ = rt_skip_blanks(cursor_.substr(std::min(count, cursor_.size())));
-}
-
-bool JavaTextReader::arguments(bool objects_allowed, std::vector<JavaArgument>& out, char end) {
+bool JavaTextReader::arguments(bool objects_allowed, std::vector<JavaArgument>& out) {
     if (!cursor_.starts_with(',')) return true;
     cursor_ = rt_skip_blanks(cursor_.substr(1));
     CalcTypes wanted{CalcType::string, CalcType::reference};
@@ -125,11 +121,9 @@ bool JavaTextReader::arguments(bool objects_allowed, std::vector<JavaArgument>& 
         } else if (!argument.value.is_text() && !(objects_allowed && argument.value.type == CalcType::java_object)) {
             return fail(code_unreadable, SM_FNUM, argument.source);
         }
-        if (!cursor_.starts_with(',')) break;
+        if (!cursor_.starts_with(',')) return true;
         cursor_ = rt_skip_blanks(cursor_.substr(1));
     }
-    if (end != 0 && !cursor_.starts_with(end)) return true;
-    return true;
 }
 
 bool JavaTextReader::end() {

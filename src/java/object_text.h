@@ -34,11 +34,10 @@ public:
     bool quoted_part(std::string& out);
     bool object_id(int& out);
     bool comma_after_object();
-    // After a "," (when one follows): expressions separated by commas, up to `end` ("" for the end of the text).
-    bool arguments(bool objects_allowed, std::vector<JavaArgument>& out, char end = 0);
+    // After a "," (when one follows): expressions separated by commas; the cursor stops after the last of them.
+    bool arguments(bool objects_allowed, std::vector<JavaArgument>& out);
     bool end();
     bool at(char c) const;
-    void skip(std::size_t count);
 
     const JavaTextError& error() const { return error_; }
     bool fail(int code, int message, std::string_view text);

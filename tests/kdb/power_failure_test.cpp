@@ -2,6 +2,7 @@
 // the files' lengths set, it may keep any part, in any order; and of the names in a folder, those it held when the
 // folder was last synchronised.
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -193,6 +194,27 @@ void open_after_each_cut(const std::map<std::string, std::string>& files,
     }
 }
 
+// Commits what `db` holds and closes it; then runs `left_open` on it in a transaction that it leaves open, and opens
+// the folder as a power failure at each cut of those writes leaves it: each opening holds what was committed.
+void expect_committed_after_each_cut(KdbConnection& db, const std::function<void()>& left_open) {
+    ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+    const std::string committed = state_of(db);
+    db.close();
+    const std::map<std::string, std::string> before = files_of_folder();
+    std::vector<DiskRecorder::Event> events;
+    {
+        DiskRecorder recorder;
+        db.open("d.db");
+        left_open();
+        events = recorder.events();
+    }
+    kdb::storage_witness = nullptr;
+    db.close();
+    open_after_each_cut(before, events, [&](const KdbConnection& after, size_t cut) {
+        EXPECT_EQ(state_of(after), committed) << "cut " << cut << " of " << events.size();
+    });
+}
+
 class KdbPowerFailure : public KdbTest {};
 
 // The workload takes blocks, frees them and takes them again, rolls back, and ends with a transaction left open that
@@ -285,24 +307,10 @@ TEST_F(KdbPowerFailure, AChangeTornBetweenSectorsIsUndoneWhereverThePowerFails) 
            "create table b (x int)", "create table x (x int)"});
     ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
     given({"drop table x"});
-    ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
-    const std::string committed = state_of(db);
-    db.close();
-    const std::map<std::string, std::string> before = files_of_folder();
-
-    std::vector<DiskRecorder::Event> events;
-    {
-        DiskRecorder recorder;
-        db.open("d.db");
+    expect_committed_after_each_cut(db, [&] {
         const auto text = [](char letter) { return "'" + std::string(250, letter) + "'"; };
         given({"create table y (k int)", "insert into u values (1, " + text('i') + ")", "update t set s = " + text('m'),
                "update t set s = " + text('n'), "update u set s = " + text('n')});
-        events = recorder.events();
-    }
-    kdb::storage_witness = nullptr;
-    db.close();
-    open_after_each_cut(before, events, [&](const KdbConnection& after, size_t cut) {
-        EXPECT_EQ(state_of(after), committed) << "cut " << cut << " of " << events.size();
     });
 }
 
@@ -325,23 +333,7 @@ TEST_F(KdbPowerFailure, ATableMadeInANewCatalogBlockIsUndoneWhereverThePowerFail
             ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
             given({"drop table x"});
         }
-        ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
-        const std::string committed = state_of(db);
-        db.close();
-        const std::map<std::string, std::string> before = files_of_folder();
-
-        std::vector<DiskRecorder::Event> events;
-        {
-            DiskRecorder recorder;
-            db.open("d.db");
-            given({"create table u (k int)"});
-            events = recorder.events();
-        }
-        kdb::storage_witness = nullptr;
-        db.close();
-        open_after_each_cut(before, events, [&](const KdbConnection& after, size_t cut) {
-            EXPECT_EQ(state_of(after), committed) << "cut " << cut << " of " << events.size();
-        });
+        expect_committed_after_each_cut(db, [&] { given({"create table u (k int)"}); });
         if (::testing::Test::HasFailure()) return;
     }
 }

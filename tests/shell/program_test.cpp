@@ -208,23 +208,56 @@ protected:
     template <typename Ready>
     bool press_on_cover_when(Ready ready, POINT at) {
         bool pressed = false;
-        for (const DWORD start = GetTickCount(); !pressed && GetTickCount() - start < patience_ms;) {
-            const std::vector<HWND> covers = child_windows(nullptr, "kovcover");
-            if (covers.empty() || !ready(covers.front())) continue;
-            const HeldThread held(frame());
-            if (!ready(covers.front())) continue;
-            ScreenToClient(covers.front(), &at);
-            click(covers.front(), at);
-            pressed = true;
+        for (const DWORD start = GetTickCount(); !pressed && GetTickCount() - start < patience_ms;)
+            pressed = pressed_on_cover_if(ready, at);
+        return pressed && rests_uncovered();
+    }
+
+    // Restores the maximised frame and presses the cover at `at` as press_on_cover_when does, in a moment of the change
+    // when `ready(cover)` holds and the cover still takes the presses that no window takes. Where the change has gone
+    // past that moment before a look caught it, the frame is maximised again, `again()` puts back what the change
+    // altered, and the frame is restored again. Whether it pressed.
+    template <typename Ready, typename Again>
+    bool press_on_cover_during_restore(Ready ready, POINT at, Again again) {
+        const auto takes_presses = [] { return !child_windows(nullptr, "kovbackstop").empty(); };
+        const auto covered = [&](HWND cover) { return takes_presses() && ready(cover); };
+        for (const DWORD start = GetTickCount(); GetTickCount() - start < patience_ms;) {
+            PostMessageA(frame(), WM_SYSCOMMAND, SC_RESTORE, 0);
+            while (IsZoomed(frame()) || takes_presses()) {
+                if (pressed_on_cover_if(covered, at)) return rests_uncovered();
+                if (GetTickCount() - start >= patience_ms) return false;
+            }
+            if (!maximised_again()) return false;
+            again();
         }
-        if (!pressed) return false;
-        EXPECT_TRUE(program().comes_to_rest());
-        EXPECT_TRUE(wait_until([&] { return child_windows(nullptr, "kovcover").empty(); }));
-        return true;
+        return false;
     }
 
     // Starts the main screen in a small frame and maximises it: once it is in front and at rest, its cover gone.
     void start_small_frame_maximised();
+
+    // Presses the cover at `at` where `ready(cover)` holds with the program held: whether it did.
+    template <typename Ready>
+    bool pressed_on_cover_if(Ready ready, POINT at) {
+        const std::vector<HWND> covers = child_windows(nullptr, "kovcover");
+        if (covers.empty() || !ready(covers.front())) return false;
+        const HeldThread held(frame());
+        if (!ready(covers.front())) return false;
+        ScreenToClient(covers.front(), &at);
+        click(covers.front(), at);
+        return true;
+    }
+    bool rests_uncovered() {
+        EXPECT_TRUE(program().comes_to_rest());
+        EXPECT_TRUE(wait_until([&] { return child_windows(nullptr, "kovcover").empty(); }));
+        return true;
+    }
+    // The frame maximised from restored, in front and at rest, its cover gone: whether it came so.
+    bool maximised_again() {
+        PostMessageA(frame(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        return wait_until([&] { return IsZoomed(frame()) && GetForegroundWindow() == frame(); }) &&
+               program().comes_to_rest() && wait_until([&] { return child_windows(nullptr, "kovcover").empty(); });
+    }
 
     std::string option(const char* key) const {
         char value[64];
@@ -921,10 +954,7 @@ std::string small_frame(std::string_view title = "test") {
 void Shell::start_small_frame_maximised() {
     start(main_screen(), small_frame());
     ASSERT_TRUE(screen("Main"));
-    PostMessageA(frame(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-    ASSERT_TRUE(wait_until([&] { return IsZoomed(frame()) && GetForegroundWindow() == frame(); }));
-    ASSERT_TRUE(program().comes_to_rest());
-    ASSERT_TRUE(wait_until([&] { return child_windows(nullptr, "kovcover").empty(); }));
+    ASSERT_TRUE(maximised_again());
 }
 
 // The client area of `window` in a picture of `pictured`, whose window's top left is the picture's 0, 0.
@@ -1066,7 +1096,6 @@ void expect_before_or_after(const std::vector<MaximisedLook>& looks, const Maxim
 // Passed over the cover, it went to the desktop behind, which took the front from the program for good.
 TEST_F(Shell, APressOnTheCoverWhereTheRestoredFrameNoLongerStandsLeavesTheProgramInFront) {
     ASSERT_NO_FATAL_FAILURE(start_small_frame_maximised());
-    PostMessageA(frame(), WM_SYSCOMMAND, SC_RESTORE, 0);
     // Near the display's corner, which the frame filled maximised.
     const POINT corner{GetSystemMetrics(SM_CXSCREEN) - 5, GetSystemMetrics(SM_CYSCREEN) - 5};
     // Restored and drawn so, while the cover still shows: the program is held there, as a loaded machine could hold it.
@@ -1075,7 +1104,8 @@ TEST_F(Shell, APressOnTheCoverWhereTheRestoredFrameNoLongerStandsLeavesTheProgra
         GetWindowRect(frame(), &place);
         return !IsZoomed(frame()) && !PtInRect(&place, corner) && !GetUpdateRect(frame(), nullptr, FALSE);
     };
-    ASSERT_TRUE(press_on_cover_when([&](HWND cover) { return IsWindowVisible(cover) && restored(); }, corner))
+    ASSERT_TRUE(
+        press_on_cover_during_restore([&](HWND cover) { return IsWindowVisible(cover) && restored(); }, corner, [] {}))
         << "no cover showed over the restored frame";
     EXPECT_EQ(GetForegroundWindow(), frame())
         << window_class(GetForegroundWindow()) << " \"" << window_text(GetForegroundWindow()) << "\" is in front";
@@ -1096,6 +1126,8 @@ public:
                       SetWindowPos(window_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
                       SetForegroundWindow(window_);
                   }
+                  if (order.what == Order::come_to_the_top)
+                      SetWindowPos(window_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
                   if (order.what == Order::let_go) pump_messages();
                   order.done.set_value();
               }
@@ -1118,10 +1150,12 @@ public:
     }
     // Its thread puts it at the top of the window order and makes it the window in front.
     void take_the_front() { give(Order::take_the_front).wait(); }
+    // The same, leaving the front where it is.
+    void come_to_the_top() { give(Order::come_to_the_top).wait(); }
 
 private:
     struct Order {
-        enum What { take_the_front, let_go, end } what;
+        enum What { take_the_front, come_to_the_top, let_go, end } what;
         std::promise<void> done;
     };
     std::future<void> give(Order::What what) {
@@ -1175,7 +1209,6 @@ TEST_F(Shell, APressDuringARestoreWhereAWindowNowBehindTheFrameStandsLeavesThePr
     WindowOfAQuietThread other = quiet_window_near_the_corner();
     ASSERT_TRUE(other.window() && lies_in_front_of(other.window(), frame()));
     const POINT on_other = in_quiet_window_near_the_corner();
-    PostMessageA(frame(), WM_SYSCOMMAND, SC_RESTORE, 0);
     // The program is held as the frame has come forward, as a loaded machine could hold it there.
     const auto come_forward = [&](HWND cover) {
         RECT place{};
@@ -1183,7 +1216,8 @@ TEST_F(Shell, APressDuringARestoreWhereAWindowNowBehindTheFrameStandsLeavesThePr
         return IsWindowVisible(cover) && !IsZoomed(frame()) && !PtInRect(&place, on_other) &&
                lies_in_front_of(frame(), other.window());
     };
-    ASSERT_TRUE(press_on_cover_when(come_forward, on_other)) << "no cover showed over the frame come forward";
+    ASSERT_TRUE(press_on_cover_during_restore(come_forward, on_other, [&] { other.come_to_the_top(); }))
+        << "no cover showed over the frame come forward";
     // Given the press, the other window would take the front as its thread takes it.
     other.let_go();
     EXPECT_EQ(GetForegroundWindow(), frame())

@@ -149,7 +149,12 @@ int mail_settings_set(prop_request_rec& request) {
             return 0;
         default:
             if (std::string* const text = text_setting(settings, request.property)) {
-                *text = value.text;
+                try {
+                    *text = value.text;
+                } catch (const std::bad_alloc&) {
+                    settings.where_failed = out_of_memory_text;
+                    return PR_E_MALLOC;
+                }
                 mail_logoff(settings);
                 return 0;
             }

@@ -42,7 +42,9 @@ struct Holds {
     std::optional<SetAsideKey> handed;       // posted to a dialog's loop, and not read yet
     std::optional<KeyboardState> live_keys;  // the keyboard's state while those keys are read again
     bool dragging_progress = false;          // the user drags the window that only shows progress
-    DWORD loop_began = 0;  // the tick count at which a dialog, box, menu or drag of the system's last began its loop
+    // The tick count at which a dialog, box, menu or drag of the system's began its loop, until the program's own loop
+    // looks again: unknown while no such loop runs, or none began for the one that runs.
+    std::optional<DWORD> loop_began;
     bool cancel_after_loop = false;  // the Cancel taken there, for the screen manager's next look
 };
 
@@ -143,6 +145,7 @@ bool mw_type_ahead_passes(const MSG& message) {
 
 void mw_type_ahead_watch_cancel_key() {
     Holds& state = holds();
+    state.loop_began.reset();
     if (std::exchange(state.cancel_after_loop, false) && !state.windows.empty() && !cancel_waiting())
         px_inq_put(VK_ESCAPE);
     // Only while this program is active: the key is taken from every program.
@@ -176,7 +179,7 @@ bool mw_type_ahead_in_modal_loop(const MSG& message) {
     // loop's. Pressed since, it is the loop's own, given back: it ends a drag as well, and for the drag of the progress
     // window it is also the Cancel.
     Holds& state = holds();
-    if (static_cast<LONG>(message.time - state.loop_began) < 0) {
+    if (state.loop_began && static_cast<LONG>(message.time - *state.loop_began) < 0) {
         // A box's answer comes in the input queue once it has gone, before the Cancel.
         state.cancel_after_loop = !state.windows.empty();
         state.cancel_press_down = true;

@@ -91,6 +91,20 @@ TEST_F(DdeClient, HotWarmAndColdLinksEachTakeTheirOwnShareOfChanges) {
     EXPECT_EQ(in_beta("cold_copy"), in_alpha("customer"));
 }
 
+// A request for a field that has no link asks nothing and says so.
+TEST_F(DdeClient, ARequestForAFieldWithoutALinkSaysSo) {
+    ASSERT_TRUE(start_both());
+    ASSERT_TRUE(client.execute(watch, "^request"));
+    HWND box = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (box = window_of(0, "#32770")) != nullptr; }));
+    std::string text;
+    for (const HWND line : child_windows(box, "Static")) text += window_text(line);
+    EXPECT_NE(text.find("Unknown transaction type!"), std::string::npos) << text;
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(text_becomes(beta, "requested 0")) << window_text(beta);
+    EXPECT_EQ(in_beta("cold_copy"), "\r\n\0"s);
+}
+
 TEST_F(DdeClient, PokesAndCommandsGoOverTheLinksConversation) {
     ASSERT_TRUE(start_both());
     EXPECT_TRUE(run_in_beta("poke", "poked 0"));  // no link has opened a conversation yet
