@@ -119,5 +119,21 @@ TEST_F(AutomationTest, FailuresReachTheUserOnceWithTheirHresult) {
     EXPECT_EQ(messages.size(), 2u);
 }
 
+// An omitted argument goes as the missing parameter's error, which reads back as its code; a list of values has no
+// text and fails the call.
+TEST_F(AutomationTest, AnOmittedArgumentReadsBackAsItsCodeAndAListFails) {
+    ASSERT_EQ(startup_, 0);
+    const int dictionary = sm_com_obj_create("Scripting.Dictionary");
+    const std::string call = std::to_string(dictionary) + ", \"Add\", \"e\", ,";
+    sm_com_call(call.c_str());
+    EXPECT_EQ(sm_com_result(), com_s_ok);
+    EXPECT_STREQ(sm_com_get_property(dictionary, "Item(\"e\")"), "0x80020004");
+    messages.clear();
+    EXPECT_EQ(sm_com_call((std::to_string(dictionary) + ", \"Keys\"").c_str()), nullptr);
+    EXPECT_EQ(sm_com_result(), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(messages.size(), 1u);
+    sm_com_delete_id(dictionary);
+}
+
 }  // namespace
 }  // namespace kov::test

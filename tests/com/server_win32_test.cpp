@@ -100,6 +100,18 @@ call note(sm_com_call(o, "Append", b) ## " " ## b[1] ## b[4])
               "12 246 4 2added");
 }
 
+TEST_F(ObjectTest, AVariableGoesByReferenceToAnInVariant) {
+    // Describe declares its one parameter [in] VARIANT, which takes what an undeclared one would; it tells a value
+    // by reference with a "&".
+    EXPECT_EQ(kpl(R"k(vars a[5] = {"x", "y", "z"}, s = "text"
+call note(sm_com_call(o, "Describe", s))
+call note(sm_com_call(o, "Describe", a[2]))
+call note(sm_com_call(o, "Describe", a))
+call note(sm_com_call(o, "Describe", "s"))
+)k"),
+              "&8:text &8:y &8200[3]:x,y,z 8:s");
+}
+
 TEST_F(ObjectTest, OutParametersAreWrittenBack) {
     EXPECT_EQ(kpl(R"k(vars n, s, v = "before"
 call note(sm_com_call(o, "OutParams", n, s, v) ## n ## " " ## s ## " " ## v))k"),
@@ -208,6 +220,40 @@ return
               "5a:b5a:b15 13q 1 010 10 back 14again 05 5 again! 1 11 01");
     EXPECT_EQ(sm_com_set_handler(object_, "NoSuchEvent", "pinged"), -1);
     EXPECT_EQ(sm_com_result(), com_disp_e_membernotfound);
+}
+
+TEST_F(ObjectTest, AnEventArrayOfAnotherElementTypeIsReceivedConvertedElementByElement) {
+    // Counts declares an array of long and is given an array of strings; in the handler's call text it is empty.
+    EXPECT_EQ(kpl(R"k(vars r
+r = sm_com_set_handler(o, "Counts", "counted")
+call sm_com_call(o, "FireCounts", "4", "56")
+call sm_com_call(o, "FireCounts", "7", "x")
+proc counted
+parms given
+vars n[2]
+call note("[" ## given ## "] " ## sm_com_receive_args("n") ## " " ## n[1] ## "," ## n[2])
+return
+)k"),
+              "[] 1 4,56 [] 0 ,");
+}
+
+// Ping has two parameters, both in.
+TEST_F(ObjectTest, AReceivedListThatIsNotClosedSaysWhatIsWrong) {
+    EXPECT_EQ(kpl(R"k(vars r
+r = sm_com_set_handler(o, "Ping", "pinged")
+call sm_com_call(o, "Fire", 5, "five")
+proc pinged
+vars x, y, z
+call note(sm_com_receive_args("(x, y"))
+call note(sm_com_receive_args("x, y, z"))
+call note(sm_com_receive_args("{x, y"))
+call note(sm_com_receive_args("x, y}"))
+call note(sm_com_receive_args("x, y)"))
+call note(sm_com_receive_args("({x, y}) z"))
+call note(sm_com_receive_args("({x, y})") ## x ## y)
+return
+)k"),
+              "32890 32872 32859 32860 32865 32872 15five");
 }
 
 TEST_F(ObjectTest, AnEventMayDestroyItsObjectAndFireAnother) {

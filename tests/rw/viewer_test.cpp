@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -340,6 +341,26 @@ TEST_F(ViewerTest, GoingToAPageClampsIntoTheRangeTheInvocationAllows) {
         }
     }
     EXPECT_EQ(rw_viewer_command("no_such_item"), -1);
+}
+
+// A name that is no command of the viewer does nothing, and the menu function says so, as it answers 0 for one that
+// is. Before, every name answered 0.
+TEST_F(ViewerTest, TheMenuFunctionRefusesANameThatIsNoCommand) {
+    const std::string path = stored();
+    ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+    struct Case {
+        const char* name;
+        int answer;
+        int page;  // on show after it
+    };
+    for (const Case& c :
+         {Case{"view_nextpage", 0, 2}, Case{"no_such_item", -1, 2}, Case{"", -1, 2}, Case{"VIEW_PREVPAGE", -1, 2},
+          Case{"view_gotopage", -1, 2}, Case{"view_prevpage", 0, 1}, Case{nullptr, -1, 1}}) {
+        const std::string shown = c.name ? c.name : "(null)";
+        EXPECT_EQ(sm_rw_view_menu(c.name), c.answer) << shown;
+        EXPECT_EQ(rw_viewer_current().current_page, c.page) << shown;
+    }
+    while (sm_keyhit(0)) sm_getkey();
 }
 
 // The page is a number: a letter typed into it is refused, and what was typed stays. The window says how many there
@@ -2971,6 +2992,57 @@ TEST_F(GraphicViewerTest, WholePageScalesToTheWindowAndActualSizeDoesNot) {
     for (const auto& box : current_screen->boxes) (box->hidden == HiddenState::shown ? shown : hidden) += 1;
     EXPECT_EQ(shown, 4);
     EXPECT_EQ(hidden, 4);
+}
+
+// Shown whole, a page is scaled by the side that fills the window first and centred across the other, in the room
+// the window has less its scroll bars' and a cell's offset; a window too small for any room still shows the page, at
+// a scale above nothing.
+TEST_F(GraphicViewerTest, AWholePageFillsTheWindowByItsLongerSideAndIsCentredAcrossTheOther) {
+    struct Case {
+        const char* paper;
+        int window;  // width and height, in pixels
+        bool tall;
+    };
+    constexpr int cell = 8;  // the recording display's cell width, the page's offset from the window's edges
+    for (const Case& c : {Case{"5 x 10in", 400, true}, Case{"10 x 5in", 400, false}, Case{"5 x 10in", 10, true}}) {
+        SCOPED_TRACE(std::string(c.paper) + " in " + std::to_string(c.window));
+        const std::string path = directory.path() + "/fit.rwm";
+        ASSERT_TRUE(
+            write_metafile(path, c.paper, 1, 1, 240, [](rw_device_rec* device, int, int, const rw_page_spec& twips) {
+                rw_output_item item = page_text(0, "Anna", "", 240);
+                rw_device_put_item(device, item, twips);
+            }));
+        ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+        PixelWindow window{.width = c.window, .height = c.window};
+        pixel_window = &window;
+        recording = display_hook;
+        display_hook = pixel_window_hook;
+        sm_rw_view_resize_func(0, 0, 0, 0);
+        while (sm_keyhit(0)) sm_getkey();
+        EXPECT_GE(column_of("Anna"), 0) << "the page's text shows";
+        if (c.window > 20 + cell) {
+            double left = 1e9, right = 0, top = 1e9, bottom = 0;  // the page's frame, in pixels
+            for (const auto& box : current_screen->boxes) {
+                if (box->hidden != HiddenState::shown) continue;
+                const int id = obj_id_of(*box);
+                left = std::min(left, sm_prop_get_dbl(id, PR_GUI_START_COLUMN) * cell);
+                right = std::max(right, sm_prop_get_dbl(id, PR_GUI_END_COLUMN) * cell);
+                top = std::min(top, sm_prop_get_dbl(id, PR_GUI_START_ROW) * 16);
+                bottom = std::max(bottom, sm_prop_get_dbl(id, PR_GUI_END_ROW) * 16);
+            }
+            const double room = c.window - 20 - cell;
+            const auto [along_start, along_end, across_start, across_end] =
+                c.tall ? std::tuple{top, bottom, left, right} : std::tuple{left, right, top, bottom};
+            EXPECT_DOUBLE_EQ(along_start, cell);
+            EXPECT_NEAR(along_end - along_start, room, 1);
+            EXPECT_NEAR(across_end - across_start, room / 2, 1);
+            EXPECT_NEAR(across_start, room - across_end, 1) << "centred";
+        }
+        display_hook = recording;
+        pixel_window = nullptr;
+        sm_rw_view_menu("file_exit");
+        while (sm_keyhit(0)) sm_getkey();
+    }
 }
 
 // The View menu offers Toolbar... on the menu alone, and choosing it asks the window system for its toolbar dialog.

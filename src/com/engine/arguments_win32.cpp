@@ -319,16 +319,19 @@ std::optional<std::pair<VARTYPE, std::string_view>> typed_text(std::string_view 
 
 // The type an argument goes as: declared, else chosen by its value.
 VARTYPE argument_type(const ComValue& argument, const ParamType* declared) {
+    // An in parameter declared VARIANT takes what an undeclared one would.
+    if (declared && (declared->type & ~VT_BYREF) == VT_VARIANT && !declared->out) declared = nullptr;
     if (declared) {
         const VARTYPE type = declared->out ? declared->type | VT_BYREF : declared->type;
-        const bool variant_in = (declared->type & ~VT_BYREF) == VT_VARIANT && !declared->out;
-        if (!variant_in && (type & ~VT_BYREF) != 0) return type;
+        if ((type & ~VT_BYREF) != 0) return type;
     }
     const calc_value_rec& value = argument.value;
     if (argument.target) {
         const reference_rec& target = *argument.target;
         const bool several = target.whole && ref_max_occurrences(target) > 1 && !target.is_word_wrapped();
-        return static_cast<VARTYPE>(VT_BYREF | VT_BSTR | (several ? VT_ARRAY : 0));
+        // A parameter that the member declares in, of a type the value decides, gets the field's value.
+        const bool by_reference = !declared || declared->out;
+        return static_cast<VARTYPE>((by_reference ? VT_BYREF : 0) | VT_BSTR | (several ? VT_ARRAY : 0));
     }
     switch (value.type) {
         case CalcType::real: return VT_R8;

@@ -242,7 +242,10 @@ std::optional<std::string> handler_call(com_event_conn_rec& connection, const co
         VariantInit(&copy);
         result = VariantCopy(&copy, &params.rgvarg[i]);
         std::string text;
-        if (SUCCEEDED(result)) {
+        // An array has no text: its argument stays empty, and the handler takes it with its receive list.
+        const VARIANT* given = &copy;
+        while (given->vt == (VT_BYREF | VT_VARIANT) && given->pvarVal) given = given->pvarVal;
+        if (SUCCEEDED(result) && (given->vt & VT_ARRAY) == 0) {
             result = connection.owner ? com_variant_to_text(*connection.owner, copy, text) : E_UNEXPECTED;
         }
         VariantClear(&copy);
@@ -253,6 +256,50 @@ std::optional<std::string> handler_call(com_event_conn_rec& connection, const co
     }
     result = S_OK;
     return line;
+}
+
+// An array as an array of the wanted element type: a copy when its own is that, else converted element by element,
+// which only a one-dimensional array can be; DISP_E_TYPEMISMATCH for a value that is no array.
+HRESULT array_as(const VARIANT& value, VARTYPE wanted, VARIANT& converted) {
+    VariantInit(&converted);
+    SAFEARRAY* source = value.parray;
+    if ((value.vt & VT_ARRAY) == 0) return DISP_E_TYPEMISMATCH;
+    if ((value.vt & VT_TYPEMASK) == wanted) return VariantCopy(&converted, const_cast<VARIANT*>(&value));
+    if (!source || SafeArrayGetDim(source) != 1) return DISP_E_TYPEMISMATCH;
+    LONG low = 0, high = -1;
+    SafeArrayGetLBound(source, 1, &low);
+    SafeArrayGetUBound(source, 1, &high);
+    SAFEARRAY* array = SafeArrayCreateVector(wanted, 0, static_cast<ULONG>(high - low + 1));
+    if (!array) return E_OUTOFMEMORY;
+    for (LONG i = low; i <= high; ++i) {
+        VARIANT element, changed;
+        VariantInit(&element);
+        VariantInit(&changed);
+        if ((value.vt & VT_TYPEMASK) == VT_VARIANT) {
+            SafeArrayGetElement(source, &i, &element);
+        } else if (SUCCEEDED(SafeArrayGetElement(source, &i, &element.llVal))) {
+            element.vt = value.vt & VT_TYPEMASK;
+        }
+        HRESULT put =
+            wanted == VT_VARIANT ? VariantCopy(&changed, &element) : VariantChangeType(&changed, &element, 0, wanted);
+        LONG index = i - low;
+        if (SUCCEEDED(put)) {
+            void* data = wanted == VT_VARIANT ? static_cast<void*>(&changed)
+                         : wanted == VT_BSTR || wanted == VT_DISPATCH || wanted == VT_UNKNOWN
+                             ? static_cast<void*>(changed.punkVal)
+                             : static_cast<void*>(&changed.llVal);
+            put = SafeArrayPutElement(array, &index, data);
+        }
+        VariantClear(&element);
+        VariantClear(&changed);
+        if (FAILED(put)) {
+            SafeArrayDestroy(array);
+            return put;
+        }
+    }
+    converted.vt = VT_ARRAY | wanted;
+    converted.parray = array;
+    return S_OK;
 }
 
 // A caller's argument as a value of the declared type; false when it cannot be one.
@@ -268,8 +315,8 @@ bool frame_value(const VARIANT& given, VARTYPE declared, VARIANT& value) {
     if ((base & VT_ARRAY) != (plain.vt & VT_ARRAY)) {
         made = false;
     } else if (base & VT_ARRAY) {
-        made = plain.parray && SafeArrayGetDim(plain.parray) == 1 && plain.vt == base;
-        if (made) value = std::exchange(plain, VARIANT{});
+        made =
+            plain.parray && SafeArrayGetDim(plain.parray) == 1 && SUCCEEDED(array_as(plain, base & VT_TYPEMASK, value));
     } else if (base == VT_VARIANT) {
         value = std::exchange(plain, VARIANT{});
     } else if (plain.vt == VT_BSTR && SysStringLen(plain.bstrVal) == 0 && base != VT_BSTR && base != VT_USERDEFINED) {
@@ -317,48 +364,7 @@ HRESULT write_back_one(const VARIANT& value, VARIANT& caller) {
     VARIANT changed;
     VariantInit(&changed);
     if (target & VT_ARRAY) {
-        if ((value.vt & VT_ARRAY) == 0) return DISP_E_TYPEMISMATCH;
-        if (value.vt == target) {
-            if (FAILED(VariantCopy(&changed, const_cast<VARIANT*>(&value)))) return E_OUTOFMEMORY;
-        } else {
-            // Element by element into the caller's element type.
-            SAFEARRAY* source = value.parray;
-            if (!source || SafeArrayGetDim(source) != 1) return DISP_E_TYPEMISMATCH;
-            LONG low = 0, high = -1;
-            SafeArrayGetLBound(source, 1, &low);
-            SafeArrayGetUBound(source, 1, &high);
-            SAFEARRAY* array = SafeArrayCreateVector(target & VT_TYPEMASK, 0, static_cast<ULONG>(high - low + 1));
-            if (!array) return E_OUTOFMEMORY;
-            for (LONG i = low; i <= high; ++i) {
-                VARIANT element, converted;
-                VariantInit(&element);
-                VariantInit(&converted);
-                if ((value.vt & VT_TYPEMASK) == VT_VARIANT) {
-                    SafeArrayGetElement(source, &i, &element);
-                } else if (SUCCEEDED(SafeArrayGetElement(source, &i, &element.llVal))) {
-                    element.vt = value.vt & VT_TYPEMASK;
-                }
-                const VARTYPE wanted = target & VT_TYPEMASK;
-                HRESULT put = wanted == VT_VARIANT ? VariantCopy(&converted, &element)
-                                                   : VariantChangeType(&converted, &element, 0, wanted);
-                LONG index = i - low;
-                if (SUCCEEDED(put)) {
-                    void* data = wanted == VT_VARIANT ? static_cast<void*>(&converted)
-                                 : wanted == VT_BSTR || wanted == VT_DISPATCH || wanted == VT_UNKNOWN
-                                     ? static_cast<void*>(converted.punkVal)
-                                     : static_cast<void*>(&converted.llVal);
-                    put = SafeArrayPutElement(array, &index, data);
-                }
-                VariantClear(&element);
-                VariantClear(&converted);
-                if (FAILED(put)) {
-                    SafeArrayDestroy(array);
-                    return put;
-                }
-            }
-            changed.vt = target;
-            changed.parray = array;
-        }
+        if (const HRESULT result = array_as(value, target & VT_TYPEMASK, changed); FAILED(result)) return result;
         if (*caller.pparray) SafeArrayDestroy(*caller.pparray);
         *caller.pparray = std::exchange(changed.parray, nullptr);
         return S_OK;

@@ -1653,10 +1653,7 @@ void rw_viewer_shutdown() {
 
 using namespace kov;
 
-int sm_rw_view_menu(const char* name) try {
-    rw_viewer_command(name ? name : "");
-    return 0;
-}
+int sm_rw_view_menu(const char* name) try { return rw_viewer_command(name ? name : ""); }
 KOV_BOUNDARY(0)
 
 int sm_rw_view_update(void) try {

@@ -1,6 +1,7 @@
 // The KPL functions of the viewer, its print dialogs and the run-report dialog. Each answers 0 unless said otherwise.
 #pragma once
 
+// -1, and nothing done, for a name that is no command of the viewer.
 int sm_rw_view_menu(const char* name);
 int sm_rw_view_update(void);
 int sm_rw_view_resize_func(int line, int column, int lines, int columns);

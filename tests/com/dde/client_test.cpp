@@ -105,6 +105,16 @@ TEST_F(DdeClient, ARequestForAFieldWithoutALinkSaysSo) {
     EXPECT_EQ(in_beta("cold_copy"), "\r\n\0"s);
 }
 
+// Of a screen open twice, the lower one's field is linked.
+TEST_F(DdeClient, AScreenOpenTwiceLinksTheLowerOnesField) {
+    ASSERT_TRUE(start_both());
+    ASSERT_TRUE(run_in_beta("open_again", "again 0"));
+    ASSERT_TRUE(run_in_beta("link_hot", "hot 1"));
+    EXPECT_EQ(in_beta("hot_copy"), "\r\n\0"s);
+    ASSERT_TRUE(run_in_beta("close_again", "closed 0"));
+    EXPECT_EQ(in_beta("hot_copy"), "Byron\r\n\0"s);
+}
+
 TEST_F(DdeClient, PokesAndCommandsGoOverTheLinksConversation) {
     ASSERT_TRUE(start_both());
     EXPECT_TRUE(run_in_beta("poke", "poked 0"));  // no link has opened a conversation yet

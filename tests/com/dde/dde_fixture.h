@@ -115,6 +115,10 @@ group = [{name = "picks", members = ["warm_list"], choice = "any"}]
 kpl = """
 proc link_hot
     @app()->title = "hot " ## sm_dde_client_connect_hot("alpha", "orders", "customer", "hot_copy")
+proc open_again
+    @app()->title = "again " ## sm_r_window("watch", 0, 0)
+proc close_again
+    @app()->title = "closed " ## sm_close_window()
 proc link_warm
     @app()->title = "warm " ## sm_dde_client_connect_warm("alpha", "ORDERS", "lines", "warm_list")
 proc link_cold

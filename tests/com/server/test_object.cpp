@@ -39,9 +39,10 @@ enum Member : DISPID {
     fire_change,
     quit,
     hold,
+    fire_counts,
 };
 
-enum Event : DISPID { ping = 1, change = 2, hand = 3 };
+enum Event : DISPID { ping = 1, change = 2, hand = 3, counts = 4 };
 
 // Argument i from the left; named arguments (the value of a put) come first in the array.
 VARIANT* argument(DISPPARAMS& params, UINT i) {
@@ -378,7 +379,8 @@ HRESULT TestObject::run(DISPID member, WORD flags, DISPPARAMS& params, VARIANT* 
         case Member::describe_value: {
             VARIANT* value = argument(params, 0);
             if (!value) return DISP_E_BADPARAMCOUNT;
-            answer_text(result, describe(*value));
+            // A value passed by reference is told by a leading "&".
+            answer_text(result, (value->vt & VT_BYREF ? L"&" : L"") + describe(*value));
             return S_OK;
         }
         case Member::out_params: {
@@ -526,6 +528,22 @@ HRESULT TestObject::run(DISPID member, WORD flags, DISPPARAMS& params, VARIANT* 
             changed_ = std::to_wstring(number_value.lVal) + L" " +
                        (text_value.bstrVal ? std::wstring(text_value.bstrVal) : std::wstring());
             VariantClear(&text_value);
+            return S_OK;
+        }
+        case Member::fire_counts: {
+            // Counts declares an array of long; it is given the two texts as an array of strings.
+            SAFEARRAY* texts = SafeArrayCreateVector(VT_BSTR, 0, 2);
+            if (!texts) return E_OUTOFMEMORY;
+            for (LONG i = 0; i < 2; ++i) {
+                const VARIANT text = as(argument(params, static_cast<UINT>(i)), VT_BSTR);
+                SafeArrayPutElement(texts, &i, text.bstrVal);
+                SysFreeString(text.bstrVal);
+            }
+            VARIANT numbers;
+            numbers.vt = VT_ARRAY | VT_BSTR;
+            numbers.parray = texts;
+            fire(Event::counts, &numbers, 1);
+            VariantClear(&numbers);
             return S_OK;
         }
         case Member::quit: PostQuitMessage(0); return S_OK;
