@@ -90,6 +90,32 @@ TEST_F(PropertyBagTest, WritesKeepTheirOwnEntriesAndSkipBookkeeping) {
     EXPECT_THAT(names, ElementsAre("Back", "Caption", "Count", "Day", "Extra", "Last", "Shown"));
 }
 
+// A value the control wrote reads back as the type it asks for, as the system converts it: currency has no typed
+// entry and is kept as text, and a text of the system's own spelling reads as a boolean.
+TEST_F(PropertyBagTest, WhatAControlWroteReadsBackAsTheTypeItAsksFor) {
+    VARIANT price;
+    VariantInit(&price);
+    price.vt = VT_CY;
+    price.cyVal.int64 = 125000;
+    VARIANT shown;
+    VariantInit(&shown);
+    shown.vt = VT_BSTR;
+    shown.bstrVal = SysAllocString(L"True");
+    ASSERT_EQ(bag_->Write(L"Price", &price), S_OK);
+    ASSERT_EQ(bag_->Write(L"Visible", &shown), S_OK);
+    VariantClear(&shown);
+    const struct {
+        const wchar_t* name;
+        VARTYPE type;
+        std::string read;
+    } cases[] = {
+        {L"Price", VT_CY, "6:12.5"},    {L"Price", VT_R8, "5:12.5"},
+        {L"Visible", VT_BOOL, "11:-1"}, {L"Count", VT_CY, "6:7"},
+        {L"Count", VT_BSTR, "8:7"},     {L"Caption", VT_BOOL, "failed " + std::to_string(E_FAIL)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(read(c.name, c.type), c.read) << c.type;
+}
+
 // The control may ask the bag for IUnknown and IPropertyBag, and gets itself with a reference more; nothing else.
 TEST_F(PropertyBagTest, AnswersForItsOwnInterfacesOnly) {
     expect_unknown_answers(static_cast<IPropertyBag*>(bag_), IID_IPropertyBag, IID_IPropertyBag2);

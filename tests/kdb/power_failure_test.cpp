@@ -1,5 +1,6 @@
-// What a power failure leaves of a database. The disk keeps what was synchronised; of what was written after, it may
-// keep any part, in any order; and of the names in a folder, those it held when the folder was last synchronised.
+// What a power failure leaves of a database. The disk keeps what was synchronised; of what was written after, and of
+// the files' lengths set, it may keep any part, in any order; and of the names in a folder, those it held when the
+// folder was last synchronised.
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -24,12 +25,12 @@ constexpr int64_t piece_size = 512;
 // Every write, synchronisation and change of names while it is set, in order. Files are known by their names alone.
 class DiskRecorder final : public kdb::StorageWitness {
 public:
-    enum class Kind { write, sync, rename, create, names };
+    enum class Kind { write, truncate, sync, rename, create, names };
     struct Event {
         Kind kind;
         std::string path;
-        std::string other;  // where a file is renamed to
-        int64_t position = 0;
+        std::string other;     // where a file is renamed to
+        int64_t position = 0;  // or the length that a file is given
         std::string bytes;
     };
 
@@ -48,6 +49,9 @@ public:
                  std::string(bytes.substr(static_cast<size_t>(at - position), static_cast<size_t>(end - at)))});
             at = end;
         }
+    }
+    void truncated(std::string_view path, int64_t length) override {
+        events_.push_back({Kind::truncate, name(path), "", length});
     }
     void synchronised(std::string_view path) override { events_.push_back({Kind::sync, name(path)}); }
     void renamed(std::string_view from, std::string_view to) override {
@@ -76,7 +80,8 @@ public:
     void replay(const DiskRecorder::Event& event) {
         using Kind = DiskRecorder::Kind;
         switch (event.kind) {
-            case Kind::write: files_.at(current_names_.at(event.path)).pending.push_back(&event); break;
+            case Kind::write:
+            case Kind::truncate: files_.at(current_names_.at(event.path)).pending.push_back(&event); break;
             case Kind::sync: {
                 File& file = files_.at(current_names_.at(event.path));
                 for (const DiskRecorder::Event* write : file.pending) apply(file.durable, *write);
@@ -116,6 +121,10 @@ private:
     };
 
     static void apply(std::string& contents, const DiskRecorder::Event& write) {
+        if (write.kind == DiskRecorder::Kind::truncate) {
+            contents.resize(static_cast<size_t>(write.position), '\0');
+            return;
+        }
         const auto end = static_cast<size_t>(write.position) + write.bytes.size();
         if (contents.size() < end) contents.resize(end, '\0');
         contents.replace(static_cast<size_t>(write.position), write.bytes.size(), write.bytes);
@@ -211,7 +220,7 @@ class KdbPowerFailure : public KdbTest {};
 // The workload takes blocks, frees them and takes them again, rolls back, and ends with a transaction left open that
 // takes blocks from the free list and from the end of the file. A cut during a step that commits may leave the state
 // before the step or after it; any other cut leaves the last state committed, and the blocks that a transaction left
-// open took go back to the free list.
+// open took go back to the free list. It runs twice: with the journal begun anew at each transaction's end, and kept.
 TEST_F(KdbPowerFailure, TheDiskHoldsWhatWasCommittedWhereverThePowerFails) {
     given({"create table t (k int, s char(250))", "insert into t values (0, 'first')"});
     ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
@@ -246,8 +255,15 @@ TEST_F(KdbPowerFailure, TheDiskHoldsWhatWasCommittedWhereverThePowerFails) {
         size_t first_event, end_event;
         std::string state_before, state_after;
     };
-    std::vector<Span> spans;
-    {
+    const kdb::Position usual_length = kdb::journal_begun_anew_beyond;
+    const ScopeExit length_back([&] { kdb::journal_begun_anew_beyond = usual_length; });
+    for (const kdb::Position begun_anew_beyond : {0, usual_length}) {
+        SCOPED_TRACE(begun_anew_beyond == 0 ? "journal begun anew" : "journal kept");
+        kdb::journal_begun_anew_beyond = begun_anew_beyond;
+        std::filesystem::remove_all("cut");
+        for (const auto& [name, contents] : files_of_folder()) std::filesystem::remove(name);
+        for (const auto& [name, contents] : before) ScratchDirectory::write(name, contents);
+        std::vector<Span> spans;
         DiskRecorder recorder;
         db.open("d.db");
         spans.push_back({0, recorder.events().size(), state_of(db), state_of(db)});

@@ -237,6 +237,71 @@ TEST_F(KdbStorage, ABlockTakenAsTheJournalReachesItsLimitIsGivenBack) {
     }
 }
 
+// A session that commits and rolls back far more than its journal can hold keeps taking changes: once a transaction has
+// ended, a long journal is begun anew. A transaction left open after that is still undone by the next opening. Before,
+// every change failed once the journal reached its limit, until the database was opened again.
+TEST_F(KdbStorage, ASessionKeepsSavingFarBeyondWhatItsJournalCanHold) {
+    const kdb::Position unlimited = kdb::journal_limit_for_changes;
+    const ScopeExit limit_back([&] { kdb::journal_limit_for_changes = unlimited; });
+    kdb::journal_limit_for_changes = 16 * 1024;
+    given({"create table w (a int not null, b char(200))"});
+    ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+    KdbStatement insert(db.handle, "insert into w values (:a, 'saved')");
+    KdbStatement undone(db.handle, "update w set b = 'undone' where a = :a");
+    for (int a = 1; a <= 400; ++a) {
+        const std::string number = std::to_string(a);
+        ASSERT_EQ(insert.execute({number.c_str()}), kdb_ok) << a;
+        ASSERT_EQ(kdb_commit(db.handle), kdb_ok) << a;
+        if (a % 10 != 0) continue;
+        ASSERT_EQ(undone.execute({number.c_str()}), kdb_ok) << a;
+        ASSERT_EQ(kdb_rollback(db.handle), kdb_ok) << a;
+    }
+    EXPECT_LE(std::filesystem::file_size("j1d.db"), 16u * 1024);
+    const std::string saved = "saved,400";
+    EXPECT_EQ(db.run("select b, count(*) from w group by b"), saved);
+
+    given({"insert into w values (401, 'left open')", "update w set b = 'left open' where a < 5",
+           "delete from w where a > 390"});
+    ScratchDirectory::write("killed/j1d.db", contents("j1d.db"));
+    ScratchDirectory::write("killed/d.db", contents("d.db"));
+    const KdbConnection after("killed/d.db");
+    EXPECT_EQ(after.run("select b, count(*) from w group by b"), saved);
+}
+
+// A process killed as a statement's blocks are written, before any of its writes, leaves a file that any program reads
+// without repairs, one that does not undo what the journal tells included: a block that a link leads to is in the file.
+// With the journal, the opening undoes the statement and gives back its block. Before, the link to a new block at the
+// file's end was written first, and read as past the file's end (error 18).
+TEST_F(KdbStorage, AKillWhileBlocksAreWrittenLeavesNoLinkPastTheFilesEnd) {
+    // t's block is full, and u's block lies between it and the file's end.
+    given({"create table t (k int, s char(250))", "insert into t values (1, 'a')", "insert into t values (2, 'b')",
+           "insert into t values (3, 'c')", "create table u (k int)", "insert into u values (0)"});
+    ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+    // The database and its journal before each write of the database.
+    static std::vector<std::pair<std::string, std::string>> before_writes;
+    before_writes.clear();
+    kdb::write_fails = [](std::string_view path) {
+        if (path == "d.db") before_writes.emplace_back(contents("d.db"), contents("j1d.db"));
+        return false;
+    };
+    given({"insert into t values (4, 'd')"});
+    kdb::write_fails = nullptr;
+    ASSERT_EQ(before_writes.size(), 2u);
+    for (const auto& [file, journal] : before_writes) {
+        ScratchDirectory::write("killed/d.db", file);
+        {
+            const KdbConnection after("killed/d.db");
+            EXPECT_EQ(after.run("select k from t where k < 4"), "1;2;3");
+        }
+        std::filesystem::remove_all("killed");
+        ScratchDirectory::write("killed/d.db", file);
+        ScratchDirectory::write("killed/j1d.db", journal);
+        const KdbConnection after("killed/d.db");
+        EXPECT_EQ(after.run("select k from t"), "1;2;3");
+        EXPECT_EQ(blocks_out_of_place(contents("killed/d.db"), chains_of(after)), "");
+    }
+}
+
 // A statement that fails because its journal can no longer be written, after it wrote some of its blocks, leaves its
 // old rows in the file at once, for other programs to read; the rollback after it, and the commit once the journal
 // has room, keep them. Before, the file kept what the statement wrote until the journal had room again.

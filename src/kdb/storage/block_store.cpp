@@ -82,15 +82,17 @@ bool BlockStore::needs_records_on_disk() const {
                                [&](int number) { return !taken_.contains(number) || unwritten_.contains(number); });
 }
 
-// Neighbours go in one write; a block alone is written from where it is kept.
+// Neighbours go in one write; a block alone is written from where it is kept. The blocks beyond the file's end go
+// first, so that a process killed while writing leaves no link to a block that the file does not yet have: the blocks
+// that no link leads to yet are given back by the next opening.
 void BlockStore::write_back() {
     if (changed_.empty()) return;
     last_changed_ = -1;
     written_since_sync_ = true;
     std::string run;
-    while (!changed_.empty()) {
-        const int first = *changed_.begin();
-        auto next = std::next(changed_.begin());
+    const auto write_from = [&](std::set<int>::iterator from) {
+        const int first = *from;
+        auto next = std::next(from);
         int count = 1;
         for (; next != changed_.end() && *next == first + count; ++next) ++count;
         if (count == 1) {
@@ -102,8 +104,10 @@ void BlockStore::write_back() {
         }
         for (int number = first; number < first + count; ++number) unwritten_.erase(number);
         in_file_ = std::max(in_file_, (first + count) * block_size);
-        changed_.erase(changed_.begin(), next);
-    }
+        changed_.erase(from, next);
+    };
+    if (const auto beyond = changed_.lower_bound(in_file_ / block_size); beyond != changed_.end()) write_from(beyond);
+    while (!changed_.empty()) write_from(changed_.begin());
 }
 
 void BlockStore::synchronise() {

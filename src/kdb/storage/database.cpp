@@ -334,6 +334,15 @@ void Database::end_transaction(bool begin_another) {
     transaction_start_ = next_transaction;
     changed_since_commit_ = false;
     store_->forget_taken_blocks();
+    if (begin_journal_anew() && begin_another) journal_->mark(Record::transaction_begin);
+}
+
+// The journal is begun anew only once what its transactions did is on the disk, the commit's blocks or a rollback's old
+// rows: a journal that tells of no transaction then leaves the file as it is. Where it cannot be, it goes on.
+bool Database::begin_journal_anew() {
+    if (!journal_->is_long() || !attempt([&] { journal_->begin_anew(); })) return false;
+    transaction_start_ = journal_->end();
+    return true;
 }
 
 // A rollback whose old rows cannot be put on the disk leaves its transaction open in the journal, to go on with the
@@ -345,6 +354,7 @@ void Database::rollback() {
     if (!ended) return;
     changed_since_commit_ = false;
     store_->forget_taken_blocks();
+    begin_journal_anew();
     journal_->mark(Record::transaction_begin);
     // On a full disk the marks wait, with the records after them, for the next write that finds room.
     attempt([&] { journal_->flush(); });

@@ -84,6 +84,8 @@ private:
     void give_back(const TakenBlocks& taken);
     Position begin_statement();
     void end_transaction(bool begin_another);
+    // Where the journal is long, ends it at its header; true when it did.
+    bool begin_journal_anew();
     // False when a rollback's old rows could not be put on the disk.
     bool undo(Position start, Record ending);
     void write_back();

@@ -239,6 +239,7 @@ std::optional<OpenTransaction> left_open(StorageFile& file, int64_t size) {
 
 // Marks go on for a window's worth, where changes stop.
 Position journal_limit_for_changes = INT32_MAX - longest_record - read_window;
+Position journal_begun_anew_beyond = 1 << 20;
 
 std::string Journal::path(std::string_view database_path) { return path_with_prefix(database_path, "j1"); }
 
@@ -322,6 +323,10 @@ void Journal::add(Record type, std::initializer_list<std::string_view> fields) {
 
 void Journal::flush() {
     if (pending_.empty()) return;
+    if (!end_on_disk_) {
+        file_.sync();
+        end_on_disk_ = true;
+    }
     file_.write(written_, pending_);
     written_ = end();
     pending_.clear();
@@ -333,6 +338,18 @@ void Journal::cut_back(Position start) {
     file_.truncate(start);
     written_ = start;
     synchronised_ = std::min(synchronised_, start);
+}
+
+bool Journal::is_long() const { return end() > std::min(journal_begun_anew_beyond, journal_limit_for_changes / 2); }
+
+void Journal::begin_anew() {
+    const auto start = static_cast<Position>(header.size());
+    file_.truncate(start);
+    pending_.clear();
+    written_ = synchronised_ = start;
+    end_on_disk_ = false;
+    file_.sync();
+    end_on_disk_ = true;
 }
 
 void Journal::forget_rows_waiting() {

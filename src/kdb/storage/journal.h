@@ -28,6 +28,9 @@ enum class Record : char {
 // The journal's positions have 31 bits. It takes no more changes from here, a little before the end of what a position
 // can say, so that a rollback can still be noted. Tests set it lower.
 extern Position journal_limit_for_changes;
+// Once a transaction has ended, a journal that holds more than this, or more than half its limit, is begun anew, so
+// that a database kept open for long keeps taking changes. Tests set it lower.
+extern Position journal_begun_anew_beyond;
 
 // A row that a transaction changed: what undoing the change writes back at its place, the row inserted or the row as
 // it was before it was deleted or updated; and for an update, the row it made. Or the end of the free list that
@@ -81,6 +84,12 @@ public:
     void retract(Position start) { pending_.resize(static_cast<size_t>(start - written_)); }
     // The same for records that have been written: the file ends at `start` again.
     void cut_back(Position start);
+    // Whether the journal holds enough to be begun anew once its transaction has ended.
+    bool is_long() const;
+    // Ends the file at its header again, on the disk before anything more is written, so that no record left beyond it
+    // can be read as one of the next transaction's: for a journal whose transactions have ended and whose changes are
+    // on the disk. Takes back what waits to be written too.
+    void begin_anew();
     // Takes back the records that wait to be written where each tells of a row inserted, deleted or updated, or of a
     // statement's beginning or end; else, where another waits, none.
     void forget_rows_waiting();
@@ -98,6 +107,8 @@ private:
     StorageFile file_;
     Position written_ = 0;
     Position synchronised_ = 0;
+    // False from a `begin_anew` whose end of the file may not be on the disk until a synchronisation succeeds.
+    bool end_on_disk_ = true;
     std::string pending_;
 };
 

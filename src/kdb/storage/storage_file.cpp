@@ -27,7 +27,10 @@ void StorageFile::sync() {
     if (storage_witness && !path_.empty()) storage_witness->synchronised(path_);
 }
 
-void StorageFile::truncate(int64_t length) { require(rt_ftruncate(file_.get(), length) == 0, kdb_file_error); }
+void StorageFile::truncate(int64_t length) {
+    require(rt_ftruncate(file_.get(), length) == 0, kdb_file_error);
+    if (storage_witness && !path_.empty()) storage_witness->truncated(path_, length);
+}
 
 void StorageFile::sync_name() {
     require(rt_fsync_name(file_.get(), path_) == 0, kdb_file_error);

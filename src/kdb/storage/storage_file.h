@@ -18,12 +18,14 @@ inline bool (*write_fails)(std::string_view path) = nullptr;
 // The same before every synchronisation of a file named below, given its name. For tests of a disk that fails.
 inline bool (*sync_fails)(std::string_view path) = nullptr;
 
-// When set, it is told of every write to a file named below, of every synchronisation and of every change of a
-// journal's name, each once it is done. For tests of what a power failure leaves: the disk keeps any part of what was
-// written after the last synchronisation, and the names of a folder only once they are synchronised.
+// When set, it is told of every write to a file named below, of every change of its length, of every synchronisation
+// and of every change of a journal's name, each once it is done. For tests of what a power failure leaves: the disk
+// keeps any part of what was written after the last synchronisation, and the names of a folder only once they are
+// synchronised.
 class StorageWitness {
 public:
     virtual void written(std::string_view path, int64_t position, std::string_view bytes) = 0;
+    virtual void truncated(std::string_view path, int64_t length) = 0;
     virtual void synchronised(std::string_view path) = 0;
     virtual void renamed(std::string_view from, std::string_view to) = 0;
     virtual void created(std::string_view path) = 0;
