@@ -302,6 +302,38 @@ TEST_F(KdbStorage, AKillWhileBlocksAreWrittenLeavesNoLinkPastTheFilesEnd) {
     }
 }
 
+// A journal begun anew whose shorter length cannot be synchronised still holds the next transaction from its start: the
+// rollback undoes it, and so does the next opening after a kill. Before, the transaction was taken to begin where the
+// journal had ended before it was cut back: the rollback failed with an internal error and a kill kept its changes.
+TEST_F(KdbStorage, ATransactionAfterAJournalBegunAnewWithoutItsSyncIsStillUndone) {
+    const kdb::Position usual_length = kdb::journal_begun_anew_beyond;
+    const ScopeExit length_back([&] { kdb::journal_begun_anew_beyond = usual_length; });
+    kdb::journal_begun_anew_beyond = 0;
+    given({"create table w (a int not null, b char(20))", "insert into w values (1, 'saved')"});
+    ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+    static int syncs_failing;
+    kdb::sync_fails = [](std::string_view path) { return path == kdb::Journal::path("d.db") && syncs_failing-- > 0; };
+    const ScopeExit sound([] { kdb::sync_fails = nullptr; });
+    for (const bool killed : {false, true}) {
+        syncs_failing = 1;
+        // The commit, or the next change, fails where the shorter journal cannot be synchronised before its record.
+        const int committed = kdb_commit(db.handle);
+        EXPECT_TRUE(committed == kdb_ok || committed == kdb_file_error) << committed;
+        const std::string probe = db.run("insert into w values (3, 'undone')");
+        EXPECT_TRUE(probe.empty() || probe == kdb_failure(kdb_file_error)) << probe;
+        given({"insert into w values (2, 'undone')", "update w set b = 'undone' where a = 1"});
+        if (!killed) {
+            ASSERT_EQ(kdb_rollback(db.handle), kdb_ok);
+            EXPECT_EQ(db.run("select b, count(*) from w group by b"), "saved,1");
+            continue;
+        }
+        ScratchDirectory::write("killed/j1d.db", contents("j1d.db"));
+        ScratchDirectory::write("killed/d.db", contents("d.db"));
+        const KdbConnection after("killed/d.db");
+        EXPECT_EQ(after.run("select b, count(*) from w group by b"), "saved,1");
+    }
+}
+
 // A statement that fails because its journal can no longer be written, after it wrote some of its blocks, leaves its
 // old rows in the file at once, for other programs to read; the rollback after it, and the commit once the journal
 // has room, keep them. Before, the file kept what the statement wrote until the journal had room again.

@@ -348,8 +348,6 @@ void Journal::begin_anew() {
     pending_.clear();
     written_ = synchronised_ = start;
     end_on_disk_ = false;
-    file_.sync();
-    end_on_disk_ = true;
 }
 
 void Journal::forget_rows_waiting() {

@@ -88,7 +88,9 @@ public:
     bool is_long() const;
     // Ends the file at its header again, on the disk before anything more is written, so that no record left beyond it
     // can be read as one of the next transaction's: for a journal whose transactions have ended and whose changes are
-    // on the disk. Takes back what waits to be written too.
+    // on the disk. Takes back what waits to be written too. The next write synchronises the shorter file first; until
+    // then a power failure may leave the longer one, whose transactions have all ended. Fails only where the file
+    // keeps its length, and then changes nothing.
     void begin_anew();
     // Takes back the records that wait to be written where each tells of a row inserted, deleted or updated, or of a
     // statement's beginning or end; else, where another waits, none.
