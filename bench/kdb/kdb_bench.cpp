@@ -352,36 +352,31 @@ void open_after_inserts(benchmark::State& state) {
 const benchmark::internal::Benchmark* const open_after_inserts_declared =
     bench::timed_at_sizes("kdb_open_after_inserts", open_after_inserts, {100'000, 200'000});
 
-// The first connection to hold the file after a program was killed within a transaction that inserted n rows of a
-// block each: the opening undoes the rows and gives every block back to the free list. Each round has the files back as
-// the kill left them.
-void open_after_killed_inserts(benchmark::State& state) {
+// The first connection to hold the file after a program was killed within a transaction: `set_up` is committed over
+// the n rows of t, `left_open` runs in the transaction that the kill leaves open, and each round has the files back as
+// the kill left them for the opening to undo.
+void open_after_a_kill_within(benchmark::State& state, const std::vector<std::string>& set_up, const char* left_open) {
     const test::ScratchDirectory directory;
     {
         Ours session;
         session.insert(table_rows(state));
-        session.set_up({"create table w (a int, s char(1000))"});
-        session.count_rows("insert into w select a, s from t");
-        keep({"d.db", "j1d.db"});
-    }
-    time_openings_of_kept(state);
-}
-const benchmark::internal::Benchmark* const open_after_killed_inserts_declared =
-    bench::timed_at_sizes("kdb_open_after_killed_inserts", open_after_killed_inserts, {25'000, 100'000});
-
-// The first connection to hold the file after a program was killed within a transaction that updated each of n rows
-// undoes the transaction that the program's journal leaves open.
-void open_after_a_kill(benchmark::State& state) {
-    const test::ScratchDirectory directory;
-    {
-        Ours session;
-        session.insert(table_rows(state));
-        session.count_rows("update t set b = b + 1");
+        if (!set_up.empty()) session.set_up(set_up);
+        session.count_rows(left_open);
         // What a kill leaves: the files as the open connection has written them.
         keep({"d.db", "j1d.db"});
     }
     time_openings_of_kept(state);
 }
+
+// Rows of a block each inserted: the opening undoes the rows and gives every block back to the free list.
+void open_after_killed_inserts(benchmark::State& state) {
+    open_after_a_kill_within(state, {"create table w (a int, s char(1000))"}, "insert into w select a, s from t");
+}
+const benchmark::internal::Benchmark* const open_after_killed_inserts_declared =
+    bench::timed_at_sizes("kdb_open_after_killed_inserts", open_after_killed_inserts, {25'000, 100'000});
+
+// Each of the n rows updated: the opening undoes the updates.
+void open_after_a_kill(benchmark::State& state) { open_after_a_kill_within(state, {}, "update t set b = b + 1"); }
 const benchmark::internal::Benchmark* const open_after_a_kill_declared =
     bench::timed_at_sizes("kdb_open_after_a_kill", open_after_a_kill, {100'000, 200'000});
 

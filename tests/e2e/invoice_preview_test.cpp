@@ -112,6 +112,17 @@ protected:
         ASSERT_EQ(ask_database(reports_once_committed("kept", "\n    sql " + statement + "\n")), "kept\r\n");
     }
 
+    // Starts the desk and previews the invoice of the order on that row, as `preview` does, leaving the order's form in
+    // `form`: the viewer's window once its page count reads `page`, or null with a failure that says which did not
+    // come.
+    HWND viewer_showing(int row, std::string_view title, std::string_view page, HWND& form) {
+        form = preview(row, title);
+        if (!form) return nullptr;
+        if (::testing::AssertionResult says = page_says(page); !says) return none_because(says);
+        const HWND viewer = viewer_window();
+        return viewer ? viewer : none_because(::testing::AssertionFailure() << "no viewer window shows");
+    }
+
     // Previews the invoice of Alder & Finch's newest order, 40, from the desk started, and shows it at its size: the
     // form, once the page shows the order's total, or null with a failure that says which did not come.
     HWND newest_invoice_at_its_size() {
@@ -529,10 +540,8 @@ TEST_F(InvoicePreview, KeepsFileCloseTypedWhileTheOutputRuns) {
 // Over the maximised customer list the viewer comes maximised: its caption gives way to the frame's, and all it shows,
 // down to the page's foot, is in sight above the status line.
 TEST_F(InvoicePreview, FillsTheFrameOverTheMaximisedCustomers) {
-    const HWND form = preview(1, "Order 27");
-    ASSERT_TRUE(form);
-    ASSERT_TRUE(page_says("Page 1 of 2"));
-    const HWND viewer = viewer_window();
+    HWND form = nullptr;
+    const HWND viewer = viewer_showing(1, "Order 27", "Page 1 of 2", form);
     ASSERT_TRUE(viewer);
     EXPECT_TRUE(IsZoomed(viewer));
     const std::vector<HWND> clients = child_windows(frame(), "MDIClient");
@@ -1304,10 +1313,8 @@ bool edge_line_shows(HWND window, bool vertical, LONG within) {
 // scroll bars are taken to their ends, as the arrow keys bring them. Before, the bars stopped a pixel or two short,
 // and the lines stayed under them.
 TEST_F(InvoicePreview, TheScrollBarsReachThePagesEdgesAtItsSize) {
-    const HWND form = preview(0, "Order 40");
-    ASSERT_TRUE(form);
-    ASSERT_TRUE(page_says("Page 1 of 1"));
-    const HWND viewer = viewer_window();
+    HWND form = nullptr;
+    const HWND viewer = viewer_showing(0, "Order 40", "Page 1 of 1", form);
     ASSERT_TRUE(viewer);
     PostMessageA(viewer, WM_SYSCOMMAND, SC_RESTORE, 0);
     ASSERT_TRUE(wait_until([&] { return !IsZoomed(viewer) && IsWindowVisible(viewer); }));
