@@ -80,6 +80,13 @@ TEST_F(ReportKplTest, TheStatementsRunReports) {
               "driver=text overwrite");
     EXPECT_EQ(read_file(second), "Chloe\r\n\r\n");
     EXPECT_EQ(output_of("call note(wz_widget_label(\"x\"))\n"), "");
+    // The exported runs and the last error, as KPL functions.
+    const std::string third = directory.path() + "/function.txt";
+    EXPECT_EQ(output_of("call note(sm_rw_runreport(\"rows driver=text overwrite output=" + third + "\"))\n"), "0");
+    EXPECT_EQ(read_file(third), "Chloe\r\n\r\n");
+    EXPECT_EQ(run("call note(sm_rw_play_metafile(\"" + directory.path() + "/none.rwm driver=text\"))\n"), "-1");
+    EXPECT_THAT(output_of("call note(sm_rw_error_message())\n"),
+                testing::HasSubstr("Message: Cannot open binary file for input."));
 }
 
 }  // namespace
