@@ -98,9 +98,12 @@ const char* wz_widget_history(const char* first, const char* second) {
     return wizard(both ? "T" : "H", first, second);
 }
 const char* wz_widget_total(const char* first, const char* second) { return wizard("T", first, second); }
-const char* wz_widget_graph(const char* name) {
-    if (!name || !exists(name)) return nullptr;
-    std::strcpy(wizard_name.data(), "proto_chart");
+// The wizard's graph has one name, whatever the text it is asked with.
+const char* wz_widget_graph(const char*) {
+    static constexpr std::string_view graph = "proto_chart";
+    if (!exists(graph)) return nullptr;
+    std::memcpy(wizard_name.data(), graph.data(), graph.size());
+    wizard_name[graph.size()] = '\0';
     return wizard_name.data();
 }
 
