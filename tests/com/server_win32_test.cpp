@@ -63,6 +63,15 @@ TEST_F(ObjectTest, PathsDeleteOnlyTheInterfacesTheyMade) {
     EXPECT_STREQ(sm_com_get_property(std::stoi(child), "Item(3)"), "three");
 }
 
+// A property may answer another dispatch interface of its object, one that gives the object's own when asked for
+// IDispatch: its id calls that interface, and stays the same.
+TEST_F(ObjectTest, AnotherDispatchInterfaceThatCameBackIsCalledAsItIs) {
+    const std::string facet = sm_com_get_property(object_, "Facet");
+    EXPECT_STREQ(sm_com_call((facet + ", \"Describe\", 5").c_str()), "facet 2:5");
+    EXPECT_EQ(sm_com_get_property(object_, "Facet"), facet);
+    EXPECT_STREQ(sm_com_call((std::to_string(object_) + ", \"Describe\", 5").c_str()), "2:5");
+}
+
 TEST_F(ObjectTest, ValuesKeepTheirTypesAndWidths) {
     EXPECT_EQ(kpl(R"k(call note(sm_com_call(o, "Describe", 32767))
 call note(sm_com_call(o, "Describe", 32768))
