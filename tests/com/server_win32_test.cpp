@@ -153,6 +153,10 @@ TEST_F(ObjectTest, APictureIsMeasuredByTheServer) {
     EXPECT_EQ(kpl("call note(sm_com_call(o, 'Measure', @obj(" + std::to_string(picture) + ")) ## ' ' ## " +
                   "sm_com_call(o, 'Measure', @obj(" + std::to_string(scaled) + ")))"),
               "7x5 14x20");
+    // An id held as a number names the object too.
+    EXPECT_EQ(kpl("vars p = " + std::to_string(scaled) + "\ncall note(sm_com_call(o, 'Measure', p) ## ' ' ## " +
+                  "sm_com_call(o, 'Measure', " + std::to_string(picture) + "))"),
+              "14x20 7x5");
     sm_com_delete_id(picture);
     EXPECT_EQ(sm_com_load_picture("no-such-picture.png", 0, 0), -4);
     EXPECT_EQ(sm_com_result(), com_disp_e_paramnotfound);
