@@ -606,6 +606,12 @@ void com_clear_referenced(VARTYPE type, void* storage) {
 
 namespace {
 
+// A list that cannot be read: a KPL error where it stops, and the request's failure as its syntax.
+void reject_list(int message, std::string_view at) {
+    kpl_report_error(message, at);
+    com_set_result(STG_E_INVALIDPARAMETER);
+}
+
 // The sets that calls gave back, for the next calls.
 std::vector<std::unique_ptr<ComArguments>>& spare_arguments() {
     static std::vector<std::unique_ptr<ComArguments>> spare;
@@ -709,7 +715,7 @@ bool ComArguments::parse(std::string_view list, const Member* member) {
         } else {
             if (const int error = com_eval_value(list, argument.value)) {
                 argument.variant.vt = VT_EMPTY;
-                kpl_report_error(error, list);
+                reject_list(error, list);
                 return false;
             }
             if (const HRESULT built = build(argument); FAILED(built)) {
@@ -723,7 +729,7 @@ bool ComArguments::parse(std::string_view list, const Member* member) {
             continue;
         }
         if (!list.empty() && list.front() != ')' && list.front() != ']') {
-            kpl_report_error(SM_SYNTAX, list);
+            reject_list(SM_SYNTAX, list);
             return false;
         }
         break;
