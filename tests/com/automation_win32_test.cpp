@@ -1,26 +1,8 @@
-#include <cstdlib>
-#include <new>
-
 #include <kov/com.h>
 
 #include "com/result.h"
 #include "engine_fixture_win32.h"
-
-// Every allocation of the program goes through here; a test counts those made while it looks.
-namespace {
-long allocations_seen = 0;
-bool counting_allocations = false;
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (counting_allocations) ++allocations_seen;
-    if (void* block = std::malloc(size ? size : 1)) return block;
-    throw std::bad_alloc();
-}
-// Kept out of line: inlined into an optimised caller, a delete would show the compiler a bare free of what this new
-// returned, which it reports as a mismatched pair.
-[[gnu::noinline]] void operator delete(void* block) noexcept { std::free(block); }
-[[gnu::noinline]] void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+#include "support/allocation/failing_allocator.h"
 
 namespace kov::test {
 namespace {
@@ -65,11 +47,9 @@ TEST_F(AutomationTest, AMemberCalledAgainAllocatesNothingOfItsOwn) {
         sm_com_set_property(dictionary, "Item(\"k\")", "3");
     };
     calls(add);
-    allocations_seen = 0;
-    counting_allocations = true;
+    EXPECT_GT(allocations_since_last_asked(), 0);  // the first call makes what the member keeps
     calls(again);
-    counting_allocations = false;
-    EXPECT_EQ(allocations_seen, 0);
+    EXPECT_EQ(allocations_since_last_asked(), 0);
     EXPECT_STREQ(sm_com_get_property(dictionary, "Count"), "2");
     EXPECT_STREQ(sm_com_get_property(dictionary, "Item(\"k\")"), "3");
     sm_com_delete_id(dictionary);

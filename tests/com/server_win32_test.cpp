@@ -237,6 +237,30 @@ return
               "[] 1 4,56 [] 0 ,");
 }
 
+// Rows gives its handler the object's own array of "a", "b" and "c", counting from 1, and asks for a number of texts
+// back: they go into that same array, which takes their number and keeps its lower bound.
+TEST_F(ObjectTest, AnArrayReturnedFromAnEventGoesIntoTheCallersOwnArray) {
+    EXPECT_EQ(kpl(R"k(vars r
+r = sm_com_set_handler(o, "Rows", "rows")
+call note(sm_com_call(o, "FireRows", 2))
+call note(sm_com_call(o, "FireRows", 3))
+call note(sm_com_call(o, "FireRows", 4))
+proc rows
+parms wanted given
+vars w, got[5], two[2] = {"x", "y"}, three[3] = {"p", "q", "r"}, four[4] = {"1", "2", "3", "4"}
+call note(sm_com_receive_args("w, got") ## w ## got[1] ## got[2] ## got[3])
+if w == 2
+  call note(sm_com_return_args("two"))
+if w == 3
+  call note(sm_com_return_args("three"))
+if w == 4
+  call note(sm_com_return_args("four"))
+return
+)k"),
+              "12abc 1 00000000 same 1:x,y 13abc 1 00000000 same 1:p,q,r 14abc 1 00000000 same 1:1,2,3,4");
+    EXPECT_STREQ(sm_com_get_property(object_, "LiveCount"), "1");
+}
+
 // Ping has two parameters, both in.
 TEST_F(ObjectTest, AReceivedListThatIsNotClosedSaysWhatIsWrong) {
     EXPECT_EQ(kpl(R"k(vars r

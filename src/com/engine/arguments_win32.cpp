@@ -264,25 +264,35 @@ LONG upper_bound(SAFEARRAY* array, UINT dimension) {
     return bound;
 }
 
+LONG lower_bound(SAFEARRAY* array, UINT dimension) {
+    LONG bound = 0;
+    SafeArrayGetLBound(array, dimension, &bound);
+    return bound;
+}
+
 // A value into an array: the occurrences of a reference named without an occurrence, else the one value. An array
 // already there keeps its shape: a two-dimensional one gets a new column.
 int store_array(const ComValue& value, VARTYPE element, SAFEARRAY** slot, int dimensions, VARTYPE tag) {
     const bool all = value.target && value.target->whole;
     const LONG count = all ? ref_num_occurrences(*value.target) : 1;
     SAFEARRAY* array = *slot;
+    // Indices count from each dimension's lower bound: an array that came from elsewhere keeps its own.
+    LONG first_row = 0;
     LONG column = 0;
     LONG written = count;
     if (array) {
         dimensions = static_cast<int>(SafeArrayGetDim(array));
+        first_row = lower_bound(array, 1);
         if (dimensions == 2) {
-            const LONG rows = upper_bound(array, 1) + 1;
+            const LONG rows = upper_bound(array, 1) - first_row + 1;
+            const LONG first_column = lower_bound(array, 2);
             column = upper_bound(array, 2) + 1;
-            SAFEARRAYBOUND columns{static_cast<ULONG>(column + 1), 0};
+            SAFEARRAYBOUND columns{static_cast<ULONG>(column - first_column + 1), first_column};
             if (FAILED(SafeArrayRedim(array, &columns))) return SM_MALLOC;
             written = std::min(rows, count);
         } else if (dimensions == 1) {
-            if (upper_bound(array, 1) + 1 != count) {
-                SAFEARRAYBOUND elements{static_cast<ULONG>(count), 0};
+            if (upper_bound(array, 1) - first_row + 1 != count) {
+                SAFEARRAYBOUND elements{static_cast<ULONG>(count), first_row};
                 if (FAILED(SafeArrayRedim(array, &elements))) return SM_MALLOC;
             }
         } else {
@@ -295,7 +305,7 @@ int store_array(const ComValue& value, VARTYPE element, SAFEARRAY** slot, int di
         *slot = array;
     }
     for (LONG row = 0; row < written; ++row) {
-        LONG indices[2] = {row, column};
+        LONG indices[2] = {first_row + row, column};
         calc_value_rec element_value = value.value;
         if (value.target) {
             reference_rec occurrence = *value.target;

@@ -40,9 +40,10 @@ enum Member : DISPID {
     quit,
     hold,
     fire_counts,
+    fire_rows,
 };
 
-enum Event : DISPID { ping = 1, change = 2, hand = 3, counts = 4 };
+enum Event : DISPID { ping = 1, change = 2, hand = 3, counts = 4, rows = 5 };
 
 // Argument i from the left; named arguments (the value of a put) come first in the array.
 VARIANT* argument(DISPPARAMS& params, UINT i) {
@@ -546,6 +547,42 @@ HRESULT TestObject::run(DISPID member, WORD flags, DISPPARAMS& params, VARIANT* 
             VariantClear(&numbers);
             return S_OK;
         }
+        case Member::fire_rows: {
+            // The array counts from 1 and holds "a", "b" and "c"; the handler is asked for `wanted` texts. The answer
+            // tells whether the array is still the one given, its lower bound and its elements, after the event's
+            // own answer.
+            SAFEARRAYBOUND bound{3, 1};
+            SAFEARRAY* rows = SafeArrayCreate(VT_BSTR, 1, &bound);
+            if (!rows) return E_OUTOFMEMORY;
+            for (LONG i = 1; i <= 3; ++i) {
+                BSTR text = copy(std::wstring(1, static_cast<wchar_t>(L'a' + i - 1)));
+                SafeArrayPutElement(rows, &i, text);
+                SysFreeString(text);
+            }
+            SAFEARRAY* const given = rows;
+            VARIANT arguments[2];
+            arguments[1] = as(argument(params, 0), VT_I4);
+            arguments[0].vt = VT_BYREF | VT_ARRAY | VT_BSTR;
+            arguments[0].pparray = &rows;
+            const HRESULT answer = fire(Event::rows, arguments, 2);
+            wchar_t code[16];
+            swprintf(code, 16, L"%08lX ", static_cast<unsigned long>(answer));
+            std::wstring text = std::wstring(code) + (rows == given ? L"same " : L"other ");
+            LONG low = 0, high = -1;
+            SafeArrayGetLBound(rows, 1, &low);
+            SafeArrayGetUBound(rows, 1, &high);
+            text += std::to_wstring(low) + L":";
+            for (LONG i = low; i <= high; ++i) {
+                BSTR element = nullptr;
+                SafeArrayGetElement(rows, &i, &element);
+                if (i > low) text += L",";
+                if (element) text += element;
+                SysFreeString(element);
+            }
+            SafeArrayDestroy(rows);
+            answer_text(result, text);
+            return S_OK;
+        }
         case Member::quit: PostQuitMessage(0); return S_OK;
         case Member::hold: {
             // Tells that it has the call, and answers once told to (or after ten seconds): a caller that waits.
@@ -561,15 +598,16 @@ HRESULT TestObject::run(DISPID member, WORD flags, DISPPARAMS& params, VARIANT* 
     }
 }
 
-void TestObject::fire(DISPID event, VARIANT* arguments, UINT count) {
-    if (!sink_) return;
+HRESULT TestObject::fire(DISPID event, VARIANT* arguments, UINT count) {
+    if (!sink_) return S_OK;
     IDispatch* sink = sink_;
     sink->AddRef();
     DISPPARAMS params{arguments, nullptr, count, 0};
     AddRef();  // a handler may release this object
-    sink->Invoke(event, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+    const HRESULT answer = sink->Invoke(event, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
     sink->Release();
     Release();
+    return answer;
 }
 
 STDMETHODIMP TestObject::GetClassInfo(ITypeInfo** info) { return class_info(clsid_, info); }

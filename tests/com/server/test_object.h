@@ -77,7 +77,7 @@ private:
 
     HRESULT run(DISPID member, WORD flags, DISPPARAMS& params, VARIANT* result, EXCEPINFO* exception);
     // Calls the event sink, when one is connected, with the arguments in DISPPARAMS order (last first).
-    void fire(DISPID event, VARIANT* arguments, UINT count);
+    HRESULT fire(DISPID event, VARIANT* arguments, UINT count);
 
     long references_ = 1;
     CLSID clsid_;
