@@ -277,6 +277,30 @@ TEST_F(StatusTest, ACallThatFailsIsReportedAsSuch) {
     }
 }
 
+// A pre-break text is a list of calls parted by semicolons; a semicolon in quotes, or after a backslash, parts none.
+TEST_F(StatusTest, PreBreakCallsPartAtSemicolonsOutsideQuotes) {
+    const struct {
+        const char* calls;  // as the text of the Detail holds it
+        const char* notes;
+    } cases[] = {
+        {R"(note("a"); note("b"))", "a b"},
+        {R"(note("a;b"); note("c"))", "a;b c"},
+        {R"(note("it's; so"); note("d"))", "it's; so d"},
+        {R"(note("x\"; y"); note("z"))", "x\"; y z"},
+        {R"(;note("e");;)", "e"},
+    };
+    for (const auto& c : cases) {
+        std::string text;
+        for (const char* each = c.calls; *each; ++each) (text += *each == '"' || *each == '\\' ? "\\" : "") += *each;
+        define_report("rows", row_report("query = \"select cname from customers where cname = 'Anna'\"\n"
+                                         "pre_break_call = \"" +
+                                         text + "\"\nprint = [{area = \"row\"}]"));
+        notes.clear();
+        run_report("rows");
+        EXPECT_EQ(notes, c.notes) << c.calls;
+    }
+}
+
 TEST_F(StatusTest, ParametersAndPreBreakCallsSeeTheRow) {
     define_report("rows", row_report("query = \"select cname from customers where cname > :+cname order by cname\"\n"
                                      "pre_break_call = \"marked()\"\nprint = [{area = \"row\"}]"));
