@@ -42,9 +42,10 @@ enum Member : DISPID {
     fire_counts,
     fire_rows,
     facet,
+    fire_kind,
 };
 
-enum Event : DISPID { ping = 1, change = 2, hand = 3, counts = 4, rows = 5 };
+enum Event : DISPID { ping = 1, change = 2, hand = 3, counts = 4, rows = 5, kind = 6 };
 
 // Argument i from the left; named arguments (the value of a put) come first in the array.
 VARIANT* argument(DISPPARAMS& params, UINT i) {
@@ -565,6 +566,15 @@ HRESULT TestObject::run(DISPID member, WORD flags, DISPPARAMS& params, VARIANT* 
             object.vt = VT_DISPATCH;
             object.pdispVal = child_;
             fire(Event::hand, &object, 1);
+            return S_OK;
+        }
+        case Member::fire_kind: {
+            // Kind declares an enumeration; it is given the child object.
+            if (!child_) child_ = new TestObject(clsid_);
+            VARIANT object;
+            object.vt = VT_DISPATCH;
+            object.pdispVal = child_;
+            fire(Event::kind, &object, 1);
             return S_OK;
         }
         case Member::fire_short: {
