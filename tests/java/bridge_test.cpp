@@ -14,6 +14,7 @@
 #include "kpl/trace/messenger.h"
 #include "kpl/trace/record.h"
 #include "objects/ids.h"
+#include "support/allocation/failing_allocator.h"
 #include "support/paths.h"
 #include "support/screens.h"
 
@@ -124,6 +125,46 @@ word_wrap = true
     EXPECT_EQ(read(2), "text cdefghijkl");
     EXPECT_EQ(read(3), "text hijkl");
     EXPECT_EQ(read(9), "text ");
+}
+
+// Whichever allocation of Field.ww_read runs out of memory, Java hears of it: the text's own buffer throws Java's
+// OutOfMemoryError, any other gives null and the out-of-memory message.
+TEST_F(JavaBridgeTest, WordWrappedTextThatCannotBeHeldThrowsJavasOutOfMemoryError) {
+    open_form(R"(
+[[field]]
+name = "notes"
+line = 0
+column = 0
+length = 5
+elements = 4
+word_wrap = true
+)");
+    start();
+    ASSERT_GE(sm_n_ww_write("notes", "ab\ncdefghijklmnopqrstuvwxyz", 0), 0);
+    const jclass peers = env()->FindClass("kovtest/Peers");
+    const jmethodID read = env()->GetStaticMethodID(peers, "wordWrapped", "(Ljava/lang/String;)Ljava/lang/String;");
+    const jstring id =
+        java_string_from_text(env(), std::to_string(sm_prop_id_widget(sm_prop_id_screen_num(0), "notes")).c_str());
+    std::vector<std::string> answers;
+    for (long nth = 1;; ++nth) {
+        messages.clear();
+        fail_allocation(nth);
+        const auto answer = static_cast<jstring>(env()->CallStaticObjectMethod(peers, read, id));
+        const int failed = stop_failing_allocations();
+        ASSERT_FALSE(env()->ExceptionCheck()) << nth;
+        const std::string text = java_string_to_std(env(), answer);
+        if (failed == 0) {
+            EXPECT_EQ(text, "text ab\ncdefghijklmnopqrstuvwxyz");
+            break;
+        }
+        if (text == "text null") {
+            EXPECT_EQ(messages.size(), 1u) << nth;
+        } else {
+            answers.push_back(text);
+            EXPECT_THAT(messages, IsEmpty()) << nth;
+        }
+    }
+    EXPECT_THAT(answers, testing::ElementsAre("OutOfMemoryError Failed to allocate return buffer."));
 }
 
 TEST_F(JavaBridgeTest, TraceMasksPasswords) {
