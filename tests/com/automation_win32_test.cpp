@@ -99,6 +99,24 @@ TEST_F(AutomationTest, FailuresReachTheUserOnceWithTheirHresult) {
     EXPECT_EQ(messages.size(), 2u);
 }
 
+// An argument list that cannot be read is a KPL error where it stops, and the call's failure is the last result.
+TEST_F(AutomationTest, AnArgumentListThatCannotBeReadFailsTheCallAsItsSyntax) {
+    ASSERT_EQ(startup_, 0);
+    const int dictionary = sm_com_obj_create("Scripting.Dictionary");
+    for (const char* arguments : {"no_such_variable, 1", "\"k\" 1"}) {
+        EXPECT_STREQ(sm_com_get_property(dictionary, "Count"), "0");
+        ASSERT_EQ(sm_com_result(), com_s_ok);
+        messages.clear();
+        const std::string call = std::to_string(dictionary) + ", \"Add\", " + arguments;
+        EXPECT_EQ(sm_com_call(call.c_str()), nullptr) << arguments;
+        EXPECT_EQ(sm_com_result(), com_stg_e_invalidparameter) << arguments;
+        EXPECT_THAT(messages, testing::ElementsAre(testing::_, StartsWith("%NThe object reported an error, status "
+                                                                          "0x80030057")))
+            << arguments;
+    }
+    sm_com_delete_id(dictionary);
+}
+
 // An omitted argument goes as the missing parameter's error, which reads back as its code; a list of values has no
 // text and fails the call.
 TEST_F(AutomationTest, AnOmittedArgumentReadsBackAsItsCodeAndAListFails) {

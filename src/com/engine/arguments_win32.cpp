@@ -145,14 +145,19 @@ int store_scalar(const calc_value_rec& value, VARTYPE type, void* data) {
             return stored;
         }
         case VT_DISPATCH:
-        case VT_UNKNOWN:
-            if (value.type == CalcType::com_object) {
-                IDispatch* dispatch = nullptr;
-                if (FAILED(com_dispatch_of_id(value.integer, dispatch))) return SM_MISMATCH;
-                put(data, dispatch);
-                return 0;
+        case VT_UNKNOWN: {
+            // An object by its id, written "@obj(id)" or held as a number; 0 is no object.
+            const std::optional<long long> id = value.type == CalcType::com_object
+                                                    ? std::optional<long long>(value.integer)
+                                                    : read_integer(value, false);
+            if (!id || *id < std::numeric_limits<ObjectId>::min() || *id > std::numeric_limits<ObjectId>::max()) {
+                return SM_MISMATCH;
             }
-            [[fallthrough]];
+            IDispatch* dispatch = nullptr;
+            if (*id != 0 && FAILED(com_dispatch_of_id(static_cast<ObjectId>(*id), dispatch))) return SM_MISMATCH;
+            put(data, dispatch);
+            return 0;
+        }
         case VT_I2:
         case VT_I4:
         case VT_BOOL:
@@ -171,11 +176,6 @@ int store_scalar(const calc_value_rec& value, VARTYPE type, void* data) {
                 case VT_I1:
                 case VT_UI1: put(data, static_cast<std::int8_t>(*number)); break;
                 case VT_BOOL: put(data, static_cast<VARIANT_BOOL>(*number ? VARIANT_TRUE : VARIANT_FALSE)); break;
-                case VT_DISPATCH:
-                case VT_UNKNOWN:
-                    if (*number != 0) return SM_MISMATCH;
-                    put(data, static_cast<IUnknown*>(nullptr));
-                    break;
                 default: put(data, static_cast<std::int32_t>(*number)); break;
             }
             return 0;
@@ -606,6 +606,12 @@ void com_clear_referenced(VARTYPE type, void* storage) {
 
 namespace {
 
+// A list that cannot be read: a KPL error where it stops, and the request's failure as its syntax.
+void reject_list(int message, std::string_view at) {
+    kpl_report_error(message, at);
+    com_set_result(STG_E_INVALIDPARAMETER);
+}
+
 // The sets that calls gave back, for the next calls.
 std::vector<std::unique_ptr<ComArguments>>& spare_arguments() {
     static std::vector<std::unique_ptr<ComArguments>> spare;
@@ -709,7 +715,7 @@ bool ComArguments::parse(std::string_view list, const Member* member) {
         } else {
             if (const int error = com_eval_value(list, argument.value)) {
                 argument.variant.vt = VT_EMPTY;
-                kpl_report_error(error, list);
+                reject_list(error, list);
                 return false;
             }
             if (const HRESULT built = build(argument); FAILED(built)) {
@@ -723,7 +729,7 @@ bool ComArguments::parse(std::string_view list, const Member* member) {
             continue;
         }
         if (!list.empty() && list.front() != ')' && list.front() != ']') {
-            kpl_report_error(SM_SYNTAX, list);
+            reject_list(SM_SYNTAX, list);
             return false;
         }
         break;

@@ -41,9 +41,11 @@ enum Member : DISPID {
     hold,
     fire_counts,
     fire_rows,
+    facet,
+    fire_kind,
 };
 
-enum Event : DISPID { ping = 1, change = 2, hand = 3, counts = 4, rows = 5 };
+enum Event : DISPID { ping = 1, change = 2, hand = 3, counts = 4, rows = 5, kind = 6 };
 
 // Argument i from the left; named arguments (the value of a put) come first in the array.
 VARIANT* argument(DISPPARAMS& params, UINT i) {
@@ -257,6 +259,53 @@ private:
     long references_ = 1;
 };
 
+// A second dispatch interface of an object, without type information: it answers Describe as "facet ..." and, as
+// such an interface does, gives the object's own IDispatch to whoever asks it for one.
+class Facet final : public IDispatch {
+public:
+    explicit Facet(IDispatch& owner) : owner_(owner) { ++live_objects; }
+    Facet(const Facet&) = delete;
+    Facet& operator=(const Facet&) = delete;
+
+    STDMETHODIMP QueryInterface(REFIID iid, void** result) override {
+        if (!result) return E_POINTER;
+        *result = nullptr;
+        if (iid != IID_IUnknown && iid != IID_IDispatch) return E_NOINTERFACE;
+        return owner_.QueryInterface(iid, result);
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++references_; }
+    STDMETHODIMP_(ULONG) Release() override {
+        const long left = --references_;
+        if (left == 0) delete this;
+        return left;
+    }
+    STDMETHODIMP GetTypeInfoCount(UINT* count) override {
+        *count = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
+        *info = nullptr;
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+        if (count != 1 || _wcsicmp(names[0], L"Describe") != 0) return DISP_E_UNKNOWNNAME;
+        ids[0] = 1;
+        return S_OK;
+    }
+    STDMETHODIMP Invoke(DISPID member, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
+                        UINT*) override {
+        if (member != 1) return DISP_E_MEMBERNOTFOUND;
+        if (!params || params->cArgs != 1) return DISP_E_BADPARAMCOUNT;
+        answer_text(result, L"facet " + describe(*argument(*params, 0)));
+        return S_OK;
+    }
+
+private:
+    ~Facet() { --live_objects; }
+    IDispatch& owner_;  // which outlives it: the owner releases it when it goes
+    long references_ = 1;
+};
+
 }  // namespace
 
 TestObject::TestObject(const CLSID& clsid) : clsid_(clsid) {
@@ -268,6 +317,7 @@ TestObject::~TestObject() {
     if (sink_) sink_->Release();
     if (child_) child_->Release();
     if (untyped_) untyped_->Release();
+    if (facet_) facet_->Release();
     if (info_) info_->Release();
     VariantClear(&shape_);
     --live_objects;
@@ -460,6 +510,14 @@ HRESULT TestObject::run(DISPID member, WORD flags, DISPPARAMS& params, VARIANT* 
             return S_OK;
         }
         case Member::changed: answer_text(result, changed_); return S_OK;
+        case Member::facet:
+            if (!facet_) facet_ = new Facet(*this);
+            if (result) {
+                facet_->AddRef();
+                result->vt = VT_DISPATCH;
+                result->pdispVal = facet_;
+            }
+            return S_OK;
         case Member::untyped:
             if (!untyped_) untyped_ = new Untyped;
             if (result) {
@@ -508,6 +566,15 @@ HRESULT TestObject::run(DISPID member, WORD flags, DISPPARAMS& params, VARIANT* 
             object.vt = VT_DISPATCH;
             object.pdispVal = child_;
             fire(Event::hand, &object, 1);
+            return S_OK;
+        }
+        case Member::fire_kind: {
+            // Kind declares an enumeration; it is given the child object.
+            if (!child_) child_ = new TestObject(clsid_);
+            VARIANT object;
+            object.vt = VT_DISPATCH;
+            object.pdispVal = child_;
+            fire(Event::kind, &object, 1);
             return S_OK;
         }
         case Member::fire_short: {
