@@ -250,6 +250,20 @@ return
               "[] 1 4,56 [] 0 ,");
 }
 
+// Kind declares an enumeration and is given an object: it is received as the object's interface id.
+TEST_F(ObjectTest, AnObjectGivenForAnEnumerationIsReceivedAsItsInterfaceId) {
+    EXPECT_EQ(kpl(R"k(vars r
+r = sm_com_set_handler(o, "Kind", "kind")
+call sm_com_call(o, "FireKind")
+proc kind
+parms given
+vars k
+call note(sm_com_receive_args("k") ## " " ## (k == given) ## (k == sm_com_get_property(o, "Child")))
+return
+)k"),
+              "1 11");
+}
+
 // Rows gives its handler the object's own array of "a", "b" and "c", counting from 1, and asks for a number of texts
 // back: they go into that same array, which takes their number and keeps its lower bound.
 TEST_F(ObjectTest, AnArrayReturnedFromAnEventGoesIntoTheCallersOwnArray) {
