@@ -550,23 +550,9 @@ HRESULT TestObject::run(DISPID member, WORD flags, DISPPARAMS& params, VARIANT* 
             }
             answer_text(result, describe(shape_));
             return S_OK;
-        case Member::fire_object: {
-            if (!child_) child_ = new TestObject(clsid_);
-            VARIANT object;
-            object.vt = VT_DISPATCH;
-            object.pdispVal = child_;
-            fire(Event::hand, &object, 1);
-            return S_OK;
-        }
-        case Member::fire_kind: {
-            // Kind declares an enumeration; it is given the child object.
-            if (!child_) child_ = new TestObject(clsid_);
-            VARIANT object;
-            object.vt = VT_DISPATCH;
-            object.pdispVal = child_;
-            fire(Event::kind, &object, 1);
-            return S_OK;
-        }
+        case Member::fire_object: fire_child(Event::hand); return S_OK;
+        // Kind declares an enumeration.
+        case Member::fire_kind: fire_child(Event::kind); return S_OK;
         case Member::fire_short: {
             VARIANT number;
             number.vt = VT_I4;
@@ -665,6 +651,14 @@ HRESULT TestObject::fire(DISPID event, VARIANT* arguments, UINT count) {
     sink->Release();
     Release();
     return answer;
+}
+
+HRESULT TestObject::fire_child(DISPID event) {
+    if (!child_) child_ = new TestObject(clsid_);
+    VARIANT object;
+    object.vt = VT_DISPATCH;
+    object.pdispVal = child_;
+    return fire(event, &object, 1);
 }
 
 STDMETHODIMP TestObject::GetClassInfo(ITypeInfo** info) { return class_info(clsid_, info); }

@@ -79,6 +79,8 @@ private:
     HRESULT run(DISPID member, WORD flags, DISPPARAMS& params, VARIANT* result, EXCEPINFO* exception);
     // Calls the event sink, when one is connected, with the arguments in DISPPARAMS order (last first).
     HRESULT fire(DISPID event, VARIANT* arguments, UINT count);
+    // Fires the event with the child object, made on first use, as its one argument.
+    HRESULT fire_child(DISPID event);
 
     long references_ = 1;
     CLSID clsid_;
