@@ -237,6 +237,16 @@ TEST_F(StatusTest, ABadQueryIsReportedWithItsStatement) {
     EXPECT_NE(std::string(sm_rw_error_message()).find("Abnormal termination."), std::string::npos);
 }
 
+// A Detail that finds no rows warns, where warnings are asked for, naming the Detail that found none.
+TEST_F(StatusTest, ADetailWithoutRowsWarnsNamingItself) {
+    define_report("rows", row_report("query = \"select cname from customers where cname = 'Nobody'\"\n"
+                                     "print = [{area = \"row\"}]"));
+    messages.clear();
+    run_report("rows showwarnings");
+    ASSERT_EQ(messages.size(), 1u) << testing::PrintToString(messages);
+    EXPECT_THAT(messages[0], testing::HasSubstr("Detail: lines%NMessage: No rows match DETAIL query"));
+}
+
 TEST_F(StatusTest, NamesThatResolveToNothingRaiseTheirMessages) {
     define_report("rows", row_report("query = \"select cname from customers\"\nprint = [{area = \"nowhere\"}]"));
     run_report("rows!other", -1);
