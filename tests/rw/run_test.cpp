@@ -377,6 +377,35 @@ TEST_F(RunTest, SubreportsRunFromTheSameAndAnotherFile) {
     EXPECT_EQ(win_open_screens().size(), windows);
 }
 
+// A subreport that names the file of the report that runs it shares that report's screen, which stays on the window
+// stack when the subreport ends. Before, the subreport took it away, and its caller's rows ended there.
+TEST_F(RunTest, ASubreportThatNamesItsOwnFileLeavesItsCallersScreen) {
+    define_report("selfsub", cname_field + row_area + R"([[label]]
+line = 2
+column = 0
+text = "inner"
+[[box]]
+type = "area"
+name = "in"
+line = 3
+[[report]]
+name = "main"
+[[report.format]]
+[[report.format.detail]]
+query = "select cname from customers order by cname"
+print = [{area = "row"}, {subreport = "selfsub!inner"}]
+[[report]]
+name = "inner"
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{area = "in"}]
+)");
+    const size_t windows = win_open_screens().size();
+    EXPECT_EQ(run_report("selfsub!main"), "Anna\r\ninner\r\nBernd\r\ninner\r\nChloe\r\ninner\r\n");
+    EXPECT_EQ(win_open_screens().size(), windows);
+}
+
 TEST_F(RunTest, ASubreportThatStartsItselfStopsAtTheNestingLimit) {
     define_report("loop", R"(
 [[label]]
