@@ -1,5 +1,6 @@
 // Commands: their checks, the events they raise over the tree of table views, and their results and messages.
 #include <new>
+#include <utility>
 
 #include "tm/tm_test.h"
 
@@ -171,6 +172,25 @@ TEST_F(CommandsTest, ACommandFromAHookIsRefusedAndTheOuterOneKeepsRunning) {
     // The next command runs.
     command("new");
     EXPECT_EQ(last, 0);
+}
+
+TEST_F(CommandsTest, ACommandRefusedInsideAnotherLeavesThatOnesStateAsItWas) {
+    command("start t");
+    // A hook of a command that validates, at a table view whose row count it has set.
+    static bool validating_after = false;
+    static int count_after = -1;
+    get_tv("orders")->hook_function = [](int event) -> int {
+        if (event != TM_NEW) return TM_OK;
+        tm_command.validate = true;
+        sm_tm_iset(TM_OCC_COUNT, 3);
+        EXPECT_EQ(sm_tm_command("select"), -1);
+        validating_after = std::exchange(tm_command.validate, false);
+        count_after = sm_tm_inquire(TM_OCC_COUNT);
+        return TM_OK;
+    };
+    command("new");
+    EXPECT_TRUE(validating_after);
+    EXPECT_EQ(count_after, 3);
 }
 
 TEST_F(CommandsTest, ACommandThatRunsOutOfMemoryLeavesNoneInProgress) {
