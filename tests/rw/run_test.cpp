@@ -750,4 +750,71 @@ TEST_F(RunTest, KplThatFailsAfterClosingItsScreenStopsTheRunWithoutFailing) {
 }
 
 }  // namespace
+
+// The report's KPL opens a window at the first row and leaves it open in front. The report goes on with its own
+// screen: its rows, fields, copies, group footers and totals, and its KPL at every row; so does a report that ran it
+// as a subreport. The window's field of the same name and number keeps what the KPL gave it. Before, from that row on
+// the report printed the window's field and wrote into it, and its rows ended there.
+TEST_F(RunTest, AWindowThatTheReportsKplLeavesOpenTakesNothingFromTheReport) {
+    define_screen("note", R"(field = [{name = "cname", line = 0, column = 0, length = 10}])");
+    std::string report = customer_list;
+    const std::string row_print = "print = [{area = \"row\"}]";
+    ASSERT_NE(report.find(row_print), std::string::npos);
+    report.replace(report.find(row_print), row_print.size(), "print = [{kpl_call = \"at_row()\"}, {area = \"row\"}]");
+    define_report("opening", R"(kpl = '''
+proc at_row
+    call note(cname)
+    if cname == "Anna"
+    {
+        call sm_r_window("note", 0, 0)
+        call sm_n_putfield("cname", "Kept")
+    }
+    return 0
+'''
+)" + report);
+    define_report("outer",
+                  cname_field + row_area_report("instance = true\nprint = [{subreport = \"opening!customers\"}]\n"
+                                                "[[report.format.detail]]\n"
+                                                "query = \"select cname from customers order by cname\"\n"
+                                                "print = [{area = \"row\"}]\n"));
+    struct Case {
+        const char* report;
+        std::string printed;
+    };
+    for (const Case& c :
+         {Case{"opening", customer_list_printed},
+          // The subreport ends its own page.
+          Case{"outer", customer_list_printed + "\r\n\r\n\r\n\r\n\r\n\r\n\fAnna\r\nBernd\r\nChloe\r\n"}}) {
+        SCOPED_TRACE(c.report);
+        notes.clear();
+        const int windows = sm_wcount();
+        EXPECT_EQ(run_report(c.report), c.printed);
+        EXPECT_EQ(notes, "Anna Bernd Chloe");
+        ASSERT_EQ(sm_wcount(), windows + 1);
+        ASSERT_TRUE(current_screen);
+        EXPECT_EQ(current_screen->name, "note");
+        EXPECT_STREQ(sm_n_fptr("cname"), "Kept");
+        sm_close_screen();
+    }
+}
+
+// The report's KPL deletes a node of the running report, or copies one onto its screen, which would take the place
+// of the whole structure: refused while the run holds the screen, and the run goes on. Before, the run's nodes were
+// freed under it.
+TEST_F(RunTest, TheNodesOfARunningReportAreNeitherDeletedNorReplaced) {
+    for (const char* call :
+         {"sm_obj_delete(\"lines\")", "sm_obj_delete(\"shown\")", "sm_obj_copy(\"@current\", \"lines\")"}) {
+        SCOPED_TRACE(call);
+        define_report("changing",
+                      "kpl = '''\nproc change\n    call note(" + std::string(call) + ")\n    return 0\n'''\n" +
+                          cname_field +
+                          row_area_report("name = \"lines\"\n"
+                                          "query = \"select cname from customers order by cname\"\n"
+                                          "print = [{area = \"row\", name = \"shown\"}, {kpl_call = \"change()\"}]\n"));
+        notes.clear();
+        EXPECT_EQ(run_report("changing"), "Anna\r\nBernd\r\nChloe\r\n");
+        EXPECT_EQ(notes, "-10 -10 -10");
+    }
+}
+
 }  // namespace kov::test
