@@ -316,6 +316,12 @@ TestObject::~TestObject() {
 STDMETHODIMP TestObject::QueryInterface(REFIID iid, void** result) {
     if (!result) return E_POINTER;
     *result = nullptr;
+    if (iid == diid_facet) {
+        if (!facet_) facet_ = new Facet(*this);
+        facet_->AddRef();
+        *result = facet_;
+        return S_OK;
+    }
     if (iid == IID_IUnknown || iid == IID_IDispatch || iid == diid_test) {
         *result = static_cast<IDispatch*>(this);
     } else if (iid == IID_IProvideClassInfo) {
