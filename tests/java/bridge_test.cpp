@@ -30,6 +30,24 @@ protected:
     static jstring units(std::vector<jchar> text) {
         return env()->NewString(text.data(), static_cast<jsize>(text.size()));
     }
+
+    // Opens a form whose one field, "notes", wraps its words over four lines of five and holds `text`, and starts
+    // Java: the field's object id, as the text that Java code is given.
+    jstring notes_holding(const char* text) {
+        open_form(R"(
+[[field]]
+name = "notes"
+line = 0
+column = 0
+length = 5
+elements = 4
+word_wrap = true
+)");
+        start();
+        EXPECT_GE(sm_n_ww_write("notes", text, 0), 0);
+        return java_string_from_text(env(),
+                                     std::to_string(sm_prop_id_widget(sm_prop_id_screen_num(0), "notes")).c_str());
+    }
 };
 
 TEST_F(JavaBridgeTest, CharactersBeyondABytePassThroughTheCodePageOrBecomeQuestionMarks) {
@@ -100,23 +118,11 @@ length = 10
 }
 
 TEST_F(JavaBridgeTest, WordWrappedTextIsReadFromItsLineOnAsStored) {
-    open_form(R"(
-[[field]]
-name = "notes"
-line = 0
-column = 0
-length = 5
-elements = 4
-word_wrap = true
-)");
-    start();
-    ASSERT_GE(sm_n_ww_write("notes", "ab\ncdefghijkl", 0), 0);
-    const int notes = sm_prop_id_widget(sm_prop_id_screen_num(0), "notes");
+    const jstring id = notes_holding("ab\ncdefghijkl");
     const jclass peers = env()->FindClass("kovtest/Peers");
     const jmethodID from =
         env()->GetStaticMethodID(peers, "wordWrappedFrom", "(Ljava/lang/String;I)Ljava/lang/String;");
     const auto read = [&](int line) {
-        const jstring id = java_string_from_text(env(), std::to_string(notes).c_str());
         return java_string_to_std(env(), static_cast<jstring>(env()->CallStaticObjectMethod(peers, from, id, line)));
     };
     // Lines "ab", "cdefg", "hijkl": a line break and a word cut at the edge stay as they are.
@@ -130,21 +136,9 @@ word_wrap = true
 // Whichever allocation of Field.ww_read runs out of memory, Java hears of it: the text's own buffer throws Java's
 // OutOfMemoryError, any other gives null and the out-of-memory message.
 TEST_F(JavaBridgeTest, WordWrappedTextThatCannotBeHeldThrowsJavasOutOfMemoryError) {
-    open_form(R"(
-[[field]]
-name = "notes"
-line = 0
-column = 0
-length = 5
-elements = 4
-word_wrap = true
-)");
-    start();
-    ASSERT_GE(sm_n_ww_write("notes", "ab\ncdefghijklmnopqrstuvwxyz", 0), 0);
+    const jstring id = notes_holding("ab\ncdefghijklmnopqrstuvwxyz");
     const jclass peers = env()->FindClass("kovtest/Peers");
     const jmethodID read = env()->GetStaticMethodID(peers, "wordWrapped", "(Ljava/lang/String;)Ljava/lang/String;");
-    const jstring id =
-        java_string_from_text(env(), std::to_string(sm_prop_id_widget(sm_prop_id_screen_num(0), "notes")).c_str());
     std::vector<std::string> answers;
     for (long nth = 1;; ++nth) {
         messages.clear();
