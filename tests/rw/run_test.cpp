@@ -247,6 +247,24 @@ TEST_F(StatusTest, ADetailWithoutRowsWarnsNamingItself) {
     EXPECT_THAT(messages[0], testing::HasSubstr("Detail: lines%NMessage: No rows match DETAIL query"));
 }
 
+// A Print node's action string that starts with a colon names the area by the field after it; one that cannot be
+// expanded prints nothing, says so, and fails the run.
+TEST_F(StatusTest, AnAreaNamedThroughAColonIsTheOneTheFieldHolds) {
+    const auto report = [](const std::string& area) {
+        return "[[label]]\nline = 0\ncolumn = 0\ntext = \"hello\"\n" + row_area +
+               "[[field]]\nname = \"which\"\nline = 3\ncolumn = 0\nlength = 8\n"
+               "[[report]]\nname = \"r\"\nparameters = [\"which\"]\n[[report.format]]\n[[report.format.detail]]\n"
+               "instance = true\nprint = [{area = \"" +
+               area + "\"}]\n";
+    };
+    define_report("named", report(":which"));
+    EXPECT_EQ(run_report("named(\"row\")"), "hello\r\n");
+    define_report("named", report(":nosuch"));
+    messages.clear();
+    EXPECT_EQ(run_report("named(\"row\")", -1), "");
+    EXPECT_THAT(messages, testing::ElementsAre(testing::HasSubstr("Colon expansion error.")));
+}
+
 TEST_F(StatusTest, NamesThatResolveToNothingRaiseTheirMessages) {
     define_report("rows", row_report("query = \"select cname from customers\"\nprint = [{area = \"nowhere\"}]"));
     run_report("rows!other", -1);
