@@ -162,8 +162,6 @@ bool node_has_items(const object_rec& object) {
 
 }  // namespace
 
-int rw_syslib_handle() { return report_library; }
-
 namespace {
 
 int answer_event(ReportEvent event, int value, void* data) {
