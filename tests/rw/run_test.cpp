@@ -896,3 +896,38 @@ TEST_F(RunTest, TheNodesOfARunningReportAreNeitherDeletedNorReplaced) {
 }
 
 }  // namespace kov::test
+
+namespace kov::test {
+namespace {
+
+// A page footer that runs a subreport keeps the lines it reserves for it free at the bottom of every page.
+TEST_F(RunTest, APageFootersSubreportHasTheLinesItReserves) {
+    define_report("footed", cname_field + row_area + R"(
+[[label]]
+line = 2
+column = 0
+text = "foot"
+[[box]]
+type = "area"
+name = "foot"
+line = 3
+[[report]]
+name = "rows"
+[[report.format]]
+page_footer = [{subreport = "signature", "report_reserve_lines " = "2"}]
+[[report.format.detail]]
+query = "select cname from customers order by cname"
+print = [{area = "row"}]
+[[report]]
+name = "signature"
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{area = "foot"}, {area = "foot"}]
+)");
+    EXPECT_EQ(run_report("footed!rows lines=4 topmargin=0 bottommargin=0"),
+              "Anna\r\nBernd\r\nfoot\r\nfoot\r\n\fChloe\r\n\r\nfoot\r\nfoot\r\n");
+}
+
+}  // namespace
+}  // namespace kov::test
