@@ -7,8 +7,11 @@
 
 #include <kov/display_attributes.h>
 #include <kov/fields.h>
+#include <kov/menus.h>
 #include <kov/properties.h>
 
+#include "kpl/trace/trace_hook.h"
+#include "menus/menu_scripts.h"
 #include "runtime/display_hook.h"
 #include "runtime/format.h"
 #include "runtime/scope_guard.h"
@@ -27,7 +30,7 @@ protected:
         source.replace(source.find("[[field]]\nname = \"price\""), 0,
                        "[[field]]\nname = \"remark\"\nline = 4\ncolumn = 0\nlength = 8\nclass = \"-NONE-\"\n\n");
         open_screen(
-            "kpl = '''\nproc on_style(s, m, f, o)\ncall note(s ## \" \" ## m)\n"
+            "kpl = '''\nproc on_style(s, m, f, o)\ncall note(s ## \" \" ## m ## \" \" ## f ## \" \" ## o)\n"
             "return 0\n'''\n" +
             source);
         sm_tm_command("start t");
@@ -74,6 +77,59 @@ TEST_F(StylesTest, AStyleFileOverridesAModalityAndADamagedOneKeepsTheTables) {
     EXPECT_EQ(sm_tm_set_mode(TM_INITIAL_MODE), 0);
     EXPECT_EQ(sm_tm_set_mode(TM_VIEW_MODE), 0);
     EXPECT_EQ(protection("cust_no"), "etcv");
+}
+
+// What a style function is told, as the debugger sees each call.
+std::vector<std::string> traced_calls;
+
+int trace_call(int event_class, int sub_event, const void* data, int) {
+    if (event_class == static_cast<int>(TraceClass::transaction) && sub_event == 1) {
+        traced_calls.emplace_back(static_cast<const char*>(data));
+    }
+    return 0;
+}
+
+// A menu item's style function hears the menu and the item's own place in it, items without a class counted; a
+// submenu's items are styled where the submenu stands. A widget's call names its field and occurrence as numbers.
+// Before, an item heard its place among the items with a class, every submenu came after its menu's items, and the
+// call text quoted the field number.
+TEST_F(StylesTest, AStyleFunctionHearsTheMenuItemsPlaceAndTheWidgetsNumber) {
+    define_menu_script("styled", R"(
+[[menu]]
+name = "bar"
+item = [
+    {name = "open", label = "&Open"},
+    {name = "rows", label = "&Rows", submenu = "rows"},
+    {name = "save", label = "&Save", tm_class = "primary_key"},
+]
+[[menu]]
+name = "rows"
+item = [
+    {name = "first", label = "&First"},
+    {name = "line", type = "separator"},
+    {name = "key", label = "&Key", tm_class = "primary_key"},
+    {name = "store", label = "S&tore", tm_class = "save_button"},
+]
+)");
+    const auto store_active = [] { return sm_n_mnitem_get_int(MNL_APPLIC, "styled", "rows", "store", MNI_ACTIVE); };
+    ASSERT_EQ(sm_mnscript_load(MNL_APPLIC, "styled"), MNERR_OK);
+    ASSERT_EQ(sm_menu_install(MNS_APPLIC, MNL_APPLIC, "styled", "bar"), MNERR_OK);
+    ASSERT_EQ(tm_load_styles(locked_style_file), 0);
+    notes.clear();
+    traced_calls.clear();
+    {
+        const ScopedValue tracing(trace_hook, trace_call);
+        EXPECT_EQ(sm_tm_set_mode(TM_VIEW_MODE), 0);
+    }
+    EXPECT_EQ(store_active(), 0);  // nothing to save while rows are viewed
+    // The keys of both updatable table views take the style.
+    const std::string keys[] = {std::to_string(sm_n_fldno("cust_no")), std::to_string(sm_n_fldno("order_no"))};
+    EXPECT_EQ(notes, "locked 2 rows 2 locked 2 bar 2 locked 2 " + keys[0] + " 0 locked 2 " + keys[1] + " 0");
+    EXPECT_THAT(traced_calls,
+                testing::ElementsAre("on_style 'locked' 2 'rows' 2", "on_style 'locked' 2 'bar' 2",
+                                     "on_style 'locked' 2 " + keys[0] + " 0", "on_style 'locked' 2 " + keys[1] + " 0"));
+    EXPECT_EQ(sm_tm_set_mode(TM_NEW_MODE), 0);
+    EXPECT_EQ(store_active(), 1);
 }
 
 TEST_F(StylesTest, ANewClassRestylesTheWidgetAtOnceOnlyWhileClassChangesApply) {
