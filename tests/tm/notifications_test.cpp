@@ -101,5 +101,27 @@ TEST_F(NotificationsTest, LeavingAScreenFinishesEveryTransactionItStartedAndExpo
     }
 }
 
+// A screen's own transaction is named by its handle and its plain file name, without the folder it was opened from,
+// every blank or tab an underscore, at most 31 characters. Before, the folder was kept and a tab stayed.
+TEST_F(NotificationsTest, AScreensTransactionIsNamedByItsHandleAndPlainFileName) {
+    const struct {
+        const char* opened_as;
+        const char* named;
+    } cases[] = {
+        {"orders", "orders"},
+        {"forms/orders.frm", "orders.frm"},
+        {"C:\\forms\\my orders", "my_orders"},
+        {"tab\there", "tab_here"},
+        {"a_screen_name_longer_than_any_transaction_name", "a_screen_name_longer_than_any_transaction_name"},
+    };
+    for (const auto& [opened_as, named] : cases) {
+        screen_rec& screen = open_window(orders_screen, opened_as);
+        ASSERT_NE(tm_current(), nullptr) << opened_as;
+        EXPECT_EQ(tm_current()->name, (std::to_string(screen.handle) + "_" + named).substr(0, 31)) << opened_as;
+        sm_close_window();
+        EXPECT_TRUE(tm_transactions().empty()) << opened_as;
+    }
+}
+
 }  // namespace
 }  // namespace kov::test
