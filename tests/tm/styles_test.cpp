@@ -260,5 +260,44 @@ TEST_F(TmTest, RestylingFetchedRowsRefreshesEachWidgetOnceAndOtherChangesAnnounc
     }
 }
 
+// With element protection on, a fetched row's key takes the first row's protection on every row, and a later row
+// styled alone changes nothing; without it, each row styled takes its own.
+TEST_F(TmTest, ElementProtectionGivesEveryRowTheFirstRowsProtection) {
+    constexpr int rows = 6;
+    open_screen(
+        format_text("[[field]]\nname = \"a\"\nline = 0\ncolumn = 0\nlength = 8\nmax_occurrences = %d\n"
+                    "elements = 3\ncolumn_name = \"a\"\nuse_in_select = true\nuse_in_update = true\n"
+                    "[[table_view]]\nname = \"t\"\nmembers = [\"a\"]\ntable = \"t\"\nprimary_key = [\"a\"]\n"
+                    "updatable = true\n",
+                    rows));
+    start("t");
+    sm_tm_set_mode(TM_UPDATE_MODE);
+    sm_tm_curinfo_store(TM_TV_NAME_CREATE, "t", 0);
+    for (int occurrence = 1; occurrence <= rows; ++occurrence) {
+        sm_i_putfield("a", occurrence, std::to_string(occurrence).c_str());
+    }
+    tm_save_field_looks();
+    table_view_rec* const view = tv_current_record()->object;
+    const int key = sm_n_fldno("a");
+    const auto protected_rows = [&] {
+        std::string marks;
+        for (int occurrence = 1; occurrence <= rows; ++occurrence) {
+            marks += sm_o_bitop(key, occurrence, BIT_TST, N_EPROTECT) == 1 ? 'p' : '-';
+        }
+        return marks;
+    };
+    const ScopeExit element_protection_off([] { dm_set_tm_protect_elements(0); });
+    for (const int elements : {0, 1}) {
+        SCOPED_TRACE(elements ? "element protection" : "row protection");
+        ASSERT_EQ(dm_set_tm_protect_elements(elements), elements);
+        ASSERT_EQ(tm_apply_tv_styles(TM_UPDATE_MODE, view, 0, 0), 0);
+        ASSERT_EQ(protected_rows(), "------");
+        ASSERT_EQ(tm_apply_tv_styles(TM_UPDATE_OLD_OCC_MODE, view, 3, 2), 0);
+        EXPECT_EQ(protected_rows(), elements ? "------" : "--pp--");
+        ASSERT_EQ(tm_apply_tv_styles(TM_UPDATE_OLD_OCC_MODE, view, 1, 1), 0);
+        EXPECT_EQ(protected_rows(), elements ? "pppppp" : "p-pp--");
+    }
+}
+
 }  // namespace
 }  // namespace kov::test
