@@ -120,17 +120,21 @@ jmethodID method_of(JNIEnv* env, jobject handler, const std::string& name, const
     return id;
 }
 
-// The handler object of an object for its java tag, made by the factory on the first event.
+// The handler object of an object for its java tag, made by the factory on the first event. Null when there is none,
+// also when the start that the lookup may make closed the object's screen: the caller then leaves the object alone.
 jobject handler_of(JNIEnv* env, object_rec& object, const char* kind) {
-    const std::string_view tag = object.items.text(ItemCode::java_tag);
-    if (tag.empty()) return nullptr;
+    if (object.items.text(ItemCode::java_tag).empty()) return nullptr;
     JavaBridge& bridge = java_bridge();
-    if (!java_peer_of(env, obj_id_of(object))) return nullptr;
-    // A component may have discarded the loader and the factory; they are made again. A failure stops the bridge.
-    if (!bridge.loader && java_vm_start() != 0) return nullptr;
-    java_peer_rec& record = *java_peer_rec_of(object);
-    if (record.handler) return record.handler;
-    if (!bridge.factory) return nullptr;
+    const ObjectId id = obj_id_of(object);
+    if (!java_peer_of(env, id)) return nullptr;
+    // A component may have discarded the loader and the factory; they are made again (a failure stops the bridge).
+    // Their start code is the application's, which may close the screen: the object is found again by its id.
+    if (!bridge.loader && (java_vm_start() != 0 || !obj_from_id(id))) return nullptr;
+    java_peer_rec* const peer = java_peer_rec_of(object);
+    if (!peer) return nullptr;
+    if (peer->handler) return peer->handler;
+    const std::string tag(object.items.text(ItemCode::java_tag));
+    if (tag.empty() || !bridge.factory) return nullptr;
     const std::string getter = format_text("get%sHandler", kind);
     const std::string signature = format_text("(Ljava/lang/String;)Lcom/corvane/jni/%sHandler;", kind);
     const jmethodID get = env->GetMethodID(bridge.factory->factory_class, getter.c_str(), signature.c_str());
@@ -141,13 +145,15 @@ jobject handler_of(JNIEnv* env, object_rec& object, const char* kind) {
     }
     const LocalRef java_tag(env, java_string_from_text(env, tag));
     const LocalRef handler(env, env->CallObjectMethod(bridge.factory->factory, get, java_tag.get()));
+    // The factory is the application's code too.
+    if (!obj_from_id(id)) return nullptr;
     if (!handler) {
         if (!env->ExceptionCheck()) java_message(SM_JAVA_NO_HANDLER, {getter, tag});
         return nullptr;
     }
-    record.handler = env->NewGlobalRef(handler.get());
-    record.handler_tag = std::string(tag);
-    return record.handler;
+    peer->handler = env->NewGlobalRef(handler.get());
+    peer->handler_tag = tag;
+    return peer->handler;
 }
 
 const char* name_of(const object_rec& object) {

@@ -1,5 +1,6 @@
 #include "java/peer_natives.h"
 
+#include <new>
 #include <optional>
 #include <string>
 
@@ -340,6 +341,7 @@ jstring JNICALL field_ww_read(JNIEnv* env, jobject self, jint line) {
         reference = ref_from_object(obj_from_id(id), 0);
     }
     const char* error = nullptr;
+    const char* error_class = "java/lang/RuntimeException";
     int length = 0;
     std::optional<std::string> text;
     if (!reference || !reference->is_field()) {
@@ -353,10 +355,16 @@ jstring JNICALL field_ww_read(JNIEnv* env, jobject self, jint line) {
             error = "Failed to determine length of field.";
         } else {
             const Hold hold(env);
-            // The text from the start of the line on, exactly as it is stored: lines count from 1.
+            // The text from the start of the line on, exactly as it is stored: lines count from 1. The text read is
+            // the return buffer: when it cannot be had, Java is told so by its own error.
             const int from = scrl_wrap_line_start(reference->field->first(), line > 0 ? line : 1);
-            text = fld_ww_read_ref(*reference, from, length);
-            if (!text) error = "sm_ww_read returned -1.";
+            try {
+                text = fld_ww_read_ref(*reference, from, length);
+                if (!text) error = "sm_ww_read returned -1.";
+            } catch (const std::bad_alloc&) {
+                error = "Failed to allocate return buffer.";
+                error_class = "java/lang/OutOfMemoryError";
+            }
         }
     }
     {
@@ -364,7 +372,7 @@ jstring JNICALL field_ww_read(JNIEnv* env, jobject self, jint line) {
         java_trace_result(JavaTraceValue::of_text(error ? "" : text->c_str()));
     }
     if (error) {
-        const LocalRef type(env, env->FindClass("java/lang/RuntimeException"));
+        const LocalRef type(env, env->FindClass(error_class));
         if (type) env->ThrowNew(static_cast<jclass>(type.get()), error);
         return nullptr;
     }

@@ -1,5 +1,6 @@
 #include "rw/kpl_functions.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstring>
@@ -21,6 +22,14 @@ std::array<char, 32> wizard_name{};
 
 bool exists(std::string_view name) { return current_screen && obj_find_by_name(*current_screen, name); }
 
+// `name` in the wizard's buffer, cut to what it holds.
+const char* kept(std::string_view name) {
+    const size_t length = std::min(name.size(), wizard_name.size() - 1);
+    std::memcpy(wizard_name.data(), name.data(), length);
+    wizard_name[length] = '\0';
+    return wizard_name.data();
+}
+
 const char* wizard(const char* prefix, const char* first_text, const char* second_text) {
     const std::string_view first = first_text ? first_text : "";
     const std::string_view second = second_text ? second_text : "";
@@ -35,9 +44,8 @@ const char* wizard(const char* prefix, const char* first_text, const char* secon
         name += second.substr(0, 14);
         if (second.size() > 14) name.replace(name.size() - 3, 3, second.substr(second.size() - 3));
     }
-    name.resize(std::min(name.size(), wizard_name.size() - 1));
-    std::memcpy(wizard_name.data(), name.c_str(), name.size() + 1);
-    return exists(name) ? wizard_name.data() : nullptr;
+    const char* const answer = kept(name);
+    return exists(answer) ? answer : nullptr;
 }
 
 // The arrays that scroll with a field, the field itself included.
@@ -83,13 +91,7 @@ void rw_install_kpl_functions() {
 
 using namespace kov;
 
-const char* wz_widget_field(const char* name) {
-    if (!name || !exists(name)) return nullptr;
-    const size_t length = std::min(std::strlen(name), wizard_name.size() - 1);
-    std::memcpy(wizard_name.data(), name, length);
-    wizard_name[length] = '\0';
-    return wizard_name.data();
-}
+const char* wz_widget_field(const char* name) { return name && exists(name) ? kept(name) : nullptr; }
 const char* wz_widget_label(const char* name) { return wizard("L", name, nullptr); }
 const char* wz_widget_index(const char* name) { return wizard("I", name, nullptr); }
 const char* wz_widget_tv(const char* name) { return wizard("V", name, nullptr); }
@@ -98,10 +100,10 @@ const char* wz_widget_history(const char* first, const char* second) {
     return wizard(both ? "T" : "H", first, second);
 }
 const char* wz_widget_total(const char* first, const char* second) { return wizard("T", first, second); }
-const char* wz_widget_graph(const char* name) {
-    if (!name || !exists(name)) return nullptr;
-    std::strcpy(wizard_name.data(), "proto_chart");
-    return wizard_name.data();
+// The wizard's graph has one name, whatever the text it is asked with.
+const char* wz_widget_graph(const char*) {
+    constexpr std::string_view graph = "proto_chart";
+    return exists(graph) ? kept(graph) : nullptr;
 }
 
 int wz_sort_labels(const char* name) {

@@ -46,21 +46,21 @@ int bad_arguments(const char* caller) {
     return DM_TM_ERR_ARGS;
 }
 
+// The statements are kept only when they are all built: a run never sends some of them.
 int build(const sql_info_rec* info, std::string_view cursor, gen_positions positions, std::string_view first) {
     built_statements.clear();
     if (!info || cursor.empty()) return bad_arguments(caller_build);
-    const int result = gen_build_select(*info, cursor, positions, built_statements);
+    std::vector<std::string> built;
+    const int result = gen_build_select(*info, cursor, positions, built);
     if (result == -15) {
         sm_tm_command_msgset(
             caller_build, DM_TM_ERR_COL_NOT_FOUND, TM_EMSG,
             format_text("No select columns specified, first table view %s", std::string(first)).c_str());
         return result;
     }
-    if (result != 0) {
-        built_statements.clear();
-        return result;
-    }
+    if (result != 0) return result;
     if (info->occurrence_mode) occurrence_cursor = std::string(cursor.substr(0, cursor_name_limit));
+    built_statements = std::move(built);
     return 0;
 }
 

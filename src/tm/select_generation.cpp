@@ -273,9 +273,10 @@ private:
             const std::string order(ref_scan_word(cursor));
             if (widget.empty()) continue;
             if (!tm_is_yes(tm_field_prop_text(widget, DM_INSELECT))) {
+                // A fault of the screen: the widget is left out of the order, and the command fails once it ran.
                 const std::string text =
                     format_text("Invalid widget '%s' %s '%s'", widget, std::string(sort_widgets_text), table);
-                sm_tm_error(caller_add, text.c_str(), nullptr, TM_EMSG);
+                sm_tm_command_msgset(caller_add, DM_BAD_ARGS, TM_EMSG, text.c_str());
                 continue;
             }
             info_.change_order(widget, sort_kind(order, table), gen_append);

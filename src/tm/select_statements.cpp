@@ -1,6 +1,7 @@
 #include "tm/select_statements.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <kov/messages.h>
 
@@ -70,7 +71,8 @@ void write_order(TextBuilder& out, const sql_info_rec& info) {
     }
 }
 
-std::string declaration(const sql_info_rec& info, std::string_view cursor) {
+// Nothing when memory ran out.
+std::optional<std::string> declaration(const sql_info_rec& info, std::string_view cursor) {
     TextBuilder out;
     out << "declare " << cursor << " cursor for select " << (info.distinct ? "distinct " : "");
     join(out, info.select, ", ", [&](const gen_select_item& item) { out << item.expression; });
@@ -87,7 +89,7 @@ std::string declaration(const sql_info_rec& info, std::string_view cursor) {
     }
     write_order(out, info);
     if (info.suffix) out << " " << *info.suffix;
-    return out.take().value_or("");
+    return out.take();
 }
 
 int write_bindings(std::string& out, const std::deque<gen_binding>& bindings, int base) {
@@ -158,8 +160,10 @@ int gen_build_select(const sql_info_rec& info, std::string_view cursor, gen_posi
                      std::vector<std::string>& out) {
     if (info.select.empty()) return no_select_columns;
     const std::string name(cursor);
+    std::optional<std::string> declared = declaration(info, cursor);
+    if (!declared) return SM_MALLOC;
     std::vector<std::string> built;
-    built.push_back(declaration(info, cursor));
+    built.push_back(std::move(*declared));
 
     std::string alias = "with cursor " + name + " alias ";
     bool first = true;

@@ -16,8 +16,8 @@ struct gen_positions {
     int occurrence = 0;
 };
 
-// Appends the statements to `out`. 0; -15 when the info selects nothing; SM_QUOTE, SM_NUMBER or SM_FNUM for a
-// binding whose value cannot be read, with nothing appended.
+// Appends the statements to `out`. 0; -15 when the info selects nothing; SM_MALLOC; SM_QUOTE, SM_NUMBER or SM_FNUM for
+// a binding whose value cannot be read, with nothing appended.
 int gen_build_select(const sql_info_rec& info, std::string_view cursor, gen_positions positions,
                      std::vector<std::string>& out);
 

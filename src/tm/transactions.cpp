@@ -414,10 +414,11 @@ KOV_BOUNDARY(-1)
 int sm_tm_continuation_validity(int report) try {
     tm_context_rec* const transaction = tm_current();
     const tm_table_view_rec* const record = transaction ? transaction->current : nullptr;
-    if (tm_validation_select_running) {
-        const std::optional<std::string> type =
-            record && record->link ? link_prop_text(*record->link, DM_LTYPE) : std::nullopt;
-        if (!type || rt_compare_caseless(*type, "seq") != 0) return -1;
+    // A lookup's SELECT through a link of a type other than sequential reads one row into one occurrence, which
+    // leaves nothing to continue.
+    if (tm_validation_select_running && record && record->link) {
+        const std::optional<std::string> type = link_prop_text(*record->link, DM_LTYPE);
+        if (type && rt_compare_caseless(*type, "seq") != 0) return -1;
     }
     const int setting = continuation_setting();
     if (setting == PV_CONT_ALWAYS) return 0;

@@ -1,26 +1,8 @@
-#include <cstdlib>
-#include <new>
-
 #include <kov/com.h>
 
 #include "com/result.h"
 #include "engine_fixture_win32.h"
-
-// Every allocation of the program goes through here; a test counts those made while it looks.
-namespace {
-long allocations_seen = 0;
-bool counting_allocations = false;
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (counting_allocations) ++allocations_seen;
-    if (void* block = std::malloc(size ? size : 1)) return block;
-    throw std::bad_alloc();
-}
-// Kept out of line: inlined into an optimised caller, a delete would show the compiler a bare free of what this new
-// returned, which it reports as a mismatched pair.
-[[gnu::noinline]] void operator delete(void* block) noexcept { std::free(block); }
-[[gnu::noinline]] void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+#include "support/allocation/failing_allocator.h"
 
 namespace kov::test {
 namespace {
@@ -65,11 +47,9 @@ TEST_F(AutomationTest, AMemberCalledAgainAllocatesNothingOfItsOwn) {
         sm_com_set_property(dictionary, "Item(\"k\")", "3");
     };
     calls(add);
-    allocations_seen = 0;
-    counting_allocations = true;
+    EXPECT_GT(allocations_since_last_asked(), 0);  // the first call makes what the member keeps
     calls(again);
-    counting_allocations = false;
-    EXPECT_EQ(allocations_seen, 0);
+    EXPECT_EQ(allocations_since_last_asked(), 0);
     EXPECT_STREQ(sm_com_get_property(dictionary, "Count"), "2");
     EXPECT_STREQ(sm_com_get_property(dictionary, "Item(\"k\")"), "3");
     sm_com_delete_id(dictionary);
@@ -117,6 +97,24 @@ TEST_F(AutomationTest, FailuresReachTheUserOnceWithTheirHresult) {
     EXPECT_EQ(sm_com_result(), com_stg_e_invalidparameter);
     EXPECT_EQ(sm_com_attach("Scripting.Dictionary"), -4);
     EXPECT_EQ(messages.size(), 2u);
+}
+
+// An argument list that cannot be read is a KPL error where it stops, and the call's failure is the last result.
+TEST_F(AutomationTest, AnArgumentListThatCannotBeReadFailsTheCallAsItsSyntax) {
+    ASSERT_EQ(startup_, 0);
+    const int dictionary = sm_com_obj_create("Scripting.Dictionary");
+    for (const char* arguments : {"no_such_variable, 1", "\"k\" 1"}) {
+        EXPECT_STREQ(sm_com_get_property(dictionary, "Count"), "0");
+        ASSERT_EQ(sm_com_result(), com_s_ok);
+        messages.clear();
+        const std::string call = std::to_string(dictionary) + ", \"Add\", " + arguments;
+        EXPECT_EQ(sm_com_call(call.c_str()), nullptr) << arguments;
+        EXPECT_EQ(sm_com_result(), com_stg_e_invalidparameter) << arguments;
+        EXPECT_THAT(messages, testing::ElementsAre(testing::_, StartsWith("%NThe object reported an error, status "
+                                                                          "0x80030057")))
+            << arguments;
+    }
+    sm_com_delete_id(dictionary);
 }
 
 // An omitted argument goes as the missing parameter's error, which reads back as its code; a list of values has no

@@ -15,6 +15,7 @@
 #include "com_fixture.h"
 #include "objects/properties.h"
 #include "screen/dialogue/screen_manager.h"
+#include "support/allocation/failing_allocator.h"
 
 namespace kov {
 namespace {
@@ -272,6 +273,30 @@ TEST_F(CdoTest, AFailedStepIsReportedAsACommonFailureAndEverythingIsReleased) {
     }
     // Every field is still tried when one fails.
     EXPECT_EQ(fields(), "sendusing smtpserver smtpserverport smtpauthenticate ");
+}
+
+// Whichever allocation of a send runs out of memory, the send fails with -1, says so and releases every object.
+TEST_F(CdoTest, MemoryRunningOutFailsTheSendInWords) {
+    const std::string file = write_file("data.bin");
+    bool said_so = false;
+    for (long nth = 1;; ++nth) {
+        reset();
+        const int mail = simple_mail();
+        EXPECT_EQ(set(PR_MAIL_SUBJECT, "s", mail), 0);
+        EXPECT_EQ(set(PR_MAIL_TEXT, "a\\nb", mail), 0);
+        EXPECT_EQ(sm_mail_attach(mail, file.c_str(), "", 0), 1);
+        test::fail_allocation(nth);
+        const int result = sm_mail_send(mail);
+        if (test::stop_failing_allocations() == 0) {
+            EXPECT_EQ(result, 0) << where_failed();
+            break;
+        }
+        EXPECT_EQ(result, PR_E_ERROR) << nth;
+        EXPECT_NE(where_failed(), "Unexpected exception") << nth;
+        said_so = said_so || where_failed() == "malloc failed";
+        EXPECT_EQ(live_objects(), 0) << nth;
+    }
+    EXPECT_TRUE(said_so);
 }
 
 TEST_F(CdoTest, WithoutTheClassesTheFirstStepIsReported) {

@@ -63,6 +63,15 @@ TEST_F(ObjectTest, PathsDeleteOnlyTheInterfacesTheyMade) {
     EXPECT_STREQ(sm_com_get_property(std::stoi(child), "Item(3)"), "three");
 }
 
+// A property may answer another dispatch interface of its object, one that gives the object's own when asked for
+// IDispatch: its id calls that interface, and stays the same.
+TEST_F(ObjectTest, AnotherDispatchInterfaceThatCameBackIsCalledAsItIs) {
+    const std::string facet = sm_com_get_property(object_, "Facet");
+    EXPECT_STREQ(sm_com_call((facet + ", \"Describe\", 5").c_str()), "facet 2:5");
+    EXPECT_EQ(sm_com_get_property(object_, "Facet"), facet);
+    EXPECT_STREQ(sm_com_call((std::to_string(object_) + ", \"Describe\", 5").c_str()), "2:5");
+}
+
 TEST_F(ObjectTest, ValuesKeepTheirTypesAndWidths) {
     EXPECT_EQ(kpl(R"k(call note(sm_com_call(o, "Describe", 32767))
 call note(sm_com_call(o, "Describe", 32768))
@@ -144,6 +153,10 @@ TEST_F(ObjectTest, APictureIsMeasuredByTheServer) {
     EXPECT_EQ(kpl("call note(sm_com_call(o, 'Measure', @obj(" + std::to_string(picture) + ")) ## ' ' ## " +
                   "sm_com_call(o, 'Measure', @obj(" + std::to_string(scaled) + ")))"),
               "7x5 14x20");
+    // An id held as a number names the object too.
+    EXPECT_EQ(kpl("vars p = " + std::to_string(scaled) + "\ncall note(sm_com_call(o, 'Measure', p) ## ' ' ## " +
+                  "sm_com_call(o, 'Measure', " + std::to_string(picture) + "))"),
+              "14x20 7x5");
     sm_com_delete_id(picture);
     EXPECT_EQ(sm_com_load_picture("no-such-picture.png", 0, 0), -4);
     EXPECT_EQ(sm_com_result(), com_disp_e_paramnotfound);
@@ -235,6 +248,30 @@ call note("[" ## given ## "] " ## sm_com_receive_args("n") ## " " ## n[1] ## ","
 return
 )k"),
               "[] 1 4,56 [] 0 ,");
+}
+
+// Rows gives its handler the object's own array of "a", "b" and "c", counting from 1, and asks for a number of texts
+// back: they go into that same array, which takes their number and keeps its lower bound.
+TEST_F(ObjectTest, AnArrayReturnedFromAnEventGoesIntoTheCallersOwnArray) {
+    EXPECT_EQ(kpl(R"k(vars r
+r = sm_com_set_handler(o, "Rows", "rows")
+call note(sm_com_call(o, "FireRows", 2))
+call note(sm_com_call(o, "FireRows", 3))
+call note(sm_com_call(o, "FireRows", 4))
+proc rows
+parms wanted given
+vars w, got[5], two[2] = {"x", "y"}, three[3] = {"p", "q", "r"}, four[4] = {"1", "2", "3", "4"}
+call note(sm_com_receive_args("w, got") ## w ## got[1] ## got[2] ## got[3])
+if w == 2
+  call note(sm_com_return_args("two"))
+if w == 3
+  call note(sm_com_return_args("three"))
+if w == 4
+  call note(sm_com_return_args("four"))
+return
+)k"),
+              "12abc 1 00000000 same 1:x,y 13abc 1 00000000 same 1:p,q,r 14abc 1 00000000 same 1:1,2,3,4");
+    EXPECT_STREQ(sm_com_get_property(object_, "LiveCount"), "1");
 }
 
 // Ping has two parameters, both in.

@@ -14,6 +14,7 @@
 #include "kpl/trace/messenger.h"
 #include "kpl/trace/record.h"
 #include "objects/ids.h"
+#include "support/allocation/failing_allocator.h"
 #include "support/paths.h"
 #include "support/screens.h"
 
@@ -28,6 +29,24 @@ class JavaBridgeTest : public JavaTest {
 protected:
     static jstring units(std::vector<jchar> text) {
         return env()->NewString(text.data(), static_cast<jsize>(text.size()));
+    }
+
+    // Opens a form whose one field, "notes", wraps its words over four lines of five and holds `text`, and starts
+    // Java: the field's object id, as the text that Java code is given.
+    jstring notes_holding(const char* text) {
+        open_form(R"(
+[[field]]
+name = "notes"
+line = 0
+column = 0
+length = 5
+elements = 4
+word_wrap = true
+)");
+        start();
+        EXPECT_GE(sm_n_ww_write("notes", text, 0), 0);
+        return java_string_from_text(env(),
+                                     std::to_string(sm_prop_id_widget(sm_prop_id_screen_num(0), "notes")).c_str());
     }
 };
 
@@ -99,23 +118,11 @@ length = 10
 }
 
 TEST_F(JavaBridgeTest, WordWrappedTextIsReadFromItsLineOnAsStored) {
-    open_form(R"(
-[[field]]
-name = "notes"
-line = 0
-column = 0
-length = 5
-elements = 4
-word_wrap = true
-)");
-    start();
-    ASSERT_GE(sm_n_ww_write("notes", "ab\ncdefghijkl", 0), 0);
-    const int notes = sm_prop_id_widget(sm_prop_id_screen_num(0), "notes");
+    const jstring id = notes_holding("ab\ncdefghijkl");
     const jclass peers = env()->FindClass("kovtest/Peers");
     const jmethodID from =
         env()->GetStaticMethodID(peers, "wordWrappedFrom", "(Ljava/lang/String;I)Ljava/lang/String;");
     const auto read = [&](int line) {
-        const jstring id = java_string_from_text(env(), std::to_string(notes).c_str());
         return java_string_to_std(env(), static_cast<jstring>(env()->CallStaticObjectMethod(peers, from, id, line)));
     };
     // Lines "ab", "cdefg", "hijkl": a line break and a word cut at the edge stay as they are.
@@ -124,6 +131,34 @@ word_wrap = true
     EXPECT_EQ(read(2), "text cdefghijkl");
     EXPECT_EQ(read(3), "text hijkl");
     EXPECT_EQ(read(9), "text ");
+}
+
+// Whichever allocation of Field.ww_read runs out of memory, Java hears of it: the text's own buffer throws Java's
+// OutOfMemoryError, any other gives null and the out-of-memory message.
+TEST_F(JavaBridgeTest, WordWrappedTextThatCannotBeHeldThrowsJavasOutOfMemoryError) {
+    const jstring id = notes_holding("ab\ncdefghijklmnopqrstuvwxyz");
+    const jclass peers = env()->FindClass("kovtest/Peers");
+    const jmethodID read = env()->GetStaticMethodID(peers, "wordWrapped", "(Ljava/lang/String;)Ljava/lang/String;");
+    std::vector<std::string> answers;
+    for (long nth = 1;; ++nth) {
+        messages.clear();
+        fail_allocation(nth);
+        const auto answer = static_cast<jstring>(env()->CallStaticObjectMethod(peers, read, id));
+        const int failed = stop_failing_allocations();
+        ASSERT_FALSE(env()->ExceptionCheck()) << nth;
+        const std::string text = java_string_to_std(env(), answer);
+        if (failed == 0) {
+            EXPECT_EQ(text, "text ab\ncdefghijklmnopqrstuvwxyz");
+            break;
+        }
+        if (text == "text null") {
+            EXPECT_EQ(messages.size(), 1u) << nth;
+        } else {
+            answers.push_back(text);
+            EXPECT_THAT(messages, IsEmpty()) << nth;
+        }
+    }
+    EXPECT_THAT(answers, testing::ElementsAre("OutOfMemoryError Failed to allocate return buffer."));
 }
 
 TEST_F(JavaBridgeTest, TraceMasksPasswords) {

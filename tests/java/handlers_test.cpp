@@ -16,6 +16,7 @@
 #include "kpl/calc/value.h"
 #include "kpl/trace/java_events.h"
 #include "objects/ids.h"
+#include "objects/item_list.h"
 #include "objects/middleware_hooks.h"
 #include "objects/options.h"
 #include "objects/screen.h"
@@ -168,6 +169,30 @@ TEST_F(JavaHandlerTest, ALoaderDiscardedByAComponentIsMadeAgainByTheNextEvent) {
     EXPECT_THAT(messages, ElementsAre(AllOf(HasSubstr("kovtest.Probe"), HasSubstr("FactoryInterface")),
                                       sm_msg_get(SM_JAVA_NO_VM)));
     EXPECT_EQ(output_of("call note('going on')"), "going on");
+}
+
+// The start of the VM's side that an event makes, and the factory asked for a handler, run the application's Java
+// code, which may close the screen: the event then has no object, and no handler is kept or called.
+TEST_F(JavaHandlerTest, AnEventWhoseHandlersLookupClosesItsScreenCallsNoHandler) {
+    open_form(form);
+    const auto closed_at_its_entry = [](screen_rec& window) {
+        const ObjectId id = obj_id_of(window);
+        call_void("kovtest/Probe", "clear");
+        EXPECT_EQ(java_hook_slot(static_cast<int>(JavaEvent::screen_entry), &window, 0), 0);
+        EXPECT_EQ(obj_from_id(id), nullptr);
+        EXPECT_THAT(events(), HasSubstr("closing 0"));
+        EXPECT_THAT(events(), testing::Not(HasSubstr("screen entry " + std::to_string(id))));
+    };
+    screen_rec& started = open_window("java_tag = \"kovtest.KeyProbe\"\n" + line_field("only", 0, 5));
+    java_hook_slot(java_op_discard_loader);
+    set_string_option(SO_JAVAFACTORY, "kovtest.ClosingFactory");
+    closed_at_its_entry(started);
+    set_string_option(SO_JAVAFACTORY, "");
+    ASSERT_NE(java_bridge().factory, nullptr);
+
+    screen_rec& asked = open_window(line_field("only", 0, 5), "asked");
+    scr_item_set_text(asked.items, ItemCode::java_tag, "kovtest.KeyProbe!");
+    closed_at_its_entry(asked);
 }
 
 // A handler's end that the trace cannot record leaves the handler's answer: the accepted text is left for the

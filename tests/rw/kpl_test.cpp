@@ -80,6 +80,46 @@ TEST_F(ReportKplTest, TheStatementsRunReports) {
               "driver=text overwrite");
     EXPECT_EQ(read_file(second), "Chloe\r\n\r\n");
     EXPECT_EQ(output_of("call note(wz_widget_label(\"x\"))\n"), "");
+    // The exported runs and the last error, as KPL functions.
+    const std::string third = directory.path() + "/function.txt";
+    EXPECT_EQ(output_of("call note(sm_rw_runreport(\"rows driver=text overwrite output=" + third + "\"))\n"), "0");
+    EXPECT_EQ(read_file(third), "Chloe\r\n\r\n");
+    EXPECT_EQ(run("call note(sm_rw_play_metafile(\"" + directory.path() + "/none.rwm driver=text\"))\n"), "-1");
+    EXPECT_THAT(output_of("call note(sm_rw_error_message())\n"),
+                testing::HasSubstr("Message: Cannot open binary file for input."));
+}
+
+}  // namespace
+}  // namespace kov::test
+
+namespace kov::test {
+namespace {
+
+// The application's report settings, as KPL sets and reads them.
+TEST_F(ReportTest, TheApplicationsReportSettingsReadBackAsSet) {
+    const int flags[] = {PR_RW_MERGE_IS_BROKEN, PR_RW_REPORT_NO_COLOR, PR_RW_EXTRA_LINE_SIZE_CHECK,
+                         PR_RW_OLD_SHRINK_ALGORITHM, PR_RW_REPORT_BGCOLOR_EMPTY};
+    for (const int flag : flags) {
+        EXPECT_EQ(sm_prop_get_int(PR_APPLICATION, flag), 0) << flag;
+        EXPECT_EQ(sm_prop_set_int(PR_APPLICATION, flag, 5), 0) << flag;
+        EXPECT_EQ(sm_prop_get_int(PR_APPLICATION, flag), 1) << flag;
+        EXPECT_EQ(sm_prop_set_int(PR_APPLICATION, flag, 0), 0) << flag;
+        EXPECT_EQ(sm_prop_get_int(PR_APPLICATION, flag), 0) << flag;
+    }
+    EXPECT_EQ(sm_prop_get_int(PR_APPLICATION, PR_RW_POLL_FREQUENCY), 10);
+    EXPECT_EQ(sm_prop_set_int(PR_APPLICATION, PR_RW_POLL_FREQUENCY, 3), 0);
+    EXPECT_EQ(sm_prop_get_int(PR_APPLICATION, PR_RW_POLL_FREQUENCY), 3);
+    EXPECT_EQ(sm_prop_set_int(PR_APPLICATION, PR_RW_POLL_FREQUENCY, 10), 0);
+    const char* options = sm_prop_get_str(PR_APPLICATION, PR_RW_RUNREPORT_OPTIONS);
+    EXPECT_TRUE(!options || !*options) << options;
+    EXPECT_EQ(sm_prop_set_str(PR_APPLICATION, PR_RW_RUNREPORT_OPTIONS, "nowarnings"), 0);
+    EXPECT_STREQ(sm_prop_get_str(PR_APPLICATION, PR_RW_RUNREPORT_OPTIONS), "nowarnings");
+    EXPECT_EQ(sm_prop_set_str(PR_APPLICATION, PR_RW_RUNREPORT_OPTIONS, ""), 0);
+    options = sm_prop_get_str(PR_APPLICATION, PR_RW_RUNREPORT_OPTIONS);
+    EXPECT_TRUE(!options || !*options) << options;
+    // Without a viewer no page is shown whole.
+    EXPECT_EQ(sm_prop_get_int(PR_APPLICATION, PR_RW_VIEW_FULL_PAGE), 0);
+    EXPECT_EQ(output_of("call note(sm_prop_get_int(PR_APPLICATION, PR_RW_POLL_FREQUENCY))\n"), "10");
 }
 
 }  // namespace

@@ -277,6 +277,30 @@ TEST_F(StatusTest, ACallThatFailsIsReportedAsSuch) {
     }
 }
 
+// A pre-break text is a list of calls parted by semicolons; a semicolon in quotes, or after a backslash, parts none.
+TEST_F(StatusTest, PreBreakCallsPartAtSemicolonsOutsideQuotes) {
+    const struct {
+        const char* calls;  // as the text of the Detail holds it
+        const char* notes;
+    } cases[] = {
+        {R"(note("a"); note("b"))", "a b"},
+        {R"(note("a;b"); note("c"))", "a;b c"},
+        {R"(note("it's; so"); note("d"))", "it's; so d"},
+        {R"(note("x\"; y"); note("z"))", "x\"; y z"},
+        {R"(;note("e");;)", "e"},
+    };
+    for (const auto& c : cases) {
+        std::string text;
+        for (const char* each = c.calls; *each; ++each) (text += *each == '"' || *each == '\\' ? "\\" : "") += *each;
+        define_report("rows", row_report("query = \"select cname from customers where cname = 'Anna'\"\n"
+                                         "pre_break_call = \"" +
+                                         text + "\"\nprint = [{area = \"row\"}]"));
+        notes.clear();
+        run_report("rows");
+        EXPECT_EQ(notes, c.notes) << c.calls;
+    }
+}
+
 TEST_F(StatusTest, ParametersAndPreBreakCallsSeeTheRow) {
     define_report("rows", row_report("query = \"select cname from customers where cname > :+cname order by cname\"\n"
                                      "pre_break_call = \"marked()\"\nprint = [{area = \"row\"}]"));
@@ -726,4 +750,52 @@ TEST_F(RunTest, KplThatFailsAfterClosingItsScreenStopsTheRunWithoutFailing) {
 }
 
 }  // namespace
+
+// The report's KPL opens a window at the first row and leaves it open in front. The report goes on with its own
+// screen: its rows, fields, copies, group footers and totals, and its KPL at every row; so does a report that ran it
+// as a subreport. The window's field of the same name and number keeps what the KPL gave it. Before, from that row on
+// the report printed the window's field and wrote into it, and its rows ended there.
+TEST_F(RunTest, AWindowThatTheReportsKplLeavesOpenTakesNothingFromTheReport) {
+    define_screen("note", R"(field = [{name = "cname", line = 0, column = 0, length = 10}])");
+    std::string report = customer_list;
+    const std::string row_print = "print = [{area = \"row\"}]";
+    ASSERT_NE(report.find(row_print), std::string::npos);
+    report.replace(report.find(row_print), row_print.size(), "print = [{kpl_call = \"at_row()\"}, {area = \"row\"}]");
+    define_report("opening", R"(kpl = '''
+proc at_row
+    call note(cname)
+    if cname == "Anna"
+    {
+        call sm_r_window("note", 0, 0)
+        call sm_n_putfield("cname", "Kept")
+    }
+    return 0
+'''
+)" + report);
+    define_report("outer",
+                  cname_field + row_area_report("instance = true\nprint = [{subreport = \"opening!customers\"}]\n"
+                                                "[[report.format.detail]]\n"
+                                                "query = \"select cname from customers order by cname\"\n"
+                                                "print = [{area = \"row\"}]\n"));
+    struct Case {
+        const char* report;
+        std::string printed;
+    };
+    for (const Case& c :
+         {Case{"opening", customer_list_printed},
+          // The subreport ends its own page.
+          Case{"outer", customer_list_printed + "\r\n\r\n\r\n\r\n\r\n\r\n\fAnna\r\nBernd\r\nChloe\r\n"}}) {
+        SCOPED_TRACE(c.report);
+        notes.clear();
+        const int windows = sm_wcount();
+        EXPECT_EQ(run_report(c.report), c.printed);
+        EXPECT_EQ(notes, "Anna Bernd Chloe");
+        ASSERT_EQ(sm_wcount(), windows + 1);
+        ASSERT_TRUE(current_screen);
+        EXPECT_EQ(current_screen->name, "note");
+        EXPECT_STREQ(sm_n_fptr("cname"), "Kept");
+        sm_close_screen();
+    }
+}
+
 }  // namespace kov::test

@@ -1,4 +1,6 @@
 #include "dm/odbc/driver.h"
+#include "kpl/statement_hooks.h"
+#include "runtime/scope_guard.h"
 #include "rw/report_fixture.h"
 
 namespace kov::test {
@@ -78,6 +80,53 @@ TEST_F(SourcesTest, EverySourceGivesItsRows) {
         define_report("sources", source_report(c.detail));
         EXPECT_EQ(run_report("sources"), c.output) << c.detail;
     }
+}
+
+// What each SQL source asks of the database manager, as a run of its Detail over Rome's two customers sends it. An
+// SQL cursor's name is taken afresh for each open one; a failed open keeps its number taken.
+std::vector<std::string> statements;
+DbiHook database = nullptr;
+int recording(DbiRequest request, int number, void* data) {
+    if (request == DbiRequest::run_dbms || request == DbiRequest::run_sql) {
+        statements.push_back(std::string(request == DbiRequest::run_sql ? "sql " : "") + static_cast<char*>(data));
+    }
+    return database(request, number, data);
+}
+
+TEST_F(SourcesTest, EachSqlSourceSendsItsStatements) {
+    sql({"declare rome_cursor cursor for select cname from customers where city = ::town order by cname"});
+    const std::string rome = "select cname from customers where city = 'Rome' order by cname";
+    const struct {
+        std::string detail;
+        int result;
+        std::vector<std::string> statements;
+    } cases[] = {
+        {"query = \"" + rome + "\"",
+         0,
+         {"DECLARE _RWC_0000 CURSOR FOR " + rome, "with cursor _RWC_0000 execute", "WITH CURSOR _RWC_0000 CONTINUE",
+          "WITH CURSOR _RWC_0000 CONTINUE", "CLOSE CURSOR _RWC_0000"}},
+        {"query = \"select nothing from nowhere\"", -1, {"DECLARE _RWC_0000 CURSOR FOR select nothing from nowhere"}},
+        {"query = \"" + rome + "\"",
+         0,
+         {"DECLARE _RWC_0001 CURSOR FOR " + rome, "with cursor _RWC_0001 execute", "WITH CURSOR _RWC_0001 CONTINUE",
+          "WITH CURSOR _RWC_0001 CONTINUE", "CLOSE CURSOR _RWC_0001"}},
+        {"query = \"" + rome + "\"\nuse_default_cursor = true", 0, {"sql " + rome, "CONTINUE", "CONTINUE"}},
+        {"source = \"cursor\"\nquery = \"rome_cursor  'Rome'\"",
+         0,
+         {"WITH CURSOR rome_cursor  EXECUTE USING 'Rome'", "WITH CURSOR rome_cursor  CONTINUE",
+          "WITH CURSOR rome_cursor  CONTINUE"}},
+        // A cursor that was never declared is refused as its statement's prefix is read.
+        {"source = \"cursor\"\nquery = \"no_cursor\"", -1, {}},
+    };
+    database = dbi_hook;
+    const ScopedValue listening(dbi_hook, recording);
+    for (const auto& c : cases) {
+        define_report("sources", source_report(c.detail));
+        statements.clear();
+        run_report("sources", c.result);
+        EXPECT_EQ(statements, c.statements) << c.detail;
+    }
+    EXPECT_THAT(sm_rw_error_message(), testing::HasSubstr("Message: Bad cursor."));
 }
 
 TEST_F(SourcesTest, AQuotedParameterReachesTheQueryIntact) {

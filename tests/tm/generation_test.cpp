@@ -349,6 +349,37 @@ TEST_F(GenerationTest, GroupsOrdersAndTheApplicationsChanges) {
     EXPECT_EQ(dm_gen_change_select_where("c1", "x", DM_GEN_APPEND), -1);
 }
 
+// A sort widget that the SELECT does not fetch is a fault of the screen: it is shown and left out, and the command
+// fails; a sort order that is no word of ours is only shown.
+TEST_F(GenerationTest, ASortWidgetOutsideTheSelectFailsTheCommand) {
+    const struct {
+        const char* sort_widgets;
+        int status;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"orders_link",
+         -1,
+         {"Invalid widget 'orders_link' specified in the Sort Widgets property of tableview 'customer'"}},
+        {"id sideways",
+         0,
+         {"Invalid sort order 'sideways' specified in the Sort Widgets property of tableview 'customer'"}},
+        {"id desc", 0, {}},
+    };
+    for (const auto& row : cases) {
+        std::string source(customer_query_screen);
+        source.replace(source.find("primary_key = [\"cust_id\"]"), 0,
+                       "sort_widgets = [\"" + std::string(row.sort_widgets) + "\"]\n");
+        open(source);
+        current("cust", 1);
+        messages.clear();
+        EXPECT_EQ(dm_gen_sql_info(SELECT, "c1"), 0) << row.sort_widgets;
+        dm_free_sql_info(SELECT);
+        EXPECT_EQ(sm_tm_inquire(TM_STATUS), row.status) << row.sort_widgets;
+        EXPECT_EQ(messages, row.messages) << row.sort_widgets;
+        end_transaction();
+    }
+}
+
 TEST_F(GenerationTest, TheDuplicateKeyCheckCountsRowsThatShareAKey) {
     std::string source(customer_query_screen);
     source.replace(source.find("primary_key = [\"cust_id\"]"), std::string("primary_key = [\"cust_id\"]").size(),

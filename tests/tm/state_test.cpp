@@ -1,6 +1,7 @@
 // Transactions and their state items.
 #include <cstring>
 
+#include "runtime/scope_guard.h"
 #include "tm/tm_test.h"
 
 namespace kov::test {
@@ -210,10 +211,27 @@ TEST_F(StateTest, ModelNamesAndContinuation) {
     EXPECT_EQ(sm_tm_continuation_validity(0), -1);
     sm_tm_iset(TM_SV_SEL_REQUEST, TM_VIEW);
     EXPECT_EQ(sm_tm_continuation_validity(0), 0);
-    // While a key-value lookup fetches, only sequential links continue.
+    // While a lookup fetches, a link of another type than sequential reads one row, which does not continue; the
+    // setting decides the others.
+    const struct {
+        const char* link;  // the record's; none where null
+        const char* type;  // the link's; none where null
+        int answer;
+    } lookups[] = {
+        {"product_link", "srv", -1},
+        {"product_link", "seq", 0},
+        {"product_link", nullptr, 0},
+        {nullptr, nullptr, 0},
+    };
     tm_validation_select_running = true;
-    EXPECT_EQ(sm_tm_continuation_validity(0), -1);
-    tm_validation_select_running = false;
+    const ScopeExit not_running([] { tm_validation_select_running = false; });
+    for (const auto& row : lookups) {
+        field_rec* const link = row.link ? link_find(row.link) : nullptr;
+        if (link) tm_item_set(*link, DM_LTYPE, row.type ? row.type : "");
+        sm_tm_set_cur_link(link);
+        EXPECT_EQ(sm_tm_continuation_validity(0), row.answer)
+            << (row.link ? row.link : "none") << " " << (row.type ? row.type : "none");
+    }
 }
 
 }  // namespace

@@ -145,14 +145,19 @@ int store_scalar(const calc_value_rec& value, VARTYPE type, void* data) {
             return stored;
         }
         case VT_DISPATCH:
-        case VT_UNKNOWN:
-            if (value.type == CalcType::com_object) {
-                IDispatch* dispatch = nullptr;
-                if (FAILED(com_dispatch_of_id(value.integer, dispatch))) return SM_MISMATCH;
-                put(data, dispatch);
-                return 0;
+        case VT_UNKNOWN: {
+            // An object by its id, written "@obj(id)" or held as a number; 0 is no object.
+            const std::optional<long long> id = value.type == CalcType::com_object
+                                                    ? std::optional<long long>(value.integer)
+                                                    : read_integer(value, false);
+            if (!id || *id < std::numeric_limits<ObjectId>::min() || *id > std::numeric_limits<ObjectId>::max()) {
+                return SM_MISMATCH;
             }
-            [[fallthrough]];
+            IDispatch* dispatch = nullptr;
+            if (*id != 0 && FAILED(com_dispatch_of_id(static_cast<ObjectId>(*id), dispatch))) return SM_MISMATCH;
+            put(data, dispatch);
+            return 0;
+        }
         case VT_I2:
         case VT_I4:
         case VT_BOOL:
@@ -171,11 +176,6 @@ int store_scalar(const calc_value_rec& value, VARTYPE type, void* data) {
                 case VT_I1:
                 case VT_UI1: put(data, static_cast<std::int8_t>(*number)); break;
                 case VT_BOOL: put(data, static_cast<VARIANT_BOOL>(*number ? VARIANT_TRUE : VARIANT_FALSE)); break;
-                case VT_DISPATCH:
-                case VT_UNKNOWN:
-                    if (*number != 0) return SM_MISMATCH;
-                    put(data, static_cast<IUnknown*>(nullptr));
-                    break;
                 default: put(data, static_cast<std::int32_t>(*number)); break;
             }
             return 0;
@@ -264,25 +264,35 @@ LONG upper_bound(SAFEARRAY* array, UINT dimension) {
     return bound;
 }
 
+LONG lower_bound(SAFEARRAY* array, UINT dimension) {
+    LONG bound = 0;
+    SafeArrayGetLBound(array, dimension, &bound);
+    return bound;
+}
+
 // A value into an array: the occurrences of a reference named without an occurrence, else the one value. An array
 // already there keeps its shape: a two-dimensional one gets a new column.
 int store_array(const ComValue& value, VARTYPE element, SAFEARRAY** slot, int dimensions, VARTYPE tag) {
     const bool all = value.target && value.target->whole;
     const LONG count = all ? ref_num_occurrences(*value.target) : 1;
     SAFEARRAY* array = *slot;
+    // Indices count from each dimension's lower bound: an array that came from elsewhere keeps its own.
+    LONG first_row = 0;
     LONG column = 0;
     LONG written = count;
     if (array) {
         dimensions = static_cast<int>(SafeArrayGetDim(array));
+        first_row = lower_bound(array, 1);
         if (dimensions == 2) {
-            const LONG rows = upper_bound(array, 1) + 1;
+            const LONG rows = upper_bound(array, 1) - first_row + 1;
+            const LONG first_column = lower_bound(array, 2);
             column = upper_bound(array, 2) + 1;
-            SAFEARRAYBOUND columns{static_cast<ULONG>(column + 1), 0};
+            SAFEARRAYBOUND columns{static_cast<ULONG>(column - first_column + 1), first_column};
             if (FAILED(SafeArrayRedim(array, &columns))) return SM_MALLOC;
             written = std::min(rows, count);
         } else if (dimensions == 1) {
-            if (upper_bound(array, 1) + 1 != count) {
-                SAFEARRAYBOUND elements{static_cast<ULONG>(count), 0};
+            if (upper_bound(array, 1) - first_row + 1 != count) {
+                SAFEARRAYBOUND elements{static_cast<ULONG>(count), first_row};
                 if (FAILED(SafeArrayRedim(array, &elements))) return SM_MALLOC;
             }
         } else {
@@ -295,7 +305,7 @@ int store_array(const ComValue& value, VARTYPE element, SAFEARRAY** slot, int di
         *slot = array;
     }
     for (LONG row = 0; row < written; ++row) {
-        LONG indices[2] = {row, column};
+        LONG indices[2] = {first_row + row, column};
         calc_value_rec element_value = value.value;
         if (value.target) {
             reference_rec occurrence = *value.target;
@@ -596,6 +606,12 @@ void com_clear_referenced(VARTYPE type, void* storage) {
 
 namespace {
 
+// A list that cannot be read: a KPL error where it stops, and the request's failure as its syntax.
+void reject_list(int message, std::string_view at) {
+    kpl_report_error(message, at);
+    com_set_result(STG_E_INVALIDPARAMETER);
+}
+
 // The sets that calls gave back, for the next calls.
 std::vector<std::unique_ptr<ComArguments>>& spare_arguments() {
     static std::vector<std::unique_ptr<ComArguments>> spare;
@@ -699,7 +715,7 @@ bool ComArguments::parse(std::string_view list, const Member* member) {
         } else {
             if (const int error = com_eval_value(list, argument.value)) {
                 argument.variant.vt = VT_EMPTY;
-                kpl_report_error(error, list);
+                reject_list(error, list);
                 return false;
             }
             if (const HRESULT built = build(argument); FAILED(built)) {
@@ -713,7 +729,7 @@ bool ComArguments::parse(std::string_view list, const Member* member) {
             continue;
         }
         if (!list.empty() && list.front() != ')' && list.front() != ']') {
-            kpl_report_error(SM_SYNTAX, list);
+            reject_list(SM_SYNTAX, list);
             return false;
         }
         break;

@@ -739,8 +739,14 @@ ObjectId com_interface_id_of(com_object_rec& owner, const VARIANT& value) {
     IUnknown* pointer = (value.vt & VT_BYREF) ? (type == VT_DISPATCH ? *value.ppdispVal : *value.ppunkVal)
                                               : (type == VT_DISPATCH ? value.pdispVal : value.punkVal);
     if (!pointer) return -1;
+    // A dispatch interface is kept as it came: asked for IDispatch, a second one would give its object's first.
     IDispatch* dispatch = nullptr;
-    if (FAILED(pointer->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch))) || !dispatch) return -1;
+    if (type == VT_DISPATCH) {
+        dispatch = static_cast<IDispatch*>(pointer);
+        dispatch->AddRef();
+    } else if (FAILED(pointer->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch))) || !dispatch) {
+        return -1;
+    }
     if (const auto known = owner.by_pointer.find(dispatch); known != owner.by_pointer.end()) {
         dispatch->Release();
         return known->second->id;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <kov/messages.h>
@@ -354,6 +355,53 @@ com_call_frame_rec* frame_of(com_event_conn_rec& connection) {
     return connection.frame.get();
 }
 
+// Releases what one element of an array holds, as the array's features say, and leaves it zeroed.
+void release_element(const SAFEARRAY& array, void* element) {
+    if (array.fFeatures & FADF_BSTR) {
+        BSTR text = nullptr;
+        std::memcpy(&text, element, sizeof text);
+        SysFreeString(text);
+    } else if (array.fFeatures & (FADF_UNKNOWN | FADF_DISPATCH)) {
+        IUnknown* object = nullptr;
+        std::memcpy(&object, element, sizeof object);
+        if (object) object->Release();
+    } else if (array.fFeatures & FADF_VARIANT) {
+        VariantClear(static_cast<VARIANT*>(element));
+    }
+    std::memset(element, 0, array.cbElements);
+}
+
+// Moves the elements of a one-dimensional array into the caller's, which takes their number and keeps its descriptor,
+// its lower bound and its other features; what its elements held before is released. The returned array is left
+// with empty elements.
+HRESULT move_into(SAFEARRAY& caller, SAFEARRAY& returned) {
+    if (SafeArrayGetDim(&caller) != 1 || SafeArrayGetDim(&returned) != 1 ||
+        SafeArrayGetElemsize(&caller) != SafeArrayGetElemsize(&returned)) {
+        return DISP_E_TYPEMISMATCH;
+    }
+    const ULONG count = returned.rgsabound[0].cElements;
+    if (caller.rgsabound[0].cElements != count) {
+        // A smaller array releases the elements it loses; a larger one gets empty ones.
+        SAFEARRAYBOUND bound{count, caller.rgsabound[0].lLbound};
+        if (const HRESULT resized = SafeArrayRedim(&caller, &bound); FAILED(resized)) return resized;
+    }
+    if (const HRESULT locked = SafeArrayLock(&caller); FAILED(locked)) return locked;
+    if (const HRESULT locked = SafeArrayLock(&returned); FAILED(locked)) {
+        SafeArrayUnlock(&caller);
+        return locked;
+    }
+    auto* to = static_cast<unsigned char*>(caller.pvData);
+    auto* from = static_cast<unsigned char*>(returned.pvData);
+    for (ULONG i = 0; i < count; ++i, to += caller.cbElements, from += caller.cbElements) {
+        release_element(caller, to);
+        std::memcpy(to, from, caller.cbElements);
+        std::memset(from, 0, caller.cbElements);
+    }
+    SafeArrayUnlock(&returned);
+    SafeArrayUnlock(&caller);
+    return S_OK;
+}
+
 // Stores a frame value into the caller's by-reference argument, at the width of the caller's type.
 HRESULT write_back_one(const VARIANT& value, VARIANT& caller) {
     const VARTYPE target = caller.vt & ~VT_BYREF;
@@ -365,9 +413,15 @@ HRESULT write_back_one(const VARIANT& value, VARIANT& caller) {
     VariantInit(&changed);
     if (target & VT_ARRAY) {
         if (const HRESULT result = array_as(value, target & VT_TYPEMASK, changed); FAILED(result)) return result;
-        if (*caller.pparray) SafeArrayDestroy(*caller.pparray);
-        *caller.pparray = std::exchange(changed.parray, nullptr);
-        return S_OK;
+        // A caller without an array gets this one; a caller's array stays its own, with these elements in it.
+        HRESULT moved = S_OK;
+        if (!*caller.pparray) {
+            std::swap(*caller.pparray, changed.parray);
+        } else if (changed.parray) {
+            moved = move_into(**caller.pparray, *changed.parray);
+        }
+        VariantClear(&changed);
+        return moved;
     }
     const VARTYPE source_type = value.vt == VT_USERDEFINED ? target : value.vt;
     VARIANT typed = value;

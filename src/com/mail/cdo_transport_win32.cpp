@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -362,6 +363,8 @@ int mail_cdo_send(mail_object_rec& mail, mail_settings_rec& settings) {
         return send(settings, collected, mail);
     } catch (const StepFailed& failed) {
         report(settings, failed.hresult, failed.step);
+    } catch (const std::bad_alloc&) {
+        settings.where_failed = out_of_memory_text;
     } catch (...) {
         settings.where_failed = "Unexpected exception";
     }

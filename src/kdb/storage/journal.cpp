@@ -338,6 +338,7 @@ void Journal::cut_back(Position start) {
     file_.truncate(start);
     written_ = start;
     synchronised_ = std::min(synchronised_, start);
+    end_on_disk_ = false;
 }
 
 bool Journal::is_long() const { return end() > std::min(journal_begun_anew_beyond, journal_limit_for_changes / 2); }
@@ -363,9 +364,10 @@ void Journal::forget_rows_waiting() {
 
 void Journal::synchronise() {
     flush();
-    if (synchronised_ == written_) return;
+    if (synchronised_ == written_ && end_on_disk_) return;
     file_.sync();
     synchronised_ = written_;
+    end_on_disk_ = true;
 }
 
 std::string Journal::read(Position from, Position to) {

@@ -78,11 +78,12 @@ public:
     void note_bytes(Record type, Position position, std::string_view image, std::string_view new_row = {});
 
     void flush();
-    // Flushes, and puts on the disk what was written, where anything was since the last time.
+    // Flushes, and puts on the disk what was written and where the file ends, where either changed since the last time.
     void synchronise();
     // Takes back the records from `start` on, which have not been flushed.
     void retract(Position start) { pending_.resize(static_cast<size_t>(start - written_)); }
-    // The same for records that have been written: the file ends at `start` again.
+    // The same for records that have been written: the file ends at `start` again, on the disk before anything more is
+    // written or synchronised, so that the disk keeps no record taken back, as a commit that could not reach it.
     void cut_back(Position start);
     // Whether the journal holds enough to be begun anew once its transaction has ended.
     bool is_long() const;
@@ -109,7 +110,8 @@ private:
     StorageFile file_;
     Position written_ = 0;
     Position synchronised_ = 0;
-    // False from a `begin_anew` whose end of the file may not be on the disk until a synchronisation succeeds.
+    // False from a `begin_anew` or a `cut_back` whose end of the file may not be on the disk until a synchronisation
+    // succeeds.
     bool end_on_disk_ = true;
     std::string pending_;
 };

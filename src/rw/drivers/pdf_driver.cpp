@@ -332,7 +332,8 @@ int resolve_font(PdfState& state, rw_text_data& text) {
     }
     entry.used = used;
     entry.style = style;
-    entry.default_size = size != 0 ? size : rw_device_default_text_height(state.device);
+    // A text that states no size takes the device's, whatever size the first text of this font and style had.
+    entry.default_size = rw_device_default_text_height(state.device);
     int result = -1;
     if (handle) {
         entry.handle = handle;

@@ -45,7 +45,7 @@ constexpr std::string_view prolog_procedures = R"(/ushow { gsave currentpoint ne
  setlinewidth add moveto dup stringwidth rlineto stroke grestore show } def
 /tshow { 0 gt { ushow } { show } ifelse } def
 /sshow { 0 gt { tshow } { pop pop } ifelse } def
-/is_inside { 2 index ge 3 1 roll le and } def
+/is_inside { 2 index ge 3 1 roll ge and } def
 /set_st_off { /w exch def /c2 exch def /c1 exch def /found false def
  0 1 ind 1 sub { /i exch def y1 i get c1 c2 is_inside y2 i get c1 c2 is_inside and
  { y1 i c1 put y2 i c2 put off i w put /found true def } if } for

@@ -18,6 +18,7 @@
 #include "rw/run/invocation.h"
 #include "rw/run/run.h"
 #include "rw/screens/report_screen.h"
+#include "rw/screens/screen_services.h"
 #include "rw/structure/node.h"
 
 namespace kov {
@@ -196,7 +197,10 @@ std::string expanded_action(const rw_node_rec& node, bool& failed) {
 
 int kpl_call(std::string_view text) {
     if (text.empty()) return 0;
-    const CallResult call = kpl_call_text_value(text, CalcType::integer);
+    const CallResult call = [text] {
+        const rw_current_screen_kept report_screen;
+        return kpl_call_text_value(text, CalcType::integer);
+    }();
     if (!call) {
         rw_error_raise(rw_error(ErrorContext::call, RwMessage::function_call_failed));
         return -1;
@@ -283,7 +287,10 @@ rw_xml_element::~rw_xml_element() {
 
 int rw_control_call(std::string_view text) {
     if (text.empty()) return 0;
-    const CallResult call = kpl_call_named_function(text);
+    const CallResult call = [text] {
+        const rw_current_screen_kept report_screen;
+        return kpl_call_named_function(text);
+    }();
     if (!call) {
         rw_error_raise(rw_error(ErrorContext::call, RwMessage::function_call_failed));
         return -1;
@@ -374,7 +381,10 @@ int rw_exec_print_node(rw_handle handle, rw_node_rec& node) {
                 } else {
                     rw_output_keep_base(output, true);
                 }
-                result = rw_run_subreport(handle, text.c_str(), &node) != 0 ? 4 : 0;
+                {
+                    const rw_current_screen_kept report_screen;
+                    result = rw_run_subreport(handle, text.c_str(), &node) != 0 ? 4 : 0;
+                }
                 if (keep) {
                     rw_output_keep(output, false);
                 } else {

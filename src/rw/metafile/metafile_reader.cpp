@@ -148,15 +148,17 @@ std::shared_ptr<rw_picture_rec> read_picture(Source& source, int64_t offset, con
     const int64_t rest = source.size - source.tell();
     const int64_t wanted = int64_t{std::max(picture->colours, 0)} * 4 +
                            int64_t{std::max(picture->row_bytes, 0)} * std::max(picture->height, 0);
+    // A block that claims more than the file holds is damage: neither the window system nor the rows read it.
+    const bool whole = wanted <= rest;
     bool gui = false;
-    if (ok && rw_gui_hook) {
+    if (ok && whole && rw_gui_hook) {
         rw_picture_entry entry{name, picture.get()};
         rw_picture_arg argument{file, &entry};
         rw_call_gui(GuiOp::picture_read, nullptr, &argument);
         source.at = -1;  // the hook read from the stream
         gui = (picture->flags & rw_picture_flag::windows) != 0;
     }
-    if (!gui && ok && picture->width > 0 && picture->height > 0 && picture->row_bytes > 0 && wanted <= rest) {
+    if (!gui && ok && whole && picture->width > 0 && picture->height > 0 && picture->row_bytes > 0) {
         ok = (picture->colours <= 0 || source.read(picture->palette, int64_t{picture->colours} * 4)) &&
              source.read(picture->rows, int64_t{picture->row_bytes} * picture->height);
         if (!ok) picture->rows.clear();

@@ -159,6 +159,8 @@ int rw_device_preview_poll(rw_device_rec* device, std::string_view driver_label)
     if (device->progress && --device->preview_countdown > 0) return 0;
     // What the keys read meanwhile do is none of the driver's operation that polls: it tells its troubles at once.
     const rw_error_display_free keys_apart;
+    // The window comes and goes in front of the report's screen, which stays current.
+    const rw_current_screen_kept report_screen;
     return poll(device, driver_label);
 }
 

@@ -65,6 +65,15 @@ int pending_timer(int) {
 
 }  // namespace
 
+rw_current_screen_kept::rw_current_screen_kept() {
+    if (current_screen) handle_ = current_screen->handle;
+}
+
+rw_current_screen_kept::~rw_current_screen_kept() {
+    if (!handle_) return;
+    if (screen_rec* screen = find_screen(*handle_)) current_screen = screen;
+}
+
 int rw_screen_open(std::string_view name, int32_t flags) {
     // The transaction manager hears nothing of a screen that only serves the report writer.
     const ScopedValue quiet_tm(database_hook, (flags & rw_open_flag::without_tm) ? nullptr : database_hook);

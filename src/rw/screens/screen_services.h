@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
+
+#include "objects/screen.h"
 
 namespace kov {
 
@@ -27,6 +30,20 @@ inline bool rw_screen_entry_ran_out = false;
 int rw_screen_open(std::string_view name, int32_t flags);
 // Closes the current screen.
 void rw_screen_close(int32_t flags);
+
+// Whatever windows come and go in front meanwhile, the screen current at the start of the scope is current again at
+// its end while it is still on the window stack: the report's own work (its fields, rows, groups and totals, the KPL
+// of its screen) goes on with its screen, though a Call leaves a window of its own open.
+class [[nodiscard]] rw_current_screen_kept {
+public:
+    rw_current_screen_kept();
+    ~rw_current_screen_kept();
+    rw_current_screen_kept(const rw_current_screen_kept&) = delete;
+    rw_current_screen_kept& operator=(const rw_current_screen_kept&) = delete;
+
+private:
+    std::optional<ScreenHandle> handle_;
+};
 
 // Lets the user act on the open windows when keys are waiting: their control strings run, CLWIN and EXIT close
 // the current window, any other key ends it, as does a pause of `interval` tenths of a second. The last key read,

@@ -40,9 +40,11 @@ enum Member : DISPID {
     quit,
     hold,
     fire_counts,
+    fire_rows,
+    facet,
 };
 
-enum Event : DISPID { ping = 1, change = 2, hand = 3, counts = 4 };
+enum Event : DISPID { ping = 1, change = 2, hand = 3, counts = 4, rows = 5 };
 
 // Argument i from the left; named arguments (the value of a put) come first in the array.
 VARIANT* argument(DISPPARAMS& params, UINT i) {
@@ -256,6 +258,53 @@ private:
     long references_ = 1;
 };
 
+// A second dispatch interface of an object, without type information: it answers Describe as "facet ..." and, as
+// such an interface does, gives the object's own IDispatch to whoever asks it for one.
+class Facet final : public IDispatch {
+public:
+    explicit Facet(IDispatch& owner) : owner_(owner) { ++live_objects; }
+    Facet(const Facet&) = delete;
+    Facet& operator=(const Facet&) = delete;
+
+    STDMETHODIMP QueryInterface(REFIID iid, void** result) override {
+        if (!result) return E_POINTER;
+        *result = nullptr;
+        if (iid != IID_IUnknown && iid != IID_IDispatch) return E_NOINTERFACE;
+        return owner_.QueryInterface(iid, result);
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++references_; }
+    STDMETHODIMP_(ULONG) Release() override {
+        const long left = --references_;
+        if (left == 0) delete this;
+        return left;
+    }
+    STDMETHODIMP GetTypeInfoCount(UINT* count) override {
+        *count = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
+        *info = nullptr;
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+        if (count != 1 || _wcsicmp(names[0], L"Describe") != 0) return DISP_E_UNKNOWNNAME;
+        ids[0] = 1;
+        return S_OK;
+    }
+    STDMETHODIMP Invoke(DISPID member, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
+                        UINT*) override {
+        if (member != 1) return DISP_E_MEMBERNOTFOUND;
+        if (!params || params->cArgs != 1) return DISP_E_BADPARAMCOUNT;
+        answer_text(result, L"facet " + describe(*argument(*params, 0)));
+        return S_OK;
+    }
+
+private:
+    ~Facet() { --live_objects; }
+    IDispatch& owner_;  // which outlives it: the owner releases it when it goes
+    long references_ = 1;
+};
+
 }  // namespace
 
 TestObject::TestObject(const CLSID& clsid) : clsid_(clsid) {
@@ -267,6 +316,7 @@ TestObject::~TestObject() {
     if (sink_) sink_->Release();
     if (child_) child_->Release();
     if (untyped_) untyped_->Release();
+    if (facet_) facet_->Release();
     if (info_) info_->Release();
     VariantClear(&shape_);
     --live_objects;
@@ -459,6 +509,14 @@ HRESULT TestObject::run(DISPID member, WORD flags, DISPPARAMS& params, VARIANT* 
             return S_OK;
         }
         case Member::changed: answer_text(result, changed_); return S_OK;
+        case Member::facet:
+            if (!facet_) facet_ = new Facet(*this);
+            if (result) {
+                facet_->AddRef();
+                result->vt = VT_DISPATCH;
+                result->pdispVal = facet_;
+            }
+            return S_OK;
         case Member::untyped:
             if (!untyped_) untyped_ = new Untyped;
             if (result) {
@@ -546,6 +604,42 @@ HRESULT TestObject::run(DISPID member, WORD flags, DISPPARAMS& params, VARIANT* 
             VariantClear(&numbers);
             return S_OK;
         }
+        case Member::fire_rows: {
+            // The array counts from 1 and holds "a", "b" and "c"; the handler is asked for `wanted` texts. The answer
+            // tells whether the array is still the one given, its lower bound and its elements, after the event's
+            // own answer.
+            SAFEARRAYBOUND bound{3, 1};
+            SAFEARRAY* rows = SafeArrayCreate(VT_BSTR, 1, &bound);
+            if (!rows) return E_OUTOFMEMORY;
+            for (LONG i = 1; i <= 3; ++i) {
+                BSTR text = copy(std::wstring(1, static_cast<wchar_t>(L'a' + i - 1)));
+                SafeArrayPutElement(rows, &i, text);
+                SysFreeString(text);
+            }
+            SAFEARRAY* const given = rows;
+            VARIANT arguments[2];
+            arguments[1] = as(argument(params, 0), VT_I4);
+            arguments[0].vt = VT_BYREF | VT_ARRAY | VT_BSTR;
+            arguments[0].pparray = &rows;
+            const HRESULT answer = fire(Event::rows, arguments, 2);
+            wchar_t code[16];
+            swprintf(code, 16, L"%08lX ", static_cast<unsigned long>(answer));
+            std::wstring text = std::wstring(code) + (rows == given ? L"same " : L"other ");
+            LONG low = 0, high = -1;
+            SafeArrayGetLBound(rows, 1, &low);
+            SafeArrayGetUBound(rows, 1, &high);
+            text += std::to_wstring(low) + L":";
+            for (LONG i = low; i <= high; ++i) {
+                BSTR element = nullptr;
+                SafeArrayGetElement(rows, &i, &element);
+                if (i > low) text += L",";
+                if (element) text += element;
+                SysFreeString(element);
+            }
+            SafeArrayDestroy(rows);
+            answer_text(result, text);
+            return S_OK;
+        }
         case Member::quit: PostQuitMessage(0); return S_OK;
         case Member::hold: {
             // Tells that it has the call, and answers once told to (or after ten seconds): a caller that waits.
@@ -561,15 +655,16 @@ HRESULT TestObject::run(DISPID member, WORD flags, DISPPARAMS& params, VARIANT* 
     }
 }
 
-void TestObject::fire(DISPID event, VARIANT* arguments, UINT count) {
-    if (!sink_) return;
+HRESULT TestObject::fire(DISPID event, VARIANT* arguments, UINT count) {
+    if (!sink_) return S_OK;
     IDispatch* sink = sink_;
     sink->AddRef();
     DISPPARAMS params{arguments, nullptr, count, 0};
     AddRef();  // a handler may release this object
-    sink->Invoke(event, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+    const HRESULT answer = sink->Invoke(event, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
     sink->Release();
     Release();
+    return answer;
 }
 
 STDMETHODIMP TestObject::GetClassInfo(ITypeInfo** info) { return class_info(clsid_, info); }

@@ -1,5 +1,6 @@
-// The test objects that the COM tests drive: an object with type information, events and class information, and a
-// child without type information. Both count themselves, so that a test can see that everything was released.
+// The test objects that the COM tests drive: an object with type information, events and class information, a
+// child without type information, and a second dispatch interface of the object. Both count themselves, so that a test
+// can see that everything was released.
 #pragma once
 
 #include <windows.h>
@@ -77,7 +78,7 @@ private:
 
     HRESULT run(DISPID member, WORD flags, DISPPARAMS& params, VARIANT* result, EXCEPINFO* exception);
     // Calls the event sink, when one is connected, with the arguments in DISPPARAMS order (last first).
-    void fire(DISPID event, VARIANT* arguments, UINT count);
+    HRESULT fire(DISPID event, VARIANT* arguments, UINT count);
 
     long references_ = 1;
     CLSID clsid_;
@@ -85,6 +86,7 @@ private:
     IDispatch* sink_ = nullptr;
     TestObject* child_ = nullptr;
     IDispatch* untyped_ = nullptr;
+    IDispatch* facet_ = nullptr;
     std::wstring name_;
     std::map<long, std::wstring> items_;
     std::wstring changed_;

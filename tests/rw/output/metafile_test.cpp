@@ -554,5 +554,38 @@ TEST_F(Metafile, PicturesTheGuiHoldsAreReadByItAndGoBackToItWhenLetGo) {
     EXPECT_THAT(gui_calls, ElementsAre("6", "9", "6", "9"));
 }
 
+// A damaged picture block that claims more rows than the file holds is not handed to the window system, which would
+// make room for all of them first: the object has no picture, and the page is damaged from there on.
+TEST_F(Metafile, APictureBlockLongerThanTheFileIsReadByNobody) {
+    write_report("rwmetafile", "r.rwm");
+    std::string damaged = contents("r.rwm");
+    const size_t block = damaged.find(std::string("\x01\0\x01\0\x01\0\0\0\x08\0", 10));
+    ASSERT_NE(block, std::string::npos);
+    damaged[block + 4] = '\x30';  // 30,000 rows of a byte
+    damaged[block + 5] = '\x75';
+    ScratchDirectory::write("damaged.rwm", damaged);
+    gui_calls.clear();
+    rw_gui_hook = [](GuiOp op, void*, void*) {
+        gui_calls.push_back(std::to_string(static_cast<int>(op)));
+        return 0;
+    };
+    std::vector<std::string> seen;
+    {
+        auto reader = rw_metafile_reader::open("damaged.rwm");
+        ASSERT_NE(reader, nullptr);
+        EXPECT_EQ(reader->page_walk([&](MetaRecord type, const rw_metafile_page*, rw_metafile_object* object) {
+            if (type == MetaRecord::picture)
+                seen.push_back(object->item->picture()->picture ? "picture" : "none");
+            else
+                seen.push_back(std::to_string(static_cast<int>(type)));
+            return 0;
+        }),
+                  1);
+    }
+    rw_gui_hook = nullptr;
+    EXPECT_THAT(seen, ElementsAre("1", "3", "6", "4", "none"));
+    EXPECT_THAT(gui_calls, testing::Not(testing::Contains(std::to_string(static_cast<int>(GuiOp::picture_read)))));
+}
+
 }  // namespace
 }  // namespace kov::test

@@ -266,6 +266,37 @@ TEST_F(Pdf, WithoutAFontMappingTextsTakeCourier) {
     EXPECT_THAT(all, Not(HasSubstr("Error loading font.")));
 }
 
+// A text that states no size prints in the device's, also where an earlier text of its font and style stated one.
+TEST_F(Pdf, ATextWithoutASizeTakesTheDevicesWhateverCameBefore) {
+    install_fonts({});
+    struct Case {
+        const char* text;
+        int32_t style;
+        int32_t height;
+    };
+    const Case cases[] = {{"Big", 0, 480},
+                          {"Small", 0, 0},
+                          {"Bold", rw_style::bold, 0},
+                          {"Bolder", rw_style::bold, 360},
+                          {"Again", rw_style::bold, 0}};
+    ASSERT_TRUE(open("pdf", "s.pdf", letter()));
+    for (const Case& c : cases) {
+        auto item = pdf_text(0, c.text, c.style, "Arial");
+        item->text()->height = c.height;
+        put(std::move(item));
+        end_line(300);
+    }
+    ASSERT_EQ(finish(), 0);
+    const std::string content = tool("qpdf --qdf --object-streams=disable s.pdf - | tr -d '\\r'");
+    std::vector<std::string> sizes;
+    const std::regex size_operator(R"((\d+(\.\d+)?) Tf)");
+    for (auto at = std::sregex_iterator(content.begin(), content.end(), size_operator); at != std::sregex_iterator();
+         ++at)
+        sizes.push_back((*at)[1]);
+    // The device's size is 12 points.
+    EXPECT_THAT(sizes, testing::ElementsAre("24", "12", "12", "18", "12"));
+}
+
 // Font troubles are told once the document is stored: a user who looks while reading them finds the whole document,
 // new or in the place of the one it replaces, and no file of the driver's beside it.
 TEST_F(Pdf, FontTroublesAreToldOnceTheDocumentIsInPlace) {

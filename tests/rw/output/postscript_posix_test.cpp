@@ -183,6 +183,35 @@ TEST_F(PostScript, AGraphIsCopiedFromTheChartsEpsIntoItsBox) {
     EXPECT_NEAR(y2 - y1, 36, 2) << box;
 }
 
+// A left-floating text closes up to the fixed text before it on its own row of a band, whatever the other rows
+// hold and in whichever order they come: a row is the vertical span of its texts.
+TEST_F(PostScript, ALeftFloatingTextClosesUpToTheTextOfItsOwnRow) {
+    // Rows of 40 hundredths of a line at 0 and 50, in five-point letters.
+    const auto row_text = [](int column, std::string_view text, int row, int cells, Placement placement) {
+        rw_item_ptr item = text_item(column, text, 0, "Courier New");
+        item->y = row * 50;
+        item->height = 40;
+        item->width = cells * 100;
+        item->width_chars = cells;
+        item->placement = placement;
+        item->text()->height = 100;
+        return item;
+    };
+    const std::vector<int> orders[] = {{0, 1}, {1, 0}};
+    ASSERT_TRUE(open("postscript", "f.ps", page(20, 40)));
+    for (const std::vector<int>& rows : orders) {
+        for (const int row : rows) {
+            rw_output_put_item(out, row_text(0, row == 0 ? "ab" : "cdefghij", row, 10, Placement::fixed));
+            rw_output_put_item(out, row_text(10, row == 0 ? "XY" : "ZW", row, 2, Placement::float_left));
+        }
+        ASSERT_EQ(rw_output_line(out, nullptr, 100), 0);
+    }
+    ASSERT_EQ(finish(), 0);
+    const std::string text = ghostscript_text("f.ps");
+    EXPECT_EQ(count(text, "abXY"), 2u) << text;
+    EXPECT_EQ(count(text, "cdefghijZW"), 2u) << text;
+}
+
 class PostScriptReport : public ReportTest {
 protected:
     PostScriptReport() {

@@ -10,6 +10,7 @@ namespace {
 thread_local long allocations_to_failure = 0;  // 0: none fails
 thread_local long then_to_failure = 0;         // after that one
 thread_local int allocations_failed = 0;
+thread_local long allocations_asked = 0;
 // What this thread's allocations hold (less what other threads freed of them), what they held at the last question,
 // and the most since.
 thread_local std::ptrdiff_t bytes_held = 0;
@@ -20,6 +21,7 @@ thread_local std::ptrdiff_t most_bytes_held = 0;
 namespace allocation {
 
 bool fails_now() {
+    ++allocations_asked;
     if (allocations_to_failure == 0 || --allocations_to_failure != 0) return false;
     allocations_to_failure = std::exchange(then_to_failure, 0);
     ++allocations_failed;
@@ -44,6 +46,8 @@ int stop_failing_allocations() {
     then_to_failure = 0;
     return std::exchange(allocations_failed, 0);
 }
+
+long allocations_since_last_asked() { return std::exchange(allocations_asked, 0); }
 
 std::size_t most_bytes_held_since_last_asked() {
     const std::ptrdiff_t beyond = most_bytes_held - std::exchange(bytes_held_when_asked, bytes_held);

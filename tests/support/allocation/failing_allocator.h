@@ -15,6 +15,9 @@ void fail_allocation(long nth, long then = 0);
 // No allocation fails any more; how many did since the last call of either function.
 int stop_failing_allocations();
 
+// How many allocations by new this thread has asked for, failed or not, since the last call.
+long allocations_since_last_asked();
+
 // The most bytes that this thread's allocations by new held at once since the last call, beyond what they held then;
 // the allocator's own sizes, which round each allocation up a little.
 std::size_t most_bytes_held_since_last_asked();

@@ -21,7 +21,7 @@ public final class Peers {
     public static String wordWrappedFrom(String id, int line) {
         try {
             return "text " + new Field(Integer.parseInt(id)).ww_read(line);
-        } catch (RuntimeException thrown) {
+        } catch (RuntimeException | OutOfMemoryError thrown) {
             return thrown.getClass().getSimpleName() + " " + thrown.getMessage();
         }
     }
