@@ -30,6 +30,7 @@
 #include "rw/viewer/report_menu.h"
 #include "rw/viewer/viewer.h"
 #include "screen/messages/message_display.h"
+#include "screen/properties/object_operations.h"
 
 namespace kov {
 namespace {
@@ -99,10 +100,16 @@ bool report_screen_closed(const screen_rec& screen) {
     return true;
 }
 
+// A run walks the structure of the report screens it holds: their nodes are neither deleted nor replaced meanwhile.
+int refuse_running_node(object_rec& object) {
+    const auto* node = object_cast<rw_node_rec>(&object);
+    return node && node->owner && rw_report_screen_in_use(*node->owner) ? PR_E_NOT_APPLICABLE : PR_E_NO_HANDLER;
+}
+
 void create_node(NodeCreation& creation) {
     const auto* model = object_cast<rw_node_rec>(creation.model);
     screen_rec* screen = creation.parent ? creation.parent->owner : nullptr;
-    if (!model || !screen) return;
+    if (!model || !screen || rw_report_screen_in_use(*screen)) return;
     std::unique_ptr<rw_node_rec> copy = rw_chain_copy(model, true);
     if (!copy) return;
     creation.result = copy.get();
@@ -154,8 +161,6 @@ bool node_has_items(const object_rec& object) {
 }
 
 }  // namespace
-
-int rw_syslib_handle() { return report_library; }
 
 namespace {
 
@@ -212,6 +217,7 @@ int rw_handle_event(ReportEvent event, int value, void* data) {
 int rw_init() {
     if (!open_report_library()) return 2;
     rw_event_hook = rw_handle_event;
+    obj_add_deleter(refuse_running_node);
     qz_accept_as_screen(FileKind::report, true);
     rw_install_kpl_functions();
     rw_properties_install();

@@ -72,6 +72,19 @@ TEST_F(ObjectTest, AnotherDispatchInterfaceThatCameBackIsCalledAsItIs) {
     EXPECT_STREQ(sm_com_call((std::to_string(object_) + ", \"Describe\", 5").c_str()), "2:5");
 }
 
+// Another dispatch interface asked for by its id, as the object's type library describes it, is called as itself.
+TEST_F(ObjectTest, AnotherDispatchInterfaceAskedForByItsIdIsCalledAsItself) {
+    const char* facet_iid = "{ACA92F4B-1E56-4E24-841D-A82F187D56BA}";
+    const int facet = sm_com_get_dispatch(object_, facet_iid);
+    ASSERT_GT(facet, 0);
+    EXPECT_STREQ(sm_com_call((std::to_string(facet) + ", \"Describe\", 5").c_str()), "facet 2:5");
+    EXPECT_EQ(sm_com_get_dispatch(object_, facet_iid), facet);
+    EXPECT_EQ(sm_com_get_property(object_, "Facet"), std::to_string(facet));
+    // An interface that is no dispatch interface stands for the object's own.
+    const int dispatch = sm_com_get_dispatch(object_, "{00020400-0000-0000-C000-000000000046}");
+    EXPECT_EQ(sm_com_get_dispatch(object_, "{B196B283-BAB4-101A-B69C-00AA00341D07}"), dispatch);
+}
+
 TEST_F(ObjectTest, ValuesKeepTheirTypesAndWidths) {
     EXPECT_EQ(kpl(R"k(call note(sm_com_call(o, "Describe", 32767))
 call note(sm_com_call(o, "Describe", 32768))
@@ -248,6 +261,20 @@ call note("[" ## given ## "] " ## sm_com_receive_args("n") ## " " ## n[1] ## ","
 return
 )k"),
               "[] 1 4,56 [] 0 ,");
+}
+
+// Kind declares an enumeration and is given an object: it is received as the object's interface id.
+TEST_F(ObjectTest, AnObjectGivenForAnEnumerationIsReceivedAsItsInterfaceId) {
+    EXPECT_EQ(kpl(R"k(vars r
+r = sm_com_set_handler(o, "Kind", "kind")
+call sm_com_call(o, "FireKind")
+proc kind
+parms given
+vars k
+call note(sm_com_receive_args("k") ## " " ## (k == given) ## (k == sm_com_get_property(o, "Child")))
+return
+)k"),
+              "1 11");
 }
 
 // Rows gives its handler the object's own array of "a", "b" and "c", counting from 1, and asks for a number of texts

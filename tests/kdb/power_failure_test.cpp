@@ -442,38 +442,58 @@ TEST_F(KdbPowerFailure, ACommitWhoseRecordCannotReachTheDiskLeavesItsTransaction
 
 // A commit whose record cannot be put on the disk is taken out of the journal again, and the rollback after it puts the
 // journal's shorter length on the disk before the first old row: wherever the power fails, the transaction is whole,
-// as the disk may have kept its record, or undone, never half undone. Before, the disk could keep the record that was
-// taken out while the rollback's old rows reached the file, and the next opening undid nothing of a row half old.
+// as the disk may have kept its record, or undone, never half undone; also where its rows are in a block that it took
+// and wrote, whose later writes need no records on the disk. Before, the disk could keep the record that was taken out
+// while the rollback's old rows reached the file, and the next opening undid nothing of a row half old.
 TEST_F(KdbPowerFailure, ARollbackAfterACommitThatCouldNotReachTheDiskLeavesNoHalfOfItWhereverThePowerFails) {
-    // Three rows of 259 bytes, in both sectors of t's block.
-    given({"create table t (k int, s char(250))", "insert into t values (0, 'first')", "insert into t values (1, 'a')",
-           "insert into t values (2, 'b')"});
-    ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
-    const std::string committed = state_of(db);
-    db.close();
-    const std::map<std::string, std::string> before = files_of_folder();
+    const struct {
+        const char* changes;
+        std::vector<std::string> left_open;
+    } cases[] = {
+        // t's three rows of 259 bytes lie in both sectors of its block.
+        {"in place", {"update t set s = 'not committed'", "insert into t values (3, 'not committed')"}},
+        {"in a block taken",
+         {"insert into u values (1, 'not committed')", "insert into u values (2, 'not committed')",
+          "insert into u values (3, 'not committed')"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.changes);
+        db.close();
+        std::filesystem::remove_all("cut");
+        for (const auto& [name, contents] : files_of_folder()) std::filesystem::remove(name);
+        ASSERT_EQ(db.create("d.db"), kdb_ok);
+        given({"create table t (k int, s char(250))", "insert into t values (0, 'first')",
+               "insert into t values (1, 'a')", "insert into t values (2, 'b')",
+               "create table u (k int, s char(250))"});
+        ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+        const std::string committed = state_of(db);
+        db.close();
+        const std::map<std::string, std::string> before = files_of_folder();
 
-    std::vector<DiskRecorder::Event> events;
-    std::string whole;
-    {
-        DiskRecorder recorder;
-        db.open("d.db");
-        given({"update t set s = 'not committed'", "insert into t values (3, 'not committed')"});
-        whole = state_of(db);
-        kdb::sync_fails = [](std::string_view path) { return path == kdb::Journal::path("d.db"); };
-        const ScopeExit sound([] { kdb::sync_fails = nullptr; });
-        EXPECT_EQ(kdb_commit(db.handle), kdb_file_error);
-        kdb::sync_fails = nullptr;
-        EXPECT_EQ(kdb_rollback(db.handle), kdb_ok);
-        EXPECT_EQ(state_of(db), committed);
-        events = recorder.events();
+        std::vector<DiskRecorder::Event> events;
+        std::string whole;
+        {
+            DiskRecorder recorder;
+            db.open("d.db");
+            for (const std::string& sql : c.left_open) ASSERT_EQ(db.run(sql), "") << sql;
+            whole = state_of(db);
+            kdb::sync_fails = [](std::string_view path) { return path == kdb::Journal::path("d.db"); };
+            const ScopeExit sound([] { kdb::sync_fails = nullptr; });
+            EXPECT_EQ(kdb_commit(db.handle), kdb_file_error);
+            kdb::sync_fails = nullptr;
+            EXPECT_EQ(kdb_rollback(db.handle), kdb_ok);
+            EXPECT_EQ(state_of(db), committed);
+            events = recorder.events();
+        }
+        kdb::storage_witness = nullptr;
+        db.close();
+        open_after_each_cut(before, events, [&](const KdbConnection& after, size_t cut) {
+            const std::string state = state_of(after);
+            EXPECT_TRUE(state == committed || state == whole)
+                << "cut " << cut << " of " << events.size() << ": " << state;
+        });
+        if (HasFailure()) return;
     }
-    kdb::storage_witness = nullptr;
-    db.close();
-    open_after_each_cut(before, events, [&](const KdbConnection& after, size_t cut) {
-        const std::string state = state_of(after);
-        EXPECT_TRUE(state == committed || state == whole) << "cut " << cut << " of " << events.size() << ": " << state;
-    });
 }
 
 }  // namespace

@@ -89,12 +89,6 @@ TEST_F(ReportKplTest, TheStatementsRunReports) {
                 testing::HasSubstr("Message: Cannot open binary file for input."));
 }
 
-}  // namespace
-}  // namespace kov::test
-
-namespace kov::test {
-namespace {
-
 // The application's report settings, as KPL sets and reads them.
 TEST_F(ReportTest, TheApplicationsReportSettingsReadBackAsSet) {
     const int flags[] = {PR_RW_MERGE_IS_BROKEN, PR_RW_REPORT_NO_COLOR, PR_RW_EXTRA_LINE_SIZE_CHECK,

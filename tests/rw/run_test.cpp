@@ -798,4 +798,23 @@ proc at_row
     }
 }
 
+// The report's KPL deletes a node of the running report, or copies one onto its screen, which would take the place
+// of the whole structure: refused while the run holds the screen, and the run goes on. Before, the run's nodes were
+// freed under it.
+TEST_F(RunTest, TheNodesOfARunningReportAreNeitherDeletedNorReplaced) {
+    for (const char* call :
+         {"sm_obj_delete(\"lines\")", "sm_obj_delete(\"shown\")", "sm_obj_copy(\"@current\", \"lines\")"}) {
+        SCOPED_TRACE(call);
+        define_report("changing",
+                      "kpl = '''\nproc change\n    call note(" + std::string(call) + ")\n    return 0\n'''\n" +
+                          cname_field +
+                          row_area_report("name = \"lines\"\n"
+                                          "query = \"select cname from customers order by cname\"\n"
+                                          "print = [{area = \"row\", name = \"shown\"}, {kpl_call = \"change()\"}]\n"));
+        notes.clear();
+        EXPECT_EQ(run_report("changing"), "Anna\r\nBernd\r\nChloe\r\n");
+        EXPECT_EQ(notes, "-10 -10 -10");
+    }
+}
+
 }  // namespace kov::test

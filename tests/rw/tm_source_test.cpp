@@ -48,6 +48,56 @@ print = [{area = "row"}]
                                                   "CONTINUE items", "FINISH"}));
 }
 
+// A Detail whose view is named by a field opens the view the field names each time it opens, here once for each row
+// of the report around it.
+TEST_F(TmSourceTest, AViewNamedByAFieldIsTheOneItNamesAtEachOpening) {
+    define_report("tmrep", R"toml(
+kpl = """
+vars turn = 0
+proc next_view()
+    turn = turn + 1
+    if turn > 2
+        return 3
+    view = "v" ## turn
+    return 0
+"""
+[[field]]
+name = "view"
+line = 0
+column = 0
+length = 8
+[[field]]
+name = "item"
+line = 2
+column = 0
+length = 8
+[[box]]
+type = "area"
+name = "row"
+line = 1
+[[report]]
+name = "outer"
+[[report.format]]
+[[report.format.detail]]
+source = "function"
+query = "next_view()"
+print = [{subreport = "inner"}]
+[[report]]
+name = "inner"
+[[report.format]]
+[[report.format.detail]]
+source = "tm"
+query = ":view where x"
+print = [{area = "row"}]
+)toml");
+    run_report("tmrep!outer");
+    std::vector<std::string> starts;
+    for (const std::string& command : commands) {
+        if (command.starts_with("START")) starts.push_back(command);
+    }
+    EXPECT_EQ(starts, (std::vector<std::string>{"START _RWT_0 v1", "START _RWT_0 v2"}));
+}
+
 // A report that another report runs while its table view is open hands that view back as it closes its screen.
 TEST_F(TmSourceTest, ANestedRunGivesTheOpenViewBack) {
     define_report("tmrep", R"toml(

@@ -2817,7 +2817,9 @@ TEST_F(ViewerTest, TheCharacterDisplayDrawsLinesInItsLineCharactersAndCutsTextsA
     const std::string path = directory.path() + "/lines.rwm";
     rw_page_spec layout;
     rw_layout_parse(layout, -1, -1, "20 x 10", "0", "0", "0", "0");
-    rw_device_rec* device = rw_device_open_named("rwmetafile", path, {}, false, layout, 0, false, false, {});
+    rw_output_request request{.driver = "rwmetafile", .output = path, .overwrite = 1};
+    request.layout = layout;
+    rw_device_rec* device = rw_device_open(nullptr, request);
     ASSERT_NE(device, nullptr);
     rw_page_spec twips = layout;
     rw_layout_to_twips(twips, 144, 240);

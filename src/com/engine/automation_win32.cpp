@@ -538,6 +538,37 @@ void release_all() {
     CoFreeUnusedLibraries();
 }
 
+// Whether the object's type library describes the interface as one that IDispatch serves, a dispatch interface or
+// a dual one: only then may a pointer to it be called as IDispatch.
+bool serves_dispatch(com_object_rec& owner, const IID& iid) {
+    if (iid == IID_IDispatch) return true;
+    ITypeInfo* known = nullptr;
+    IProvideClassInfo* provider = nullptr;
+    if (SUCCEEDED(owner.unknown->QueryInterface(IID_IProvideClassInfo, reinterpret_cast<void**>(&provider))) &&
+        provider) {
+        if (FAILED(provider->GetClassInfo(&known))) known = nullptr;
+        provider->Release();
+    }
+    if (!known && !owner.interfaces.empty() &&
+        FAILED(owner.interfaces.front()->dispatch->GetTypeInfo(0, com_default_locale, &known))) {
+        known = nullptr;
+    }
+    if (!known) return false;
+    const ComPtr<ITypeInfo> held(known);
+    ITypeLib* raw_library = nullptr;
+    UINT index = 0;
+    if (FAILED(known->GetContainingTypeLib(&raw_library, &index)) || !raw_library) return false;
+    const ComPtr<ITypeLib> library(raw_library);
+    ITypeInfo* raw_described = nullptr;
+    if (FAILED(library->GetTypeInfoOfGuid(iid, &raw_described)) || !raw_described) return false;
+    const ComPtr<ITypeInfo> described(raw_described);
+    TYPEATTR* attributes = nullptr;
+    if (FAILED(described->GetTypeAttr(&attributes))) return false;
+    const bool serves = attributes->typekind == TKIND_DISPATCH || (attributes->wTypeFlags & TYPEFLAG_FDUAL) != 0;
+    described->ReleaseTypeAttr(attributes);
+    return serves;
+}
+
 int other_interface(com_request_rec& request) {
     com_object_rec* owner = owner_of(request.node.object);
     if (!owner) return request.object_id = -1;
@@ -550,8 +581,9 @@ int other_interface(com_request_rec& request) {
     if (FAILED(sm_com_QueryInterface(request.object_id, &iid, reinterpret_cast<void**>(&pointer))) || !pointer) {
         return request.object_id = 0;
     }
+    // A dispatch interface is kept as the one asked for; any other stands for its object's IDispatch.
     VARIANT value;
-    value.vt = VT_UNKNOWN;
+    value.vt = serves_dispatch(*owner, iid) ? VT_DISPATCH : VT_UNKNOWN;
     value.punkVal = pointer;
     const ObjectId id = com_interface_id_of(*owner, value);
     pointer->Release();

@@ -303,8 +303,9 @@ HRESULT array_as(const VARIANT& value, VARTYPE wanted, VARIANT& converted) {
     return S_OK;
 }
 
-// A caller's argument as a value of the declared type; false when it cannot be one.
-bool frame_value(const VARIANT& given, VARTYPE declared, VARIANT& value) {
+// A caller's argument as a value of the declared type; false when it cannot be one. An interface given for an
+// enumeration reads as its interface id of the owner.
+bool frame_value(const VARIANT& given, VARTYPE declared, com_object_rec* owner, VARIANT& value) {
     VariantInit(&value);
     const VARIANT* source = &given;
     while (source->vt == (VT_BYREF | VT_VARIANT) && source->pvarVal) source = source->pvarVal;
@@ -324,8 +325,16 @@ bool frame_value(const VARIANT& given, VARTYPE declared, VARIANT& value) {
         value.vt = base;
         value.llVal = 0;
     } else if (base == VT_USERDEFINED) {
+        std::string id;
         if (plain.vt == VT_BSTR) {
             value = std::exchange(plain, VARIANT{});
+        } else if (plain.vt == VT_DISPATCH || plain.vt == VT_UNKNOWN) {
+            made = owner && SUCCEEDED(com_variant_to_text(*owner, plain, id));
+            if (made) {
+                value.vt = VT_BSTR;
+                value.bstrVal = com_new_bstr(id);
+                made = value.bstrVal != nullptr;
+            }
         } else if (plain.vt >= VT_I2 && plain.vt <= VT_UINT && plain.vt != VT_VARIANT && plain.vt != VT_I8 &&
                    plain.vt != VT_UI8) {
             made = SUCCEEDED(VariantChangeType(&value, &plain, 0, VT_BSTR));
@@ -349,7 +358,9 @@ com_call_frame_rec* frame_of(com_event_conn_rec& connection) {
     frame->values.resize(declared.size());
     for (VARIANT& value : frame->values) VariantInit(&value);
     for (std::size_t i = 0; i < declared.size(); ++i) {
-        if (!frame_value(params.rgvarg[params.cArgs - 1 - i], declared[i].type, frame->values[i])) return nullptr;
+        if (!frame_value(params.rgvarg[params.cArgs - 1 - i], declared[i].type, connection.owner, frame->values[i])) {
+            return nullptr;
+        }
     }
     connection.frame = std::move(frame);
     return connection.frame.get();

@@ -415,10 +415,10 @@ void Database::write_back() {
 }
 
 // The records of the changes are on the disk before the blocks that they undo are written, except in blocks that the
-// transaction took and wrote once: undoing it gives them back.
+// transaction took and wrote once: undoing it gives them back. A journal cut back is so on the disk before any block.
 void Database::write_blocks() {
     if (store_->changed_blocks() == 0) return;
-    if (journal_ && store_->needs_records_on_disk()) journal_->synchronise();
+    if (journal_ && (store_->needs_records_on_disk() || !journal_->end_on_disk())) journal_->synchronise();
     const DatabaseLock::Writing writing(*lock_);
     store_->write_back();
 }

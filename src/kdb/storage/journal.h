@@ -80,6 +80,9 @@ public:
     void flush();
     // Flushes, and puts on the disk what was written and where the file ends, where either changed since the last time.
     void synchronise();
+    // False from a `cut_back` or a `begin_anew` until the shorter file is on the disk: no block may be written before,
+    // even one that needs no records, or the disk could keep a record taken back over what was written after it.
+    bool end_on_disk() const { return end_on_disk_; }
     // Takes back the records from `start` on, which have not been flushed.
     void retract(Position start) { pending_.resize(static_cast<size_t>(start - written_)); }
     // The same for records that have been written: the file ends at `start` again, on the disk before anything more is
@@ -110,8 +113,6 @@ private:
     StorageFile file_;
     Position written_ = 0;
     Position synchronised_ = 0;
-    // False from a `begin_anew` or a `cut_back` whose end of the file may not be on the disk until a synchronisation
-    // succeeds.
     bool end_on_disk_ = true;
     std::string pending_;
 };

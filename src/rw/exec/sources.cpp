@@ -150,7 +150,10 @@ int cursor_fetch(rw_detail_source_rec& source) {
 
 int tm_open(rw_detail_source_rec& source) {
     const std::string view = source.query.substr(0, source.query.find(' '));
-    rw_node_set_text(source.detail, rw_attr_of::query, view.c_str());
+    // The Detail keeps only the first word of its text, as it stands before expansion: a view named by a field is
+    // the one the field names at each opening.
+    const std::string own(rw_node_text_view(source.detail, rw_attr_of::query));
+    rw_node_set_text(source.detail, rw_attr_of::query, own.substr(0, own.find(' ')).c_str());
     if (tm_depth >= max_tm_views) {
         rw_error_raise(rw_error(ErrorContext::detail, RwMessage::tm_error));
         return failure;

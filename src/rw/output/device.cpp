@@ -354,24 +354,6 @@ rw_device_rec* rw_device_open(rw_device_rec* parent, rw_output_request& request)
     return device.release();
 }
 
-rw_device_rec* rw_device_open_named(std::string_view driver, std::string_view output, std::string_view spool,
-                                    bool use_spool, const rw_page_spec& layout, int32_t extra, bool no_colour,
-                                    bool background_of_empty, std::string_view device_file) {
-    rw_output_request request;
-    request.driver = driver;
-    request.output = output;
-    if (use_spool) request.spool = spool;
-    request.layout = layout;
-    request.layout.descriptor = nullptr;
-    request.nocolor = no_colour ? 1 : -1;
-    request.bgcolor_empty = background_of_empty ? 1 : -1;
-    request.device_file = device_file;
-    request.overwrite = 1;
-    rw_device_rec* device = rw_device_open(nullptr, request);
-    if (device) device->extra = extra;
-    return device;
-}
-
 rw_device_rec* rw_device_close(rw_device_rec* device, bool* failed) {
     if (!device) return nullptr;
     rw_device_rec* parent = device->parent;

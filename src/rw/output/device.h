@@ -118,10 +118,6 @@ std::string_view rw_device_box_string(const rw_device_rec* device, int index);  
 // Opens a device for a request; with a parent and neither a device file nor an output file, the parent is shared.
 // Null on failure, with the error raised.
 rw_device_rec* rw_device_open(rw_device_rec* parent, rw_output_request& request);
-// For the viewer's print and save commands.
-rw_device_rec* rw_device_open_named(std::string_view driver, std::string_view output, std::string_view spool,
-                                    bool use_spool, const rw_page_spec& layout, int32_t extra, bool no_colour,
-                                    bool background_of_empty, std::string_view device_file);
 // Drops one use; on the last the driver closes and the device is freed. Answers the parent and, through
 // `failed`, whether the driver's close failed.
 rw_device_rec* rw_device_close(rw_device_rec* device, bool* failed = nullptr);

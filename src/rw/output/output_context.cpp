@@ -642,8 +642,6 @@ int rw_output_operation(rw_output_rec* output, void* argument, DriverOp op) {
     return output ? rw_device_operation(output->device, argument, op) : 0;
 }
 
-rw_device_rec* rw_output_device(rw_output_rec* output) { return output ? output->device : nullptr; }
-
 int32_t rw_output_page_number(const rw_output_rec* output) {
     if (!output || !output->device) return 0;
     // A page that has been ended but not yet closed on the device counts as done.

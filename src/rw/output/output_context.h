@@ -142,7 +142,6 @@ void rw_output_running_header(rw_output_rec* output, bool on);
 int32_t rw_output_length(rw_output_rec* output, std::string_view length, bool vertical);
 int rw_output_capability(rw_output_rec* output, DeviceInquiry inquiry);
 int rw_output_operation(rw_output_rec* output, void* argument, DriverOp op);
-rw_device_rec* rw_output_device(rw_output_rec* output);
 // The number of the page being written, from 1.
 int32_t rw_output_page_number(const rw_output_rec* output);
 const rw_page_spec& rw_output_layout(const rw_output_rec* output);

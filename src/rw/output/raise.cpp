@@ -7,8 +7,6 @@ void rw_output_raise(rw_error_code code, ErrorSlot slot, std::string_view text) 
     rw_error_raise(code);
 }
 
-int rw_output_stop_class() { return rw_error_lowest_class(); }
-
 bool rw_output_stopping() { return rw_error_stopped(); }
 
 }  // namespace kov

@@ -8,8 +8,7 @@
 namespace kov {
 
 void rw_output_raise(rw_error_code code, ErrorSlot slot = ErrorSlot::file, std::string_view text = {});
-// The lowest class recorded; the output stops while it lies between 1 and 14.
-int rw_output_stop_class();
+// Whether the lowest class recorded lies between 1 and 14: the output stops then.
 bool rw_output_stopping();
 
 }  // namespace kov

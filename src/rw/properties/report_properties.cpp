@@ -375,8 +375,6 @@ constexpr prop_spec_rec specs[] = {
 
 }  // namespace
 
-std::span<const PropName> rw_property_names() { return names; }
-
 int rw_node_property_get(rw_node_rec& node, int property, PropValue& value) {
     if (property == PR_NAME) {
         value.text = node.name;

@@ -1,8 +1,6 @@
 // The report properties of the application, report screens, report widgets and structure nodes, and their names.
 #pragma once
 
-#include <span>
-
 #include "objects/properties.h"
 
 namespace kov {
@@ -14,8 +12,5 @@ void rw_properties_install();
 // A node property by id, as KPL gets and sets it: 0, or a PR_E_ code.
 int rw_node_property_get(rw_node_rec& node, int property, PropValue& value);
 int rw_node_property_set(rw_node_rec& node, int property, const PropValue& value);
-
-// The names of the report properties, as KPL knows them.
-std::span<const PropName> rw_property_names();
 
 }  // namespace kov

@@ -463,6 +463,14 @@ rw_handle rw_report_screen_load(std::string_view file, int32_t flags, const std:
     }
 }
 
+bool rw_report_screen_in_use(const screen_rec& screen) {
+    for (uint32_t position = 0; position < rw_handle_slots(HandleType::report_screen); ++position) {
+        const rw_report_screen_rec* record = rw_report_screen_get(rw_handle_at(HandleType::report_screen, position));
+        if (record && record->screen == &screen) return true;
+    }
+    return false;
+}
+
 bool rw_report_screen_closed(const screen_rec& screen) {
     for (uint32_t position = 0; position < rw_handle_slots(HandleType::report_screen); ++position) {
         rw_report_screen_rec* record = rw_report_screen_get(rw_handle_at(HandleType::report_screen, position));

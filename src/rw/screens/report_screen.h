@@ -90,6 +90,8 @@ void rw_report_screen_detach(rw_report_screen_rec& record);
 // Told that application code closes `screen` (as a jump to a form closes every window): true when it is a report
 // screen that a run still works on, which is then marked closed and keeps its records.
 bool rw_report_screen_closed(const screen_rec& screen);
+// Whether a run holds the screen as a report screen it loaded: its structure is then in use.
+bool rw_report_screen_in_use(const screen_rec& screen);
 // Compiles the layout and the areas, in character cells or in the screen's own geometry. Links into the layout
 // are made again when next asked for.
 void rw_report_screen_compile(rw_report_screen_rec& record, bool character_layout);

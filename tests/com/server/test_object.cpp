@@ -42,9 +42,10 @@ enum Member : DISPID {
     fire_counts,
     fire_rows,
     facet,
+    fire_kind,
 };
 
-enum Event : DISPID { ping = 1, change = 2, hand = 3, counts = 4, rows = 5 };
+enum Event : DISPID { ping = 1, change = 2, hand = 3, counts = 4, rows = 5, kind = 6 };
 
 // Argument i from the left; named arguments (the value of a put) come first in the array.
 VARIANT* argument(DISPPARAMS& params, UINT i) {
@@ -201,21 +202,14 @@ ITypeLib* type_library() {
 
 namespace {
 
-// An object without type information: names are known only by asking.
-class Untyped final : public IDispatch {
+// A dispatch interface without type information, whose names are known only by asking; counted among the live
+// objects while it has references.
+class UntypedDispatch : public IDispatch {
 public:
-    Untyped() { ++live_objects; }
-    Untyped(const Untyped&) = delete;
-    Untyped& operator=(const Untyped&) = delete;
+    UntypedDispatch() { ++live_objects; }
+    UntypedDispatch(const UntypedDispatch&) = delete;
+    UntypedDispatch& operator=(const UntypedDispatch&) = delete;
 
-    STDMETHODIMP QueryInterface(REFIID iid, void** result) override {
-        if (!result) return E_POINTER;
-        *result = nullptr;
-        if (iid != IID_IUnknown && iid != IID_IDispatch) return E_NOINTERFACE;
-        *result = static_cast<IDispatch*>(this);
-        AddRef();
-        return S_OK;
-    }
     STDMETHODIMP_(ULONG) AddRef() override { return ++references_; }
     STDMETHODIMP_(ULONG) Release() override {
         const long left = --references_;
@@ -229,6 +223,25 @@ public:
     STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
         *info = nullptr;
         return E_NOTIMPL;
+    }
+
+protected:
+    virtual ~UntypedDispatch() { --live_objects; }
+
+private:
+    long references_ = 1;
+};
+
+// An object without type information.
+class Untyped final : public UntypedDispatch {
+public:
+    STDMETHODIMP QueryInterface(REFIID iid, void** result) override {
+        if (!result) return E_POINTER;
+        *result = nullptr;
+        if (iid != IID_IUnknown && iid != IID_IDispatch) return E_NOINTERFACE;
+        *result = static_cast<IDispatch*>(this);
+        AddRef();
+        return S_OK;
     }
     STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
         if (count != 1) return DISP_E_UNKNOWNNAME;
@@ -252,39 +265,19 @@ public:
         }
         return DISP_E_MEMBERNOTFOUND;
     }
-
-private:
-    ~Untyped() { --live_objects; }
-    long references_ = 1;
 };
 
 // A second dispatch interface of an object, without type information: it answers Describe as "facet ..." and, as
 // such an interface does, gives the object's own IDispatch to whoever asks it for one.
-class Facet final : public IDispatch {
+class Facet final : public UntypedDispatch {
 public:
-    explicit Facet(IDispatch& owner) : owner_(owner) { ++live_objects; }
-    Facet(const Facet&) = delete;
-    Facet& operator=(const Facet&) = delete;
+    explicit Facet(IDispatch& owner) : owner_(owner) {}
 
     STDMETHODIMP QueryInterface(REFIID iid, void** result) override {
         if (!result) return E_POINTER;
         *result = nullptr;
         if (iid != IID_IUnknown && iid != IID_IDispatch) return E_NOINTERFACE;
         return owner_.QueryInterface(iid, result);
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++references_; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const long left = --references_;
-        if (left == 0) delete this;
-        return left;
-    }
-    STDMETHODIMP GetTypeInfoCount(UINT* count) override {
-        *count = 0;
-        return S_OK;
-    }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
-        *info = nullptr;
-        return E_NOTIMPL;
     }
     STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
         if (count != 1 || _wcsicmp(names[0], L"Describe") != 0) return DISP_E_UNKNOWNNAME;
@@ -300,9 +293,7 @@ public:
     }
 
 private:
-    ~Facet() { --live_objects; }
     IDispatch& owner_;  // which outlives it: the owner releases it when it goes
-    long references_ = 1;
 };
 
 }  // namespace
@@ -325,6 +316,12 @@ TestObject::~TestObject() {
 STDMETHODIMP TestObject::QueryInterface(REFIID iid, void** result) {
     if (!result) return E_POINTER;
     *result = nullptr;
+    if (iid == diid_facet) {
+        if (!facet_) facet_ = new Facet(*this);
+        facet_->AddRef();
+        *result = facet_;
+        return S_OK;
+    }
     if (iid == IID_IUnknown || iid == IID_IDispatch || iid == diid_test) {
         *result = static_cast<IDispatch*>(this);
     } else if (iid == IID_IProvideClassInfo) {
@@ -559,14 +556,9 @@ HRESULT TestObject::run(DISPID member, WORD flags, DISPPARAMS& params, VARIANT* 
             }
             answer_text(result, describe(shape_));
             return S_OK;
-        case Member::fire_object: {
-            if (!child_) child_ = new TestObject(clsid_);
-            VARIANT object;
-            object.vt = VT_DISPATCH;
-            object.pdispVal = child_;
-            fire(Event::hand, &object, 1);
-            return S_OK;
-        }
+        case Member::fire_object: fire_child(Event::hand); return S_OK;
+        // Kind declares an enumeration.
+        case Member::fire_kind: fire_child(Event::kind); return S_OK;
         case Member::fire_short: {
             VARIANT number;
             number.vt = VT_I4;
@@ -665,6 +657,14 @@ HRESULT TestObject::fire(DISPID event, VARIANT* arguments, UINT count) {
     sink->Release();
     Release();
     return answer;
+}
+
+HRESULT TestObject::fire_child(DISPID event) {
+    if (!child_) child_ = new TestObject(clsid_);
+    VARIANT object;
+    object.vt = VT_DISPATCH;
+    object.pdispVal = child_;
+    return fire(event, &object, 1);
 }
 
 STDMETHODIMP TestObject::GetClassInfo(ITypeInfo** info) { return class_info(clsid_, info); }

@@ -18,6 +18,7 @@ inline constexpr CLSID clsid_test = {0x6d60354e, 0xafc2, 0x4ff8, {0xac, 0x5e, 0x
 // {17989647-F9EF-4186-9015-D392343A1CB4}, served by the local-server program.
 inline constexpr CLSID clsid_server = {0x17989647, 0xf9ef, 0x4186, {0x90, 0x15, 0xd3, 0x92, 0x34, 0x3a, 0x1c, 0xb4}};
 inline constexpr IID diid_test = {0x7628cbcf, 0xa11c, 0x4659, {0xb1, 0xac, 0xea, 0x52, 0xf6, 0x12, 0x33, 0x10}};
+inline constexpr IID diid_facet = {0xaca92f4b, 0x1e56, 0x4e24, {0x84, 0x1d, 0xa8, 0x2f, 0x18, 0x7d, 0x56, 0xba}};
 inline constexpr IID diid_events = {0xd284c99a, 0xc7f4, 0x4a5f, {0xa2, 0x56, 0x81, 0x03, 0x4a, 0x90, 0xb8, 0x42}};
 inline constexpr GUID library_id = {0xc9e2fddd, 0xb9b7, 0x4bfb, {0xbf, 0xeb, 0xea, 0xae, 0x26, 0xe8, 0xc7, 0xbf}};
 
@@ -79,6 +80,8 @@ private:
     HRESULT run(DISPID member, WORD flags, DISPPARAMS& params, VARIANT* result, EXCEPINFO* exception);
     // Calls the event sink, when one is connected, with the arguments in DISPPARAMS order (last first).
     HRESULT fire(DISPID event, VARIANT* arguments, UINT count);
+    // Fires the event with the child object, made on first use, as its one argument.
+    HRESULT fire_child(DISPID event);
 
     long references_ = 1;
     CLSID clsid_;

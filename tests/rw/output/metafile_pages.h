@@ -55,7 +55,9 @@ bool write_metafile(const std::string& path, std::string_view size, int pages, i
     rw_driver_list_init();
     rw_page_spec layout;
     rw_layout_parse(layout, orientation, -1, size, "0", "0", "0", "0");
-    rw_device_rec* device = rw_device_open_named("rwmetafile", path, {}, false, layout, 0, false, false, {});
+    rw_output_request request{.driver = "rwmetafile", .output = path, .overwrite = 1};
+    request.layout = layout;
+    rw_device_rec* device = rw_device_open(nullptr, request);
     if (!device) return false;
     rw_page_spec twips = layout;
     rw_layout_to_twips(twips, 144, line_twips);

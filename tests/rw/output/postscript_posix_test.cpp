@@ -206,9 +206,14 @@ TEST_F(PostScript, ALeftFloatingTextClosesUpToTheTextOfItsOwnRow) {
         }
         ASSERT_EQ(rw_output_line(out, nullptr, 100), 0);
     }
+    // On one row it closes up to the last text before it, not to the one of least room.
+    rw_output_put_item(out, row_text(0, "cdefghij", 0, 10, Placement::fixed));
+    rw_output_put_item(out, row_text(10, "ab", 0, 10, Placement::fixed));
+    rw_output_put_item(out, row_text(20, "XY", 0, 2, Placement::float_left));
+    ASSERT_EQ(rw_output_line(out, nullptr, 100), 0);
     ASSERT_EQ(finish(), 0);
     const std::string text = ghostscript_text("f.ps");
-    EXPECT_EQ(count(text, "abXY"), 2u) << text;
+    EXPECT_EQ(count(text, "abXY"), 3u) << text;
     EXPECT_EQ(count(text, "cdefghijZW"), 2u) << text;
 }
 
