@@ -128,6 +128,19 @@ TEST_F(ExportTest, ImagesAreRefusedByATableViewNotYetBuilt) {
     EXPECT_EQ(std::string(sm_n_fptr("cust_no")) + " " + sm_n_fptr("cust_name"), "17 Ann");
 }
 
+// A key column that the file does not name has an empty value in the images read back, and a select value stands
+// where its column is.
+TEST_F(ExportTest, AKeyColumnTheFileDoesNotNameIsEmptyInTheImages) {
+    write_bytes("export.dat",
+                "T04cust\nO0100\nq09cust_name\nD8101\nn03Ann\nN07cust_no\nN09cust_name\nd0217\nd03Bob\nE\nt\n");
+    ASSERT_EQ(sm_tm_import_tv_data_fp("cust"), 0);
+    const bi_image_rec* const image = find_tv("cust")->images.live(1);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->key_values, std::vector<std::string>{""});
+    EXPECT_EQ(image->select_values, (std::vector<std::string>{"", "Ann"}));
+    EXPECT_STREQ(sm_n_fptr("cust_name"), "Bob");
+}
+
 // Fetched rows in the stream: rows only viewed, or fetched and not touched since, are counted into one line; a changed
 // row gives its changed member's text and the other members as their images hold them.
 TEST_F(TmTest, FetchedRowsAreCountedUnlessChangedAndUnchangedMembersStandForTheirImages) {
