@@ -78,7 +78,8 @@ KOV_API const char* sm_tm_pinquire(int id);
 /* Copies a text item into the buffer when it fits `maximum` (negative: any length below 256). 0 or a failure code. */
 KOV_API int sm_tm_pcopy(int id, char* buffer, int maximum);
 KOV_API int sm_tm_pset(int id, const char* text);
-/* Any readable item, for models: a text goes to the buffer (when given) with its length in `value`. */
+/* Any readable item, for models: a text goes to the buffer (when given) with its length in `value`; one of 256
+   characters or more reads as the empty text, as from sm_tm_pinquire. */
 KOV_API void sm_tm_curinfo_get(int id, char* buffer, int* value);
 KOV_API int sm_tm_curinfo_store(int id, const char* text, int value);
 

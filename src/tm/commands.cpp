@@ -540,7 +540,8 @@ std::string composed_message(const Run& run, int code) {
 using namespace kov;
 
 int sm_tm_command(const char* text) try {
-    tm_command.validate = false;
+    // A command refused while another runs (from one of its hooks) changes nothing of that one's state.
+    if (!tm_command.in_progress) tm_command.validate = false;
     if (!current_screen) return -1;
     const ZoomedFieldScope zoom;
     Run run;
@@ -582,7 +583,7 @@ int sm_tm_command(const char* text) try {
             note(DM_TM_INITIAL_MODE);
         }
     }
-    if (tm_context_rec* const current = transaction(); current && current->current) {
+    if (tm_context_rec* const current = transaction(); current && current->current && !refused_while_running) {
         current->current->occurrence_count = tm_command.rows;
     }
     int working = 0;

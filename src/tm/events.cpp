@@ -319,15 +319,12 @@ int sm_tm_dbi_checker(int event) try {
         if (event != TM_TEST_ONE_ROW && event != TM_TEST_SOME_ROWS) return 0;
         const std::string row_count = dm_var_get_str(DmVariable::row_count);
         const std::string_view rows = trim(row_count);
-        if (rows == "0") {
-            sm_tm_command_errset(caller, DM_TM_ERR_SOME_ROWS);
-            return -1;
-        }
-        if (event == TM_TEST_ONE_ROW && rows != "1") {
-            sm_tm_command_errset(caller, DM_TM_ERR_ONE_ROW);
-            return -1;
-        }
-        return 0;
+        // No row fails both checks of a statement that had to change exactly one: each is recorded.
+        const bool none = rows == "0";
+        const bool not_one = event == TM_TEST_ONE_ROW && rows != "1";
+        if (none) sm_tm_command_errset(caller, DM_TM_ERR_SOME_ROWS);
+        if (not_one) sm_tm_command_errset(caller, DM_TM_ERR_ONE_ROW);
+        return none || not_one ? -1 : 0;
     }
     const int code = last_return_code();
     const std::string text =

@@ -375,7 +375,7 @@ KOV_BOUNDARY(-1)
 int sm_tm_pset(int id, const char* text) try {
     constexpr const char* caller = "tmsubs: sm_tm_pset";
     if (!text) {
-        sm_tm_command_errset(caller, DM_TM_ERR_ARGS);
+        sm_tm_command_emsgset(caller, DM_TM_ERR_ARGS);
         return -1;
     }
     if (!writable(item_of(id), true)) {
@@ -407,6 +407,8 @@ void sm_tm_curinfo_get(int id, char* buffer, int* value) try {
     if (!transaction) return;
     if (item->text) {
         const std::string text = text_of(*transaction, id);
+        // The caller's buffer has no stated size: a text goes no further than the other getters give one.
+        if (text.size() >= scratch_buffer_size) return;
         if (buffer) std::memcpy(buffer, text.c_str(), text.size() + 1);
         if (value) *value = static_cast<int>(text.size());
     } else if (value) {

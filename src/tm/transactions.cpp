@@ -145,8 +145,19 @@ tm_context_rec* sm_tm_get_transaction(std::string_view text) {
         return nullptr;
     }
     if (tm_context_rec* const existing = sm_tm_find_transaction(name)) {
-        existing->root_name = *root;
-        return existing;
+        if (existing->screen == current_screen->handle) {
+            existing->root_name = *root;
+            return existing;
+        }
+        // Another open screen's transaction is not taken over: it would lose its mode, and its changes the question
+        // that a close asks.
+        if (tm_screen_of(*existing)) {
+            sm_tm_msg_emsg(caller, DM_TM_WRONG_FORM);
+            return nullptr;
+        }
+        // One whose screen has closed can never run again: its name starts a transaction anew.
+        if (current_transaction == existing) current_transaction = nullptr;
+        std::erase_if(transactions, [&](const auto& entry) { return entry.get() == existing; });
     }
     auto made = std::make_unique<tm_context_rec>();
     made->name = std::move(name);

@@ -2,6 +2,7 @@
 
 #include <kov/screens.h>
 
+#include "objects/names.h"
 #include "rw/report_fixture.h"
 #include "rw/screens/report_screen.h"
 #include "rw/structure/stream.h"
@@ -53,12 +54,6 @@ TEST_F(ReportTest, AnIncludedFileBringsItsAreasFieldsModuleAndReports) {
     EXPECT_EQ(run_report("main"), "ACME Ltd\r\n\r\nmine\r\nACME Ltd\r\n\r\n");
     EXPECT_EQ(notes, "letterhead");
 }
-
-}  // namespace
-}  // namespace kov::test
-
-namespace kov::test {
-namespace {
 
 constexpr const char* graphic_letterhead = R"toml(
 lines = 2
@@ -145,6 +140,46 @@ TEST_F(ReportTest, StructureKeptInModuleLinesJoinsTheStoredStructure) {
     EXPECT_EQ(stored->root->next->next, nullptr);
     rw_report_screen_free(host);
     sm_close_screen();
+}
+
+// A screen of `lines` lines holding a field "total" and, for a report, the area "body" on line 1 with a report.
+std::string screen_of(int lines, bool report, const std::string& more = "") {
+    return "lines = " + std::to_string(lines) + "\n" + more +
+           "[[field]]\nname = \"total\"\nline = 2\ncolumn = 0\nlength = 6\n" +
+           (report ? "[[box]]\ntype = \"area\"\nname = \"body\"\nline = 1\n[[report]]\nname = \"main\"\n" : "");
+}
+
+// The included material goes below the report and its separator, the whole holding at most 254 lines; a field whose
+// name the report has already takes the first free number after it.
+TEST_F(ReportTest, AnInclusionFitsBelowTheReportOrIsRefused) {
+    define_report("included", screen_of(200, false,
+                                        "[[label]]\nline = 0\ncolumn = 0\ntext = \"first\"\n"
+                                        "[[field]]\nname = \"total.1\"\nline = 1\ncolumn = 0\nlength = 6\n"));
+    const struct {
+        int lines;
+        int result;
+        int merged_lines;
+    } cases[] = {{50, 0, 251}, {53, 0, 254}, {54, -2, 54}, {100, -2, 100}};
+    for (const auto& c : cases) {
+        define_report("report", screen_of(c.lines, true));
+        ASSERT_EQ(sm_r_window("report", 0, 0), 0);
+        screen_rec& report = *current_screen;
+        ASSERT_EQ(sm_r_window("included", 0, 0), 0);
+        EXPECT_EQ(rw_inclusion_merge(report, *current_screen, false), c.result) << c.lines;
+        sm_close_screen();
+        EXPECT_EQ(report.lines, c.merged_lines) << c.lines;
+        if (c.result == 0) {
+            ASSERT_EQ(report.labels.size(), 1U);
+            EXPECT_EQ(report.labels.front()->line, c.lines + 1) << c.lines;
+            for (const char* name : {"total", "total.1", "total.2"})
+                EXPECT_NE(fld_find_record_by_name(report, name), nullptr) << name;
+        } else {
+            EXPECT_THAT(sm_rw_error_message(),
+                        testing::HasSubstr("Message: Report with inclusions is more than 255 lines long."));
+            EXPECT_TRUE(report.labels.empty());
+        }
+        sm_close_screen();
+    }
 }
 
 }  // namespace

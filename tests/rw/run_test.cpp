@@ -237,6 +237,16 @@ TEST_F(StatusTest, ABadQueryIsReportedWithItsStatement) {
     EXPECT_NE(std::string(sm_rw_error_message()).find("Abnormal termination."), std::string::npos);
 }
 
+// A Detail that finds no rows warns, where warnings are asked for, naming the Detail that found none.
+TEST_F(StatusTest, ADetailWithoutRowsWarnsNamingItself) {
+    define_report("rows", row_report("query = \"select cname from customers where cname = 'Nobody'\"\n"
+                                     "print = [{area = \"row\"}]"));
+    messages.clear();
+    run_report("rows showwarnings");
+    ASSERT_EQ(messages.size(), 1u) << testing::PrintToString(messages);
+    EXPECT_THAT(messages[0], testing::HasSubstr("Detail: lines%NMessage: No rows match DETAIL query"));
+}
+
 TEST_F(StatusTest, NamesThatResolveToNothingRaiseTheirMessages) {
     define_report("rows", row_report("query = \"select cname from customers\"\nprint = [{area = \"nowhere\"}]"));
     run_report("rows!other", -1);
@@ -364,6 +374,35 @@ TEST_F(RunTest, SubreportsRunFromTheSameAndAnotherFile) {
     define_report("tail", tail);
     const size_t windows = win_open_screens().size();
     EXPECT_EQ(run_report("subs!main"), "Anna\r\nBernd\r\n  ink\r\n  pen\r\nChloe\r\n  cup\r\nThe end\r\n");
+    EXPECT_EQ(win_open_screens().size(), windows);
+}
+
+// A subreport that names the file of the report that runs it shares that report's screen, which stays on the window
+// stack when the subreport ends. Before, the subreport took it away, and its caller's rows ended there.
+TEST_F(RunTest, ASubreportThatNamesItsOwnFileLeavesItsCallersScreen) {
+    define_report("selfsub", cname_field + row_area + R"([[label]]
+line = 2
+column = 0
+text = "inner"
+[[box]]
+type = "area"
+name = "in"
+line = 3
+[[report]]
+name = "main"
+[[report.format]]
+[[report.format.detail]]
+query = "select cname from customers order by cname"
+print = [{area = "row"}, {subreport = "selfsub!inner"}]
+[[report]]
+name = "inner"
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{area = "in"}]
+)");
+    const size_t windows = win_open_screens().size();
+    EXPECT_EQ(run_report("selfsub!main"), "Anna\r\ninner\r\nBernd\r\ninner\r\nChloe\r\ninner\r\n");
     EXPECT_EQ(win_open_screens().size(), windows);
 }
 

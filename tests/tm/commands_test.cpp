@@ -1,5 +1,6 @@
 // Commands: their checks, the events they raise over the tree of table views, and their results and messages.
 #include <new>
+#include <utility>
 
 #include "tm/tm_test.h"
 
@@ -31,12 +32,14 @@ return TM_OK
 
 class CommandsTest : public TmTest {
 protected:
-    void SetUp() override {
-        std::string source(orders_screen);
+    void SetUp() override { open_screen(with_hooks(std::string(orders_screen))); }
+
+    // The form with the logging hook on every table view.
+    static std::string with_hooks(std::string source) {
         for (const std::string_view table : {"table = \"customers\"", "table = \"orders\"", "table = \"products\""}) {
             source.replace(source.find(table), 0, "function = \"hook\"\n");
         }
-        open_screen("kpl = '''\n" + std::string(logging_hook) + "\n'''\n" + source);
+        return "kpl = '''\n" + std::string(logging_hook) + "\n'''\n" + source;
     }
 
     std::string command(const std::string& text) {
@@ -90,6 +93,28 @@ TEST_F(CommandsTest, EachCommandRaisesItsEventsOverTheTreeInOrder) {
               "TM_GIVE_UP_SEL_CURSOR:orders TM_GIVE_UP_SAVE_CURSOR:orders TM_FINISH:products "
               "TM_GIVE_UP_SEL_CURSOR:products TM_GIVE_UP_SAVE_CURSOR:products");
     EXPECT_EQ(tm_current(), nullptr);
+}
+
+TEST_F(CommandsTest, EachWalkCommandFollowsItsOwnOrder) {
+    // The orders are inserted before their customer, and each product is updated before its order.
+    std::string source(orders_screen);
+    for (const auto& [link, order] : {std::pair{"parent = \"cust\"", "insert_order = false\n"},
+                                      std::pair{"parent = \"orders\"", "update_order = false\n"}}) {
+        source.replace(source.find(link), 0, order);
+    }
+    open_screen(with_hooks(source), "ordered");
+    command("start t");
+    const std::pair<std::string, std::string> walks[] = {
+        {"walk_delete", "TM_WALK_DELETE:cust TM_WALK_DELETE:orders TM_WALK_DELETE:products"},
+        {"walk_update", "TM_WALK_UPDATE:cust TM_WALK_UPDATE:products TM_WALK_UPDATE:orders"},
+        {"walk_insert", "TM_WALK_INSERT:orders TM_WALK_INSERT:products TM_WALK_INSERT:cust"},
+        {"walk_select", "TM_WALK_SELECT:cust TM_WALK_SELECT:orders TM_WALK_SELECT:products"},
+        {"walk_insert cust below_tv", "TM_WALK_INSERT:orders TM_WALK_INSERT:products"},
+    };
+    for (const auto& [walk, events] : walks) {
+        EXPECT_EQ(command(walk), events) << walk;
+        EXPECT_EQ(last, 0) << walk;
+    }
 }
 
 TEST_F(CommandsTest, RefusedCommandsComposeOneMessageAndChangeNothing) {
@@ -149,6 +174,25 @@ TEST_F(CommandsTest, ACommandFromAHookIsRefusedAndTheOuterOneKeepsRunning) {
     EXPECT_EQ(last, 0);
 }
 
+TEST_F(CommandsTest, ACommandRefusedInsideAnotherLeavesThatOnesStateAsItWas) {
+    command("start t");
+    // A hook of a command that validates, at a table view whose row count it has set.
+    static bool validating_after = false;
+    static int count_after = -1;
+    get_tv("orders")->hook_function = [](int event) -> int {
+        if (event != TM_NEW) return TM_OK;
+        tm_command.validate = true;
+        sm_tm_iset(TM_OCC_COUNT, 3);
+        EXPECT_EQ(sm_tm_command("select"), -1);
+        validating_after = std::exchange(tm_command.validate, false);
+        count_after = sm_tm_inquire(TM_OCC_COUNT);
+        return TM_OK;
+    };
+    command("new");
+    EXPECT_TRUE(validating_after);
+    EXPECT_EQ(count_after, 3);
+}
+
 TEST_F(CommandsTest, ACommandThatRunsOutOfMemoryLeavesNoneInProgress) {
     command("start t");
     get_tv("cust")->hook_function = [](int event) -> int {
@@ -179,6 +223,29 @@ TEST_F(CommandsTest, AContinueThatFetchesRowsSelectsTheTableViewsBelowAgain) {
     sm_tm_pset(TM_USER_BUFFER, "no rows");
     EXPECT_EQ(command("continue"), "TM_FETCH:cust");
     EXPECT_EQ(last, 0);
+}
+
+TEST_F(CommandsTest, AStartNamingAnotherScreensTransactionTakesItOnlyOnceThatScreenIsGone) {
+    open_window(with_hooks(std::string(orders_screen)), "first");
+    command("start named");
+    command("new");
+    // Started again from another open screen, it would lose its mode there, and its changes the question at a close.
+    open_window(with_hooks(std::string(orders_screen)), "second");
+    EXPECT_EQ(command("start named"), "");
+    EXPECT_EQ(last, -1);
+    EXPECT_THAT(messages, testing::Contains(sm_msg_get(DM_TM_WRONG_FORM)));
+    sm_close_window();
+    EXPECT_EQ(sm_tm_inquire(TM_CURRENT_MODE), TM_NEW_MODE);
+    // Its screen closed, it can never run again: its name starts a transaction anew on the screen at hand.
+    sm_close_window();
+    open_window(with_hooks(std::string(orders_screen)), "third");
+    EXPECT_EQ(command("start named"), "TM_START:cust TM_START:orders TM_START:products");
+    EXPECT_EQ(last, 0);
+    command("new");
+    EXPECT_EQ(last, 0);
+    command("finish");
+    EXPECT_EQ(last, 0);
+    EXPECT_EQ(tm_current(), nullptr);
 }
 
 TEST_F(CommandsTest, ACommandOfAnotherScreensTransactionIsRefused) {

@@ -156,6 +156,18 @@ TEST_F(EventsTest, TheDatabaseResultIsChecked) {
     EXPECT_EQ(sm_tm_dbi_checker(TM_TEST_ERROR), -1);
     EXPECT_THAT(sm_tm_error_text(1), testing::HasSubstr("@dmretcode=53254, @dmretmsg=\"bad\""));
     EXPECT_EQ(sm_tm_inquire(TM_STATUS), -1);
+
+    // A statement that had to change one row and changed none fails both checks, the first one's text proposed.
+    tm_current()->status = 0;
+    tm_current()->message_text.clear();
+    dm_var_set_int(DmVariable::return_code, 1, 0);
+    dm_var_set_int(DmVariable::row_count, 1, 0);
+    const int first = sm_tm_error_next();
+    EXPECT_EQ(sm_tm_dbi_checker(TM_TEST_ONE_ROW), -1);
+    EXPECT_EQ(sm_tm_error_next(), first + 2);
+    EXPECT_STREQ(sm_tm_error_text(first), sm_msg_get(DM_TM_SOME_ROWS));
+    EXPECT_STREQ(sm_tm_error_text(first + 1), sm_msg_get(DM_TM_ONE_ROW));
+    EXPECT_STREQ(sm_tm_pinquire(TM_MSG_TEXT), sm_msg_get(DM_TM_SOME_ROWS));
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // Transactions and their state items.
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "runtime/scope_guard.h"
@@ -104,12 +106,29 @@ TEST_F(StateTest, ItemsFollowTheirReadAndWriteRules) {
     EXPECT_EQ(sm_tm_iset(TM_LINK, 1), -1);
     EXPECT_EQ(sm_tm_pset(TM_ROOT_NAME, "x"), -1);
     EXPECT_EQ(sm_tm_curinfo_store(TM_ROOT_NAME, "x", 0), -1);
+    // A missing text is a serious fault of the caller's: it is shown at once.
+    messages.clear();
     EXPECT_EQ(sm_tm_pset(TM_BUFFER, nullptr), -1);
+    EXPECT_THAT(messages, testing::ElementsAre(sm_msg_get(DM_BAD_ARGS)));
+    EXPECT_EQ(sm_tm_inquire(TM_EMSG_USED), 1);
 
     // Texts of 256 characters or more read empty; a copy needs room.
     const std::string long_text(300, 'x');
     sm_tm_pset(TM_BUFFER, long_text.c_str());
     EXPECT_STREQ(sm_tm_pinquire(TM_BUFFER), "");
+    // So they do for a model, whose buffer has no stated size: nothing is written past the 256 bytes.
+    for (const std::size_t length : {std::size_t{255}, long_text.size()}) {
+        sm_tm_pset(TM_BUFFER, long_text.substr(0, length).c_str());
+        std::array<char, 512> model_buffer{};
+        model_buffer.fill('#');
+        int read = -1;
+        sm_tm_curinfo_get(TM_BUFFER, model_buffer.data(), &read);
+        const bool fits = length < 256;
+        EXPECT_EQ(read, fits ? static_cast<int>(length) : 0) << length;
+        EXPECT_EQ(std::string(model_buffer.data()), fits ? long_text.substr(0, length) : "") << length;
+        EXPECT_TRUE(std::all_of(model_buffer.begin() + 256, model_buffer.end(), [](char c) { return c == '#'; }))
+            << length;
+    }
     sm_tm_pset(TM_BUFFER, std::string(31, 'b').c_str());
     char buffer[64];
     EXPECT_EQ(sm_tm_pcopy(TM_BUFFER, buffer, 31), 0);

@@ -304,7 +304,7 @@ rw_handle rw_detail_source_open(rw_handle run_handle, rw_node_rec& detail) {
         if (rw_run_get(run_handle)->parent == 0) {
             rw_error_arg_text(ErrorSlot::statement, source->query);
             rw_error_arg(ErrorSlot::call_node, &detail);
-            rw_error_raise(rw_error(ErrorClass::warning, ErrorContext::detail, RwMessage::no_rows));
+            rw_error_raise(rw_error(ErrorClass::warning, ErrorContext::structure, RwMessage::no_rows));
         }
         close_source(*source);
     }
