@@ -247,6 +247,24 @@ TEST_F(StatusTest, ADetailWithoutRowsWarnsNamingItself) {
     EXPECT_THAT(messages[0], testing::HasSubstr("Detail: lines%NMessage: No rows match DETAIL query"));
 }
 
+// A Print node's action string that starts with a colon names the area by the field after it; one that cannot be
+// expanded prints nothing, says so, and fails the run.
+TEST_F(StatusTest, AnAreaNamedThroughAColonIsTheOneTheFieldHolds) {
+    const auto report = [](const std::string& area) {
+        return "[[label]]\nline = 0\ncolumn = 0\ntext = \"hello\"\n" + row_area +
+               "[[field]]\nname = \"which\"\nline = 3\ncolumn = 0\nlength = 8\n"
+               "[[report]]\nname = \"r\"\nparameters = [\"which\"]\n[[report.format]]\n[[report.format.detail]]\n"
+               "instance = true\nprint = [{area = \"" +
+               area + "\"}]\n";
+    };
+    define_report("named", report(":which"));
+    EXPECT_EQ(run_report("named(\"row\")"), "hello\r\n");
+    define_report("named", report(":nosuch"));
+    messages.clear();
+    EXPECT_EQ(run_report("named(\"row\")", -1), "");
+    EXPECT_THAT(messages, testing::ElementsAre(testing::HasSubstr("Colon expansion error.")));
+}
+
 TEST_F(StatusTest, NamesThatResolveToNothingRaiseTheirMessages) {
     define_report("rows", row_report("query = \"select cname from customers\"\nprint = [{area = \"nowhere\"}]"));
     run_report("rows!other", -1);
@@ -856,4 +874,39 @@ TEST_F(RunTest, TheNodesOfARunningReportAreNeitherDeletedNorReplaced) {
     }
 }
 
+}  // namespace kov::test
+
+namespace kov::test {
+namespace {
+
+// A page footer that runs a subreport keeps the lines it reserves for it free at the bottom of every page.
+TEST_F(RunTest, APageFootersSubreportHasTheLinesItReserves) {
+    define_report("footed", cname_field + row_area + R"(
+[[label]]
+line = 2
+column = 0
+text = "foot"
+[[box]]
+type = "area"
+name = "foot"
+line = 3
+[[report]]
+name = "rows"
+[[report.format]]
+page_footer = [{subreport = "signature", "report_reserve_lines " = "2"}]
+[[report.format.detail]]
+query = "select cname from customers order by cname"
+print = [{area = "row"}]
+[[report]]
+name = "signature"
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{area = "foot"}, {area = "foot"}]
+)");
+    EXPECT_EQ(run_report("footed!rows lines=4 topmargin=0 bottommargin=0"),
+              "Anna\r\nBernd\r\nfoot\r\nfoot\r\n\fChloe\r\n\r\nfoot\r\nfoot\r\n");
+}
+
+}  // namespace
 }  // namespace kov::test
