@@ -265,6 +265,27 @@ TEST_F(StatusTest, AnAreaNamedThroughAColonIsTheOneTheFieldHolds) {
     EXPECT_THAT(messages, testing::ElementsAre(testing::HasSubstr("Colon expansion error.")));
 }
 
+// A Detail whose source is none of those known reads as an SQL Detail does: without a query it is not opened and
+// prints nothing. Before, its empty query went to the database and the run failed with "Bad query.".
+TEST_F(StatusTest, ADetailOfAnUnknownSourceWithoutAQueryPrintsNothing) {
+    define_report("retyped", R"(kpl = '''
+proc retype
+    call note(sm_prop_set_int(sm_prop_id("lines"), PR_RW_DETAIL_TYPE, 99))
+    return 0
+'''
+)" + cname_field + row_area_report(R"toml(instance = true
+print = [{kpl_call = "retype()"}]
+[[report.format.detail]]
+name = "lines"
+query = "select cname from customers order by cname"
+print = [{area = "row"}]
+)toml"));
+    messages.clear();
+    EXPECT_EQ(run_report("retyped"), "");
+    EXPECT_EQ(notes, "0");
+    EXPECT_THAT(messages, testing::IsEmpty());
+}
+
 TEST_F(StatusTest, NamesThatResolveToNothingRaiseTheirMessages) {
     define_report("rows", row_report("query = \"select cname from customers\"\nprint = [{area = \"nowhere\"}]"));
     run_report("rows!other", -1);
