@@ -265,6 +265,27 @@ TEST_F(StatusTest, AnAreaNamedThroughAColonIsTheOneTheFieldHolds) {
     EXPECT_THAT(messages, testing::ElementsAre(testing::HasSubstr("Colon expansion error.")));
 }
 
+// A Detail whose source is none of those known reads as an SQL Detail does: without a query it is not opened and
+// prints nothing. Before, its empty query went to the database and the run failed with "Bad query.".
+TEST_F(StatusTest, ADetailOfAnUnknownSourceWithoutAQueryPrintsNothing) {
+    define_report("retyped", R"(kpl = '''
+proc retype
+    call note(sm_prop_set_int(sm_prop_id("lines"), PR_RW_DETAIL_TYPE, 99))
+    return 0
+'''
+)" + cname_field + row_area_report(R"toml(instance = true
+print = [{kpl_call = "retype()"}]
+[[report.format.detail]]
+name = "lines"
+query = "select cname from customers order by cname"
+print = [{area = "row"}]
+)toml"));
+    messages.clear();
+    EXPECT_EQ(run_report("retyped"), "");
+    EXPECT_EQ(notes, "0");
+    EXPECT_THAT(messages, testing::IsEmpty());
+}
+
 TEST_F(StatusTest, NamesThatResolveToNothingRaiseTheirMessages) {
     define_report("rows", row_report("query = \"select cname from customers\"\nprint = [{area = \"nowhere\"}]"));
     run_report("rows!other", -1);
@@ -422,6 +443,67 @@ print = [{area = "in"}]
     const size_t windows = win_open_screens().size();
     EXPECT_EQ(run_report("selfsub!main"), "Anna\r\ninner\r\nBernd\r\ninner\r\nChloe\r\ninner\r\n");
     EXPECT_EQ(win_open_screens().size(), windows);
+}
+
+// The lines reserved for a subreport: its own, or what is left of its caller's when that is less. What it leaves of
+// them is blank when it ends.
+TEST_F(RunTest, ASubreportReservesAtMostWhatItsCallerHasLeft) {
+    const std::string nest = R"toml([[label]]
+line = 0
+column = 0
+text = "A line"
+[[box]]
+type = "area"
+name = "a"
+line = 1
+[[label]]
+line = 2
+column = 0
+text = "B line"
+[[box]]
+type = "area"
+name = "b"
+line = 3
+[[label]]
+line = 4
+column = 0
+text = "after"
+[[box]]
+type = "area"
+name = "c"
+line = 5
+[[report]]
+name = "outer"
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{subreport = "mid", "report_reserve_lines " = "MID_LINES"}, {area = "c"}]
+[[report]]
+name = "mid"
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{area = "a"}, {subreport = "inner", "report_reserve_lines " = "3"}]
+[[report]]
+name = "inner"
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{area = "b"}]
+)toml";
+    struct Case {
+        const char* mid;  // the lines reserved for the middle subreport, which prints a line and then the inner one
+        const char* printed;
+    };
+    // Two lines: the inner subreport gets the one left, not its three. Five: it gets its three, and leaves two of
+    // them blank, and its caller one more.
+    for (const Case& c :
+         {Case{"2", "A line\r\nB line\r\nafter\r\n"}, Case{"5", "A line\r\nB line\r\n\r\n\r\n\r\nafter\r\n"}}) {
+        std::string report = nest;
+        report.replace(report.find("MID_LINES"), 9, c.mid);
+        define_report("nest", report);
+        EXPECT_EQ(run_report("nest!outer"), c.printed) << c.mid;
+    }
 }
 
 TEST_F(RunTest, ASubreportThatStartsItselfStopsAtTheNestingLimit) {
@@ -909,4 +991,5 @@ print = [{area = "foot"}, {area = "foot"}]
 }
 
 }  // namespace
+
 }  // namespace kov::test
