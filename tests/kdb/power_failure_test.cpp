@@ -2,6 +2,7 @@
 // the files' lengths set, it may keep any part, in any order; and of the names in a folder, those it held when the
 // folder was last synchronised.
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <random>
@@ -13,6 +14,7 @@
 #include "kdb/storage/journal.h"
 #include "kdb/storage/storage_file.h"
 #include "runtime/file_name.h"
+#include "runtime/files.h"
 #include "runtime/scope_guard.h"
 
 namespace kov::test {
@@ -438,6 +440,40 @@ TEST_F(KdbPowerFailure, ACommitWhoseRecordCannotReachTheDiskLeavesItsTransaction
     EXPECT_EQ(db.run("insert into t values (2, 'then')"), "");
     ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
     EXPECT_EQ(state_of(db), "t | t: 0,first;2,then");
+}
+
+// A commit whose record cannot be written fails, and leaves no part of its write in the journal, where a full disk may
+// have let some of it in: killed then, the program leaves its transaction for the next opening to undo. Before, the
+// commit's record that the failed write had left in the file told the next opening the transaction was committed.
+TEST_F(KdbPowerFailure, ACommitWhoseWriteFailsPartWayLeavesItsTransactionToBeUndone) {
+    given({"create table t (k int, s char(250))", "insert into t values (0, 'first')"});
+    ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+    given({"insert into t values (1, 'not committed')"});
+    ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+    // A statement's records and rows are written at its end: the commit writes its own record alone.
+    ASSERT_EQ(db.run("update t set s = 'not committed either' where k = 1"), "");
+    kdb::write_fails = [](std::string_view path) {
+        if (path != kdb::Journal::path("d.db")) return false;
+        // What the full disk let in of the write that fails: the commit's record, whole.
+        const auto end = static_cast<int32_t>(read_file(path).value().size());
+        const char record[] = {'C', static_cast<char>(end >> 24), static_cast<char>(end >> 16),
+                               static_cast<char>(end >> 8), static_cast<char>(end)};
+        const File journal = rt_fopen(path, OpenMode::append);
+        std::fwrite(record, 1, sizeof record, journal.get());
+        return true;
+    };
+    const ScopeExit sound([] { kdb::write_fails = nullptr; });
+    EXPECT_EQ(kdb_commit(db.handle), kdb_file_error);
+    kdb::write_fails = nullptr;
+
+    for (const auto& [name, contents] : files_of_folder()) ScratchDirectory::write("killed/" + name, contents);
+    {
+        const KdbConnection after("killed/d.db");
+        ASSERT_NE(after.handle, nullptr);
+        EXPECT_EQ(state_of(after), "t | t: 0,first;1,not committed");
+    }
+    ASSERT_EQ(kdb_rollback(db.handle), kdb_ok);
+    EXPECT_EQ(state_of(db), "t | t: 0,first;1,not committed");
 }
 
 // A commit whose record cannot be put on the disk is taken out of the journal again, and the rollback after it puts the
