@@ -82,7 +82,7 @@ int tm_reference_subscript(std::string_view reference) {
     return occurrence >= 1 && occurrence <= std::numeric_limits<std::int32_t>::max() ? static_cast<int>(occurrence) : 0;
 }
 
-bool tm_is_literal(std::string_view text) { return !text.empty() && (is_quote(text[0]) || is_decimal_digit(text[0])); }
+bool tm_is_literal(std::string_view text) { return !text.empty() && (is_quote(text[0]) || looks_numeric(text)); }
 
 std::optional<std::string> link_relation_token(std::string_view relation, int position) {
     std::optional<std::string> token;

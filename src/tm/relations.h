@@ -24,7 +24,7 @@ std::optional<Relation> tm_split_relation(std::string_view text);
 // (0 without one, or for a relative one).
 std::string tm_reference_field_name(std::string_view reference);
 int tm_reference_subscript(std::string_view reference);
-bool tm_is_literal(std::string_view text);  // begins with a quote character or a digit
+bool tm_is_literal(std::string_view text);  // quoted, or a number (a sign or a point may come first)
 
 // Token 0, 1 or 2 of a relation read as blank-separated tokens; nothing when it has none.
 std::optional<std::string> link_relation_token(std::string_view relation, int position);

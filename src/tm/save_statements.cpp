@@ -1,6 +1,7 @@
 #include "tm/save_statements.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,13 +16,17 @@ namespace kov {
 namespace {
 
 constexpr std::size_t bind_base_limit = 31;
-constexpr std::size_t bind_entry_limit = 32;
 // The characters of each piece in which a statement's text is built.
 constexpr std::size_t statement_piece_size = 40;
 constexpr std::string_view default_regeneration = "-default-";
 
-// Long column names of the statement being declared and executed, which bind by their index.
-std::vector<std::string> long_bind_names;
+// The bind names of the statement being declared and executed: the columns that bind by their number, in the order
+// of entry, and the name that each other column was given, so that no two columns share one.
+struct BindNames {
+    std::vector<std::string> numbered;
+    std::map<std::string, std::string, std::less<>> given;  // a name, and the column that binds by it
+};
+BindNames bind_names;
 
 // Set while an execution declares its statement again for its own occurrence.
 struct Regenerating {
@@ -37,13 +42,16 @@ std::string bind_name(std::string_view column) {
     std::string name(column.substr(0, bind_base_limit));
     std::ranges::replace_if(
         name, [](char c) { return !is_alnum(c) && c != '_'; }, '_');
-    const std::string key = name.substr(0, bind_entry_limit);
-    auto found = std::ranges::find(long_bind_names, key);
     const int limit = gen_settings.max_bind_name_length;
-    const bool too_long = limit > 0 && std::ssize(name) > limit - 2;
-    if (found == long_bind_names.end() && !too_long) return name;
-    if (found == long_bind_names.end()) found = long_bind_names.insert(long_bind_names.end(), key);
-    return std::to_string(found - long_bind_names.begin());
+    if (limit <= 0 || std::ssize(name) <= limit - 2) {
+        // Columns alike in their first characters, or but for characters that a name cannot hold, would share the
+        // name: the later one binds by its number.
+        const auto [given, added] = bind_names.given.try_emplace(name, column);
+        if (added || given->second == column) return name;
+    }
+    auto found = std::ranges::find(bind_names.numbered, column);
+    if (found == bind_names.numbered.end()) found = bind_names.numbered.emplace(found, column);
+    return std::to_string(found - bind_names.numbered.begin());
 }
 
 bool is_bound(const tv_column_rec& entry) { return !entry.flags.has(ColumnFlag::expression); }
@@ -262,7 +270,7 @@ int declare(const Statement& statement, const StatementSink& send) {
     if (statement.mode != 0 && !regenerating.executing) {
         return send("declare " + std::string(statement.cursor) + " cursor ");
     }
-    long_bind_names.clear();
+    bind_names = {};
     std::string text;
     switch (statement.kind) {
         case SaveKind::insert_row: text = insert_text(statement); break;
@@ -370,9 +378,9 @@ std::optional<RowWhere> gen_row_where(tm_table_view_rec& record, SaveKind kind, 
     Statement statement{record, kind, {}, rows, gen_regeneration_mode(record, kind, rows), occurrence};
     if (statement.driving().empty()) return std::nullopt;
     statement.own_row = statement.needs_own_declaration();
-    // The long bind names of the statement declared stay as it entered them.
-    const std::vector<std::string> entered = std::exchange(long_bind_names, {});
-    const ScopeExit restore([&entered] { long_bind_names = entered; });
+    // The bind names of the statement declared stay as it gave them.
+    const BindNames given = std::exchange(bind_names, {});
+    const ScopeExit restore([&given] { bind_names = given; });
     TextBuilder out(statement_piece_size);
     write_where(out, statement);
     std::optional<std::string> text = out.take();

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "menus/arrays/items.h"
 #include "menus/menu/manager.h"
 #include "menus/menu/records.h"
+#include "menus/menu/scripts.h"
 #include "objects/attributes.h"
 #include "objects/colors.h"
 #include "objects/field.h"
@@ -213,11 +216,13 @@ const tm_style_rec* style_of_widget(const field_rec& field, int mode) {
 }
 
 // Calls a style's function with its arguments as values, so that no name can end its argument early. The debugger
-// sees the call as a text.
-int call_style_function(const tm_style_rec& style, const std::vector<std::string>& arguments) {
+// sees the call as a text, in which the style's name and the arguments `quoted` stand in quotes.
+int call_style_function(const tm_style_rec& style, const std::vector<std::string>& arguments,
+                        std::initializer_list<std::size_t> quoted = {}) {
     std::string text = style.function;
     for (std::size_t n = 0; n < arguments.size(); ++n) {
-        text += n == 0 || n == 2 ? " '" + arguments[n] + "'" : " " + arguments[n];
+        const bool in_quotes = n == 0 || std::ranges::find(quoted, n) != quoted.end();
+        text += in_quotes ? " '" + arguments[n] + "'" : " " + arguments[n];
     }
     trace_transaction(StatementTrace::start, text.c_str());
     // The function may change what the refresh after restyling would not redraw.
@@ -364,35 +369,37 @@ int apply_style(field_rec& field, const tm_style_rec& style, int mode, int occur
                                {style.name, std::to_string(mode), std::to_string(number), std::to_string(occurrence)});
 }
 
-int apply_menu(menu_install_rec& install, menu_rec& menu, int mode, int depth) {
+// The items of a menu in order, each with its class's style, and a submenu's items where the submenu stands. The menu
+// is found again by name after each style function, which may change the menus.
+int apply_menu(int location, const MenuText& script, const MenuText& menu_name, int mode, int depth) {
     if (depth > deepest_submenu) return 0;
     int result = 0;
-    // Copied: a style function may change the menu.
-    std::vector<std::pair<std::string, std::string>> items;
-    std::vector<menu_rec*> submenus;
-    for (const std::unique_ptr<menu_item_rec>& item : menu.items) {
-        if (item->tm_class && !item->tm_class->empty()) items.emplace_back(item->name.value_or(""), *item->tm_class);
-        if (item->type == 2 && item->submenu) submenus.push_back(item->submenu);
-    }
-    const std::string script = install.script_name.value_or("");
-    const std::string menu_name = menu.name.value_or("");
-    for (std::size_t index = 0; index < items.size(); ++index) {
-        const auto& [item, modality] = items[index];
-        const tm_style_rec* const style = style_of_modality(modality, mode);
-        if (!style) continue;
-        if (style->activation != Activation::leave) {
-            sm_n_mnitem_change(install.location, script.c_str(), menu_name.c_str(), item.c_str(), MNI_ACTIVE,
-                               style->activation == Activation::activate ? 1 : 0, nullptr);
+    // A script or menu without a name is the first of its kind.
+    const auto text_of = [](const MenuText& text) { return text ? text->c_str() : nullptr; };
+    const auto menu_now = [&] { return menu_find_menu(location, text_of(script), text_of(menu_name)).record; };
+    for (std::size_t index = 0;; ++index) {
+        const menu_rec* const menu = menu_now();
+        if (!menu || index >= menu->items.size()) break;
+        const menu_item_rec& item = *menu->items[index];
+        const std::string name = item.name.value_or("");
+        const std::string modality = item.tm_class.value_or("");
+        const bool has_submenu = item.type == MI_SUBMENU && item.submenu;
+        const MenuText submenu = has_submenu ? item.submenu->name : std::nullopt;
+        if (const tm_style_rec* const style = modality.empty() ? nullptr : style_of_modality(modality, mode)) {
+            if (style->activation != Activation::leave) {
+                sm_n_mnitem_change(location, text_of(script), text_of(menu_name), name.c_str(), MNI_ACTIVE,
+                                   style->activation == Activation::activate ? 1 : 0, nullptr);
+            }
+            if (!style->function.empty()) {
+                const int answer = call_style_function(
+                    *style, {style->name, std::to_string(mode), menu_name.value_or(""), std::to_string(index)}, {2});
+                if (result == 0) result = answer;
+            }
         }
-        if (!style->function.empty()) {
-            const int answer = call_style_function(
-                *style, {style->name, std::to_string(mode), menu_name, std::to_string(static_cast<int>(index))});
+        if (has_submenu) {
+            const int answer = apply_menu(location, script, submenu, mode, depth + 1);
             if (result == 0) result = answer;
         }
-    }
-    for (menu_rec* const submenu : submenus) {
-        const int answer = apply_menu(install, *submenu, mode, depth + 1);
-        if (result == 0) result = answer;
     }
     return result;
 }
@@ -402,7 +409,7 @@ int apply_menus(int mode) {
     for (int scope = 0; scope < MNS_SCOPES; ++scope) {
         menu_install_rec* const install = menu_get_install(scope);
         if (!install || !install->menu()) continue;
-        const int answer = apply_menu(*install, *install->menu(), mode, 0);
+        const int answer = apply_menu(install->location, install->script_name, install->menu()->name, mode, 0);
         if (result == 0) result = answer;
     }
     return result;

@@ -1,5 +1,6 @@
 // Transactions and their table-view records: making, finding, releasing; the root; positions and modes.
 #include <algorithm>
+#include <cctype>
 
 #include <kov/dm.h>
 
@@ -7,6 +8,7 @@
 #include "objects/field.h"
 #include "objects/groups.h"
 #include "runtime/boundary.h"
+#include "runtime/file_name.h"
 #include "runtime/format.h"
 #include "runtime/messages.h"
 #include "runtime/text.h"
@@ -223,9 +225,11 @@ std::optional<std::string> find_root_tv() {
 }
 
 std::string tm_default_transaction_name(const screen_rec& screen) {
-    std::string name = format_text("%ld_", static_cast<long>(screen.handle)) + screen.name;
+    // The plain file name: a screen opened from a folder is named without it.
+    std::string name = format_text("%ld_", static_cast<long>(screen.handle)) + std::string(base_name(screen.name));
     if (name.size() > tm_name_limit) name.resize(tm_name_limit);
-    std::replace(name.begin(), name.end(), ' ', '_');
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); }, '_');
     return name;
 }
 

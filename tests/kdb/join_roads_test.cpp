@@ -235,5 +235,26 @@ TEST_F(KdbRoads, OtherTypesAndFailuresGiveWhatTheLoopsGive) {
     }
 }
 
+// The classes of columns that a WHERE makes equal can hold every column it names: here 18,000, chained so that the
+// last comparison reaches the deepest first.
+TEST_F(KdbRoads, AWhereThatMakesThousandsOfColumnsEqualIsPlanned) {
+    constexpr int columns = 300, tables = 60;
+    std::string create = "create table w (c0 char(1)", row = "insert into w values ('x'";
+    for (int c = 1; c < columns; ++c) {
+        create += format_text(", c%d char(1)", c);
+        row += ", 'x'";
+    }
+    given({create + ")", row + ")"});
+    std::string from = " from w a0";
+    std::vector<std::string> names;
+    for (int a = 0; a < tables; ++a) {
+        if (a > 0) from += format_text(", w a%d", a);
+        for (int c = 0; c < columns; ++c) names.push_back(format_text("a%d.c%d", a, c));
+    }
+    std::string where = " where ";
+    for (size_t i = names.size() - 1; i > 0; --i) where += names[i - 1] + " = " + names[i] + " and ";
+    expect({{"select count(*)" + from + where + names.back() + " = " + names.front(), "1"}});
+}
+
 }  // namespace
 }  // namespace kov::test

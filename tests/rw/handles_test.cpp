@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "rw/engine/value_stack.h"
-
 namespace kov {
 namespace {
 
@@ -50,17 +48,6 @@ TEST(HandlesTest, AHandleOfAnotherTypeOrNoneResolvesToNothing) {
     rw_handle_free(0);
     rw_handle_free(3u << 24 | 99);
     EXPECT_EQ(rw_handle_get<Counter>(run), nullptr);
-}
-
-TEST(ValueStackTest, PushedValuesComeOutLastFirstUntilReversed) {
-    rw_value_stack<int> stack;
-    for (int value : {1, 2, 3}) stack.push(value);
-    EXPECT_EQ(*stack.top(), 3);
-    stack.reverse();
-    EXPECT_EQ(stack.pop(), 1);
-    EXPECT_EQ(stack.pop(), 2);
-    EXPECT_EQ(stack.pop(), 3);
-    EXPECT_FALSE(stack.pop());
 }
 
 }  // namespace

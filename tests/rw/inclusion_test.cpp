@@ -55,12 +55,6 @@ TEST_F(ReportTest, AnIncludedFileBringsItsAreasFieldsModuleAndReports) {
     EXPECT_EQ(notes, "letterhead");
 }
 
-}  // namespace
-}  // namespace kov::test
-
-namespace kov::test {
-namespace {
-
 constexpr const char* graphic_letterhead = R"toml(
 lines = 2
 pixel_cell = [10, 20]
@@ -147,12 +141,6 @@ TEST_F(ReportTest, StructureKeptInModuleLinesJoinsTheStoredStructure) {
     rw_report_screen_free(host);
     sm_close_screen();
 }
-
-}  // namespace
-}  // namespace kov::test
-
-namespace kov::test {
-namespace {
 
 // A screen of `lines` lines holding a field "total" and, for a report, the area "body" on line 1 with a report.
 std::string screen_of(int lines, bool report, const std::string& more = "") {

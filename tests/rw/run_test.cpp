@@ -237,6 +237,55 @@ TEST_F(StatusTest, ABadQueryIsReportedWithItsStatement) {
     EXPECT_NE(std::string(sm_rw_error_message()).find("Abnormal termination."), std::string::npos);
 }
 
+// A Detail that finds no rows warns, where warnings are asked for, naming the Detail that found none.
+TEST_F(StatusTest, ADetailWithoutRowsWarnsNamingItself) {
+    define_report("rows", row_report("query = \"select cname from customers where cname = 'Nobody'\"\n"
+                                     "print = [{area = \"row\"}]"));
+    messages.clear();
+    run_report("rows showwarnings");
+    ASSERT_EQ(messages.size(), 1u) << testing::PrintToString(messages);
+    EXPECT_THAT(messages[0], testing::HasSubstr("Detail: lines%NMessage: No rows match DETAIL query"));
+}
+
+// A Print node's action string that starts with a colon names the area by the field after it; one that cannot be
+// expanded prints nothing, says so, and fails the run.
+TEST_F(StatusTest, AnAreaNamedThroughAColonIsTheOneTheFieldHolds) {
+    const auto report = [](const std::string& area) {
+        return "[[label]]\nline = 0\ncolumn = 0\ntext = \"hello\"\n" + row_area +
+               "[[field]]\nname = \"which\"\nline = 3\ncolumn = 0\nlength = 8\n"
+               "[[report]]\nname = \"r\"\nparameters = [\"which\"]\n[[report.format]]\n[[report.format.detail]]\n"
+               "instance = true\nprint = [{area = \"" +
+               area + "\"}]\n";
+    };
+    define_report("named", report(":which"));
+    EXPECT_EQ(run_report("named(\"row\")"), "hello\r\n");
+    define_report("named", report(":nosuch"));
+    messages.clear();
+    EXPECT_EQ(run_report("named(\"row\")", -1), "");
+    EXPECT_THAT(messages, testing::ElementsAre(testing::HasSubstr("Colon expansion error.")));
+}
+
+// A Detail whose source is none of those known reads as an SQL Detail does: without a query it is not opened and
+// prints nothing. Before, its empty query went to the database and the run failed with "Bad query.".
+TEST_F(StatusTest, ADetailOfAnUnknownSourceWithoutAQueryPrintsNothing) {
+    define_report("retyped", R"(kpl = '''
+proc retype
+    call note(sm_prop_set_int(sm_prop_id("lines"), PR_RW_DETAIL_TYPE, 99))
+    return 0
+'''
+)" + cname_field + row_area_report(R"toml(instance = true
+print = [{kpl_call = "retype()"}]
+[[report.format.detail]]
+name = "lines"
+query = "select cname from customers order by cname"
+print = [{area = "row"}]
+)toml"));
+    messages.clear();
+    EXPECT_EQ(run_report("retyped"), "");
+    EXPECT_EQ(notes, "0");
+    EXPECT_THAT(messages, testing::IsEmpty());
+}
+
 TEST_F(StatusTest, NamesThatResolveToNothingRaiseTheirMessages) {
     define_report("rows", row_report("query = \"select cname from customers\"\nprint = [{area = \"nowhere\"}]"));
     run_report("rows!other", -1);
@@ -364,6 +413,35 @@ TEST_F(RunTest, SubreportsRunFromTheSameAndAnotherFile) {
     define_report("tail", tail);
     const size_t windows = win_open_screens().size();
     EXPECT_EQ(run_report("subs!main"), "Anna\r\nBernd\r\n  ink\r\n  pen\r\nChloe\r\n  cup\r\nThe end\r\n");
+    EXPECT_EQ(win_open_screens().size(), windows);
+}
+
+// A subreport that names the file of the report that runs it shares that report's screen, which stays on the window
+// stack when the subreport ends. Before, the subreport took it away, and its caller's rows ended there.
+TEST_F(RunTest, ASubreportThatNamesItsOwnFileLeavesItsCallersScreen) {
+    define_report("selfsub", cname_field + row_area + R"([[label]]
+line = 2
+column = 0
+text = "inner"
+[[box]]
+type = "area"
+name = "in"
+line = 3
+[[report]]
+name = "main"
+[[report.format]]
+[[report.format.detail]]
+query = "select cname from customers order by cname"
+print = [{area = "row"}, {subreport = "selfsub!inner"}]
+[[report]]
+name = "inner"
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{area = "in"}]
+)");
+    const size_t windows = win_open_screens().size();
+    EXPECT_EQ(run_report("selfsub!main"), "Anna\r\ninner\r\nBernd\r\ninner\r\nChloe\r\ninner\r\n");
     EXPECT_EQ(win_open_screens().size(), windows);
 }
 
@@ -817,4 +895,39 @@ TEST_F(RunTest, TheNodesOfARunningReportAreNeitherDeletedNorReplaced) {
     }
 }
 
+}  // namespace kov::test
+
+namespace kov::test {
+namespace {
+
+// A page footer that runs a subreport keeps the lines it reserves for it free at the bottom of every page.
+TEST_F(RunTest, APageFootersSubreportHasTheLinesItReserves) {
+    define_report("footed", cname_field + row_area + R"(
+[[label]]
+line = 2
+column = 0
+text = "foot"
+[[box]]
+type = "area"
+name = "foot"
+line = 3
+[[report]]
+name = "rows"
+[[report.format]]
+page_footer = [{subreport = "signature", "report_reserve_lines " = "2"}]
+[[report.format.detail]]
+query = "select cname from customers order by cname"
+print = [{area = "row"}]
+[[report]]
+name = "signature"
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{area = "foot"}, {area = "foot"}]
+)");
+    EXPECT_EQ(run_report("footed!rows lines=4 topmargin=0 bottommargin=0"),
+              "Anna\r\nBernd\r\nfoot\r\nfoot\r\n\fChloe\r\n\r\nfoot\r\nfoot\r\n");
+}
+
+}  // namespace
 }  // namespace kov::test

@@ -141,6 +141,62 @@ TEST(StructureTest, TheStreamIsKeptInPiecesOfItems) {
     EXPECT_EQ(rw_structure_of(&screen)->root->owner, &screen);
 }
 
+// How messages name a node: its kind, and its name or, without one, what it does.
+TEST(StructureTest, NodesAreNamedByKindAndWhatTheyDo) {
+    struct Case {
+        NodeType type;
+        int32_t kind;  // a Detail's kind or a Print node's action
+        const char* name;
+        const char* what;  // a Detail's query, a Group's break field, a Print node's action string
+        const char* described;
+        const char* plain;
+    };
+    const Case cases[] = {
+        {NodeType::detail, 4, "", "select * from t", "Detail: SQL select * from t", "Detail"},
+        {NodeType::detail, 5, "", "", "Instance: <Unnamed>", "Instance"},
+        {NodeType::detail, 4, "lines", "select * from t", "Detail: lines", "lines"},
+        {NodeType::group, 0, "", "city", "Group: city", "Group"},
+        {NodeType::print, 22, "noted", "noted()", "Call: noted", "noted"},
+        {NodeType::print, 23, "", "noted()", "Call: noted()", "Call"},
+        {NodeType::print, 21, "", "tail!last", "Subreport: tail!last", "Subreport"},
+        {NodeType::print, 26, "", "", "End Page: <Unnamed>", "End Page"},
+        {NodeType::format, 0, "", "", "Format: <Unnamed>", "Format"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<rw_node_rec> node = rw_node_new(c.type);
+        rw_node_set_name(*node, c.name);
+        if (c.type == NodeType::detail) {
+            rw_node_set_int(node.get(), rw_attr_of::detail_kind, c.kind);
+            rw_node_set_int(node.get(), rw_attr_of::source, static_cast<int32_t>(SourceKind::sql));
+            rw_node_set_text(node.get(), rw_attr_of::query, c.what);
+        } else if (c.type == NodeType::group) {
+            rw_node_set_text(node.get(), rw_attr_of::break_on, c.what);
+        } else if (c.type == NodeType::print) {
+            rw_node_set_int(node.get(), rw_attr_of::action, c.kind);
+            rw_node_set_text(node.get(), rw_attr_of::action_string, c.what);
+        }
+        EXPECT_EQ(rw_node_name(node.get(), true), c.described);
+        EXPECT_EQ(rw_node_name(node.get(), false), c.plain);
+    }
+}
+
+// A node freed through its screen leaves its chain whole: the first Group of a Detail gone, the second one is the
+// first, with no Group before it.
+TEST(StructureTest, AFreedGroupLeavesTheNextOneFirst) {
+    screen_rec screen;
+    rw_structure_set_items(screen, record(1, 0, 0, text("r")) + record(3, 0, 0) + record(5, 4, 0, text("lines")) +
+                                       record(4, 0, 0, text("a")) + record(4, 0, 0, text("b")));
+    ASSERT_TRUE(rw_structure_load(screen));
+    rw_node_rec* detail = rw_structure_of(&screen)->root->formats->details.get();
+    ASSERT_TRUE(detail && detail->groups && detail->groups->next);
+    EXPECT_EQ(detail->groups->next->previous, detail->groups.get());
+    ASSERT_TRUE(rw_node_delete(*detail->groups));
+    ASSERT_TRUE(detail->groups);
+    EXPECT_EQ(detail->groups->name, "b");
+    EXPECT_EQ(detail->groups->previous, nullptr);
+    EXPECT_FALSE(detail->groups->next);
+}
+
 TEST(NodeAttributesTest, IdsMustFitTheNode) {
     std::unique_ptr<rw_node_rec> print = rw_node_new(NodeType::print);
     EXPECT_EQ(rw_node_set_int(print.get(), rw_attr(NodeType::print, AttrKind::flag, 33), 1), 0);

@@ -128,5 +128,44 @@ TEST_F(ExportTest, ImagesAreRefusedByATableViewNotYetBuilt) {
     EXPECT_EQ(std::string(sm_n_fptr("cust_no")) + " " + sm_n_fptr("cust_name"), "17 Ann");
 }
 
+// A key column that the file does not name has an empty value in the images read back, and a select value stands
+// where its column is.
+TEST_F(ExportTest, AKeyColumnTheFileDoesNotNameIsEmptyInTheImages) {
+    write_bytes("export.dat",
+                "T04cust\nO0100\nq09cust_name\nD8101\nn03Ann\nN07cust_no\nN09cust_name\nd0217\nd03Bob\nE\nt\n");
+    ASSERT_EQ(sm_tm_import_tv_data_fp("cust"), 0);
+    const bi_image_rec* const image = find_tv("cust")->images.live(1);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->key_values, std::vector<std::string>{""});
+    EXPECT_EQ(image->select_values, (std::vector<std::string>{"", "Ann"}));
+    EXPECT_STREQ(sm_n_fptr("cust_name"), "Bob");
+}
+
+// Fetched rows in the stream: rows only viewed, or fetched and not touched since, are counted into one line; a changed
+// row gives its changed member's text and the other members as their images hold them.
+TEST_F(TmTest, FetchedRowsAreCountedUnlessChangedAndUnchangedMembersStandForTheirImages) {
+    start_on_kdb_customers({"Ann", "Bea", "Carl"});
+    open_window(customer_screen(6, {.updated = true}));
+    constexpr std::string_view head = "T04cust\nO0100\nS0103\nQ02id\nq02id\nq04name\n";
+    ASSERT_EQ(sm_tm_command("view"), 0) << last_message();
+    ASSERT_EQ(sm_tm_export_tv_data_fp("cust"), 0);
+    // Viewed rows have no key columns to hold.
+    EXPECT_EQ(file_bytes("export.dat"), "T04cust\nO0100\nq02id\nq04name\nN02id\nN04name\nu03\nE\nt\n");
+
+    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    ASSERT_EQ(sm_tm_export_tv_data_fp("cust"), 0);
+    EXPECT_EQ(file_bytes("export.dat"), std::string(head) + "N02id\nN04name\nu03\nE\nt\n");
+
+    sm_i_putfield("name", 2, "Bob");
+    ASSERT_EQ(sm_tm_export_tv_data_fp("cust"), 0);
+    EXPECT_EQ(file_bytes("export.dat"),
+              std::string(head) + "D8102\nk012\nn012\nn03Bea\nN02id\nN04name\nu01\ni\nd03Bob\nu01\nE\nt\n");
+    // Read back over emptied fields, the unchanged member comes back from its image.
+    sm_i_putfield("id", 2, "");
+    sm_i_putfield("name", 2, "");
+    ASSERT_EQ(sm_tm_import_tv_data_fp("cust"), 0);
+    EXPECT_EQ(std::string(sm_i_fptr("id", 2)) + " " + sm_i_fptr("name", 2), "2 Bob");
+}
+
 }  // namespace
 }  // namespace kov::test

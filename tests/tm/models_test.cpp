@@ -263,6 +263,32 @@ TEST_P(Models, AChangedKeyIsSavedAsDeleteAndInsertOrAsAnUpdate) {
     EXPECT_EQ(rows(), "2 O'Brien,3 Carl,8 Ann");
 }
 
+// Two long columns that begin alike bind under names of their own: each keeps its own value, inserted and updated.
+TEST_P(Models, LongColumnsThatBeginAlikeKeepTheirOwnValues) {
+    const std::string key = "customer_number_on_the_invoice_a", name = "customer_number_on_the_invoice_b";
+    dbms({"sql create table alike (" + key + " int, " + name + " char(20))", "commit"});
+    std::string source = customer_screen(5, by_example);
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"column_name = \"cust_id\"", "column_name = \"" + key + "\""},
+          {"column_name = \"name\"", "column_name = \"" + name + "\""},
+          {"primary_key = [\"cust_id\"]", "primary_key = [\"" + key + "\"]"},
+          {"table = \"customer\"", "table = \"alike\""}}) {
+        source.replace(source.find(from), from.size(), to);
+    }
+    start_model(source, "alike", "cust");
+    EXPECT_EQ(save_new_rows({{1, "1", "Ann"}}), 0) << tm_current()->message_text;
+
+    sm_bi_initialize();
+    fetched(1, {{"id", "1"}, {"name", "Ann"}});
+    sm_i_putfield("name", 1, "Bo");
+    sm_tm_iset(TM_OCC, 1);
+    EXPECT_EQ(save_changes({1}), 0) << tm_current()->message_text;
+
+    run("global alike_key[3], alike_name[3](20)");
+    dbms({"alias alike_key, alike_name", "sql select " + key + ", " + name + " from alike", "alias"});
+    EXPECT_EQ(values_of("alike_key") + " " + values_of("alike_name"), "1 Bo");
+}
+
 // A member whose column counts the row's saves.
 constexpr std::string_view version_member = R"(
 [[field]]

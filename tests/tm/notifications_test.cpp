@@ -73,5 +73,55 @@ TEST_F(NotificationsTest, ChangesAndDeletionsOfFetchedRowsFollowTheRows) {
     EXPECT_EQ(orders.images.deleted(3), nullptr);
 }
 
+// A screen's own transaction and one it started besides are both finished when it closes, the other current or not;
+// a window closed over it makes its own transaction current again.
+TEST_F(NotificationsTest, LeavingAScreenFinishesEveryTransactionItStartedAndExposingItMakesItsOwnCurrent) {
+    for (const bool other_current : {false, true}) {
+        SCOPED_TRACE(other_current ? "the other current" : "its own current");
+        screen_rec& screen = open_window(orders_screen, "orders");
+        const std::string own = tm_default_transaction_name(screen);
+        ASSERT_EQ(sm_tm_command("start second cust"), 0) << last_message();
+        if (!other_current) {
+            ASSERT_EQ(sm_tm_command(("change " + own).c_str()), 0);
+        }
+
+        open_window(orders_screen, "over");
+        ASSERT_EQ(tm_transactions().size(), 3u);
+        EXPECT_NE(tm_current()->name, own);
+        sm_close_window();
+        ASSERT_NE(tm_current(), nullptr);
+        EXPECT_EQ(tm_current()->name, own);
+        EXPECT_EQ(tm_transactions().size(), 2u);
+
+        if (other_current) {
+            ASSERT_EQ(sm_tm_command("change second"), 0);
+        }
+        sm_close_window();
+        EXPECT_TRUE(tm_transactions().empty());
+    }
+}
+
+// A screen's own transaction is named by its handle and its plain file name, without the folder it was opened from,
+// every blank or tab an underscore, at most 31 characters. Before, the folder was kept and a tab stayed.
+TEST_F(NotificationsTest, AScreensTransactionIsNamedByItsHandleAndPlainFileName) {
+    const struct {
+        const char* opened_as;
+        const char* named;
+    } cases[] = {
+        {"orders", "orders"},
+        {"forms/orders.frm", "orders.frm"},
+        {"C:\\forms\\my orders", "my_orders"},
+        {"tab\there", "tab_here"},
+        {"a_screen_name_longer_than_any_transaction_name", "a_screen_name_longer_than_any_transaction_name"},
+    };
+    for (const auto& [opened_as, named] : cases) {
+        screen_rec& screen = open_window(orders_screen, opened_as);
+        ASSERT_NE(tm_current(), nullptr) << opened_as;
+        EXPECT_EQ(tm_current()->name, (std::to_string(screen.handle) + "_" + named).substr(0, 31)) << opened_as;
+        sm_close_window();
+        EXPECT_TRUE(tm_transactions().empty()) << opened_as;
+    }
+}
+
 }  // namespace
 }  // namespace kov::test

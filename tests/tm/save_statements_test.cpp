@@ -264,6 +264,50 @@ TEST_F(SaveStatementTest, LongColumnNamesBindByNumber) {
                             "with cursor s1 execute using v_0 = name[2], v_id = id[2], v_1 = city[2]"));
 }
 
+// Columns that would bind under one name, alike in their first 31 characters or but for characters that a name cannot
+// hold, bind under names of their own: the later one by its number, in the declaration and the USING list alike.
+TEST_F(SaveStatementTest, ColumnsThatWouldShareABindNameBindApart) {
+    const std::string a = "customer_number_on_the_invoice_a", b = "customer_number_on_the_invoice_b";
+    const struct {
+        int limit;
+        std::vector<std::string> columns;  // of the widgets id and name
+        SaveKind kind;
+        std::vector<std::string> statements;
+    } cases[] = {
+        {0,
+         {a, b},
+         SaveKind::insert_row,
+         {"declare s1 cursor for insert into customer (" + a + ", " + b +
+              ") values (::v_customer_number_on_the_invoice_, ::v_0)",
+          "with cursor s1 execute using v_customer_number_on_the_invoice_ = id[2], v_0 = name[2]"}},
+        {0,
+         {"unit-price", "unit price"},
+         SaveKind::insert_row,
+         {"declare s1 cursor for insert into customer (unit-price, unit price) values (::v_unit_price, ::v_0)",
+          "with cursor s1 execute using v_unit_price = id[2], v_0 = name[2]"}},
+        // The key that the SET list names is the same column, and binds by the same name.
+        {0,
+         {a, b},
+         SaveKind::update_row,
+         {"declare s1 cursor for update customer set " + a + " = ::s_customer_number_on_the_invoice_, " + b +
+              " = ::s_0 where " + a + " = ::w_customer_number_on_the_invoice_",
+          "with cursor s1 execute using s_customer_number_on_the_invoice_ = id[2], s_0 = name[2], "
+          "w_customer_number_on_the_invoice_ = @bi(id)[2]"}},
+        {10,
+         {a, b},
+         SaveKind::insert_row,
+         {"declare s1 cursor for insert into customer (" + a + ", " + b + ") values (::v_0, ::v_1)",
+          "with cursor s1 execute using v_0 = id[2], v_1 = name[2]"}},
+    };
+    for (const auto& row : cases) {
+        gen_settings.max_bind_name_length = row.limit;
+        record.insert_list = {widget(row.columns[0], "id"), widget(row.columns[1], "name")};
+        record.update_list = record.insert_list;
+        record.key_list = {widget(row.columns[0], "id")};
+        EXPECT_EQ(declare_and_execute(row.kind), row.statements) << row.columns[1] << " " << row.limit;
+    }
+}
+
 TEST_F(SaveStatementTest, JoinedValuesComeFromTheParent) {
     record.insert_list.push_back({.column = "region",
                                   .flags = {ColumnFlag::widget, ColumnFlag::joined},

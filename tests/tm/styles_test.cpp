@@ -7,8 +7,11 @@
 
 #include <kov/display_attributes.h>
 #include <kov/fields.h>
+#include <kov/menus.h>
 #include <kov/properties.h>
 
+#include "kpl/trace/trace_hook.h"
+#include "menus/menu_scripts.h"
 #include "runtime/display_hook.h"
 #include "runtime/format.h"
 #include "runtime/scope_guard.h"
@@ -27,7 +30,7 @@ protected:
         source.replace(source.find("[[field]]\nname = \"price\""), 0,
                        "[[field]]\nname = \"remark\"\nline = 4\ncolumn = 0\nlength = 8\nclass = \"-NONE-\"\n\n");
         open_screen(
-            "kpl = '''\nproc on_style(s, m, f, o)\ncall note(s ## \" \" ## m)\n"
+            "kpl = '''\nproc on_style(s, m, f, o)\ncall note(s ## \" \" ## m ## \" \" ## f ## \" \" ## o)\n"
             "return 0\n'''\n" +
             source);
         sm_tm_command("start t");
@@ -74,6 +77,59 @@ TEST_F(StylesTest, AStyleFileOverridesAModalityAndADamagedOneKeepsTheTables) {
     EXPECT_EQ(sm_tm_set_mode(TM_INITIAL_MODE), 0);
     EXPECT_EQ(sm_tm_set_mode(TM_VIEW_MODE), 0);
     EXPECT_EQ(protection("cust_no"), "etcv");
+}
+
+// What a style function is told, as the debugger sees each call.
+std::vector<std::string> traced_calls;
+
+int trace_call(int event_class, int sub_event, const void* data, int) {
+    if (event_class == static_cast<int>(TraceClass::transaction) && sub_event == 1) {
+        traced_calls.emplace_back(static_cast<const char*>(data));
+    }
+    return 0;
+}
+
+// A menu item's style function hears the menu and the item's own place in it, items without a class counted; a
+// submenu's items are styled where the submenu stands. A widget's call names its field and occurrence as numbers.
+// Before, an item heard its place among the items with a class, every submenu came after its menu's items, and the
+// call text quoted the field number.
+TEST_F(StylesTest, AStyleFunctionHearsTheMenuItemsPlaceAndTheWidgetsNumber) {
+    define_menu_script("styled", R"(
+[[menu]]
+name = "bar"
+item = [
+    {name = "open", label = "&Open"},
+    {name = "rows", label = "&Rows", submenu = "rows"},
+    {name = "save", label = "&Save", tm_class = "primary_key"},
+]
+[[menu]]
+name = "rows"
+item = [
+    {name = "first", label = "&First"},
+    {name = "line", type = "separator"},
+    {name = "key", label = "&Key", tm_class = "primary_key"},
+    {name = "store", label = "S&tore", tm_class = "save_button"},
+]
+)");
+    const auto store_active = [] { return sm_n_mnitem_get_int(MNL_APPLIC, "styled", "rows", "store", MNI_ACTIVE); };
+    ASSERT_EQ(sm_mnscript_load(MNL_APPLIC, "styled"), MNERR_OK);
+    ASSERT_EQ(sm_menu_install(MNS_APPLIC, MNL_APPLIC, "styled", "bar"), MNERR_OK);
+    ASSERT_EQ(tm_load_styles(locked_style_file), 0);
+    notes.clear();
+    traced_calls.clear();
+    {
+        const ScopedValue tracing(trace_hook, trace_call);
+        EXPECT_EQ(sm_tm_set_mode(TM_VIEW_MODE), 0);
+    }
+    EXPECT_EQ(store_active(), 0);  // nothing to save while rows are viewed
+    // The keys of both updatable table views take the style.
+    const std::string keys[] = {std::to_string(sm_n_fldno("cust_no")), std::to_string(sm_n_fldno("order_no"))};
+    EXPECT_EQ(notes, "locked 2 rows 2 locked 2 bar 2 locked 2 " + keys[0] + " 0 locked 2 " + keys[1] + " 0");
+    EXPECT_THAT(traced_calls,
+                testing::ElementsAre("on_style 'locked' 2 'rows' 2", "on_style 'locked' 2 'bar' 2",
+                                     "on_style 'locked' 2 " + keys[0] + " 0", "on_style 'locked' 2 " + keys[1] + " 0"));
+    EXPECT_EQ(sm_tm_set_mode(TM_NEW_MODE), 0);
+    EXPECT_EQ(store_active(), 1);
 }
 
 TEST_F(StylesTest, ANewClassRestylesTheWidgetAtOnceOnlyWhileClassChangesApply) {
@@ -201,6 +257,45 @@ TEST_F(TmTest, RestylingFetchedRowsRefreshesEachWidgetOnceAndOtherChangesAnnounc
         EXPECT_EQ(sm_o_bitop(key, rows, BIT_SET, N_EPROTECT), 0);
         EXPECT_THAT(announced_rows, testing::ElementsAre(rows));
         EXPECT_THAT(refreshed_widgets, testing::IsEmpty());
+    }
+}
+
+// With element protection on, a fetched row's key takes the first row's protection on every row, and a later row
+// styled alone changes nothing; without it, each row styled takes its own.
+TEST_F(TmTest, ElementProtectionGivesEveryRowTheFirstRowsProtection) {
+    constexpr int rows = 6;
+    open_screen(
+        format_text("[[field]]\nname = \"a\"\nline = 0\ncolumn = 0\nlength = 8\nmax_occurrences = %d\n"
+                    "elements = 3\ncolumn_name = \"a\"\nuse_in_select = true\nuse_in_update = true\n"
+                    "[[table_view]]\nname = \"t\"\nmembers = [\"a\"]\ntable = \"t\"\nprimary_key = [\"a\"]\n"
+                    "updatable = true\n",
+                    rows));
+    start("t");
+    sm_tm_set_mode(TM_UPDATE_MODE);
+    sm_tm_curinfo_store(TM_TV_NAME_CREATE, "t", 0);
+    for (int occurrence = 1; occurrence <= rows; ++occurrence) {
+        sm_i_putfield("a", occurrence, std::to_string(occurrence).c_str());
+    }
+    tm_save_field_looks();
+    table_view_rec* const view = tv_current_record()->object;
+    const int key = sm_n_fldno("a");
+    const auto protected_rows = [&] {
+        std::string marks;
+        for (int occurrence = 1; occurrence <= rows; ++occurrence) {
+            marks += sm_o_bitop(key, occurrence, BIT_TST, N_EPROTECT) == 1 ? 'p' : '-';
+        }
+        return marks;
+    };
+    const ScopeExit element_protection_off([] { dm_set_tm_protect_elements(0); });
+    for (const int elements : {0, 1}) {
+        SCOPED_TRACE(elements ? "element protection" : "row protection");
+        ASSERT_EQ(dm_set_tm_protect_elements(elements), elements);
+        ASSERT_EQ(tm_apply_tv_styles(TM_UPDATE_MODE, view, 0, 0), 0);
+        ASSERT_EQ(protected_rows(), "------");
+        ASSERT_EQ(tm_apply_tv_styles(TM_UPDATE_OLD_OCC_MODE, view, 3, 2), 0);
+        EXPECT_EQ(protected_rows(), elements ? "------" : "--pp--");
+        ASSERT_EQ(tm_apply_tv_styles(TM_UPDATE_OLD_OCC_MODE, view, 1, 1), 0);
+        EXPECT_EQ(protected_rows(), elements ? "pppppp" : "p-pp--");
     }
 }
 

@@ -153,10 +153,14 @@ TEST_F(TableViewTest, AViewThatIsNotUpdatableNeedsNoKey) {
     EXPECT_EQ(record->select_mode, SelectMode::update);
 }
 
+// A signed number or one that begins with its point is a literal as much as one that begins with a digit: before,
+// "-7" was taken for the name of a field, and the column was given that field's empty text.
 TEST_F(TableViewTest, JoinedColumnsComeFromTheParentOrStandAsLiterals) {
     open_screen(orders_screen);
     tm_item_set(field_named("orders_link"), DM_RELATIONS, "'ACME' branch join", 1);
     tm_item_set(field_named("orders_link"), DM_RELATIONS, "7 region join", 2);
+    tm_item_set(field_named("orders_link"), DM_RELATIONS, "-7 zone join", 3);
+    tm_item_set(field_named("orders_link"), DM_RELATIONS, ".5 share join", 4);
     tm_item_set(*tv_object_find("orders"), DM_PKEY, "cust_no", 1);
     start("t");
     sm_tm_curinfo_store(TM_TV_NAME_CREATE, "cust", 0);
@@ -170,12 +174,15 @@ TEST_F(TableViewTest, JoinedColumnsComeFromTheParentOrStandAsLiterals) {
     EXPECT_EQ(columns(record->key_list), "order_no:1 cust_no:5");
     EXPECT_EQ(record->key_list[1].related, find_tv("cust"));
     EXPECT_EQ(record->key_list[1].value_kind, ValueKind::other_source);
-    EXPECT_EQ(columns(record->insert_list), "region:6 branch:6 cust_no:5 order_no:1 product:1");
-    const tv_column_rec& branch = record->insert_list[1];
-    EXPECT_EQ(branch.value_text, "'ACME'");
-    EXPECT_EQ(branch.value_kind, ValueKind::literal);
-    EXPECT_EQ(branch.related, nullptr);
-    EXPECT_EQ(record->insert_list[0].value_text, "7");
+    EXPECT_EQ(columns(record->insert_list), "share:6 zone:6 region:6 branch:6 cust_no:5 order_no:1 product:1");
+    for (const auto& [column, literal] :
+         {std::pair{"branch", "'ACME'"}, {"region", "7"}, {"zone", "-7"}, {"share", ".5"}}) {
+        const tv_column_rec* const entry = tv_column_find(ColumnMatch::column, column, record->insert_list);
+        ASSERT_NE(entry, nullptr) << column;
+        EXPECT_EQ(entry->value_text, literal) << column;
+        EXPECT_EQ(entry->value_kind, ValueKind::literal) << column;
+        EXPECT_EQ(entry->related, nullptr) << column;
+    }
 }
 
 TEST_F(TableViewTest, AFieldOutsideTheTableViewsIsBoundNotWrittenAsText) {

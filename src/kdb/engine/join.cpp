@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <utility>
 
 #include "kdb/engine/equality_key.h"
 #include "kdb/engine/evaluation.h"
@@ -292,9 +293,15 @@ void Join::plan_lookups() {
     };
     std::map<LocalColumn, LocalColumn> parent;  // of the classes of columns that must be equal
     std::map<LocalColumn, const Node*> node_of;
-    const std::function<LocalColumn(LocalColumn)> root = [&](LocalColumn column) {
-        const auto found = parent.find(column);
-        return found == parent.end() || found->second == column ? column : found->second = root(found->second);
+    // A class may hold every column that the WHERE names, so it is walked by loops, whose second leads each column
+    // of the way straight to the class's first.
+    const auto root = [&](LocalColumn column) {
+        LocalColumn first = column;
+        for (auto up = parent.find(first); up != parent.end() && up->second != first; up = parent.find(first))
+            first = up->second;
+        for (auto up = parent.find(column); up != parent.end() && up->second != first; up = parent.find(column))
+            column = std::exchange(up->second, first);
+        return first;
     };
 
     std::vector<const Node*> conjuncts;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <climits>
 #include <cstdio>
 #include <map>
 #include <tuple>
@@ -384,20 +385,18 @@ void open_cell(HtmlState& state, const rw_output_item& item, bool text) {
         std::string_view align;
         const int32_t offset = item.column_shift;
         switch (justification) {
-            case 2: {
+            case 2:
+            case 4: {
+                // A right-floating cell ends where the text ends on a page of character columns: at the column it
+                // stands in, moved by its shift, with its printed length, counted from the table's first column as
+                // the cells before it are. Figures of one column then end in one column of the table.
                 align = "right";
-                const int32_t d = (item.x + item.width) / 100 - state.column;
-                const int32_t length = item.printed_width;
-                span = d - length < offset ? length + offset : offset > 0 ? d + offset : d;
+                const int64_t end = int64_t{item.column} + state.left_columns + offset + item.printed_width;
+                span = static_cast<int32_t>(std::clamp<int64_t>(end - state.column, 1, INT32_MAX));
                 start = state.column;
                 break;
             }
             case 3: align = "center"; break;
-            case 4:
-                align = "right";
-                span = (item.x + item.width) / 100 - state.column;
-                start = state.column;
-                break;
             default:
                 start += offset;
                 span = std::min(item.width_chars, item.printed_width);

@@ -291,9 +291,10 @@ rw_handle rw_detail_source_open(rw_handle run_handle, rw_node_rec& detail) {
     source->kind = detail.source();
     source->default_cursor = rw_node_flag(&detail, rw_attr_of::use_default_cursor);
     if (source->kind != SourceKind::function && (!expand(source->query) || !expand(source->second))) return 0;
-    const bool empty_text = (source->kind == SourceKind::sql || source->kind == SourceKind::cursor ||
-                             static_cast<int>(source->kind) == 0) &&
-                            source->query.find_first_not_of(' ') == std::string::npos;
+    // A source of a kind none of the others is read as SQL is, an empty query included.
+    const bool read_as_sql =
+        source->kind != SourceKind::receive && source->kind != SourceKind::tm && source->kind != SourceKind::function;
+    const bool empty_text = read_as_sql && source->query.find_first_not_of(' ') == std::string::npos;
     if (empty_text) return 0;
     const int opened = open_source(*source);
     if (opened == row) {
@@ -304,7 +305,7 @@ rw_handle rw_detail_source_open(rw_handle run_handle, rw_node_rec& detail) {
         if (rw_run_get(run_handle)->parent == 0) {
             rw_error_arg_text(ErrorSlot::statement, source->query);
             rw_error_arg(ErrorSlot::call_node, &detail);
-            rw_error_raise(rw_error(ErrorClass::warning, ErrorContext::detail, RwMessage::no_rows));
+            rw_error_raise(rw_error(ErrorClass::warning, ErrorContext::structure, RwMessage::no_rows));
         }
         close_source(*source);
     }

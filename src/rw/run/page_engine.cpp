@@ -5,6 +5,7 @@
 #include "objects/screen.h"
 #include "rw/exec/exec.h"
 #include "rw/output/output_context.h"
+#include "rw/output/page_spec.h"
 #include "rw/run/run.h"
 #include "rw/screens/report_screen.h"
 #include "rw/structure/node.h"
@@ -41,7 +42,12 @@ public:
     }
 
     rw_band_height node_height(rw_run_ref run, const rw_band_node& node, int32_t line_height) override {
-        if (!node.node || node.kind != rw_band_node::Kind::areas) return {};
+        if (!node.node) return {};
+        // A subreport takes the lines it reserves.
+        if (node.kind == rw_band_node::Kind::subreport) {
+            return {.total = rw_length_to_twips(rw_node_text_view(node.node, rw_attr_of::reserve_lines), line_height)};
+        }
+        if (node.kind != rw_band_node::Kind::areas) return {};
         const rw_area_height height = rw_area_height_of(static_cast<rw_handle>(run), *node.node);
         return {.above = height.above * line_height / 100,
                 .below = height.below * line_height / 100,

@@ -75,13 +75,23 @@ int32_t load_flags_for(rw_output_rec* output, bool select) {
     return flags;
 }
 
+// Whether a run further out works on the same report screen, as a subreport that names its own file does.
+bool screen_held_further_out(const rw_run_rec& run) {
+    for (const rw_run_rec* outer = rw_run_get(run.parent); outer; outer = rw_run_get(outer->parent)) {
+        if (outer->report_screen == run.report_screen) return true;
+        if (outer->parent == 0) break;
+    }
+    return false;
+}
+
 void free_run(rw_handle handle) {
     rw_run_rec* run = rw_run_get(handle);
     if (!run) return;
     // Only the root run frees the report screens that the runs below it loaded, newest first; a nested run only
-    // takes its screen off the window stack, so that its caller's screen is current again.
+    // takes its screen off the window stack, so that its caller's screen is current again, unless that is its own.
     if (run->root != handle) {
-        if (rw_report_screen_rec* screen = rw_report_screen_get(run->report_screen)) rw_report_screen_detach(*screen);
+        rw_report_screen_rec* screen = rw_report_screen_get(run->report_screen);
+        if (screen && !screen_held_further_out(*run)) rw_report_screen_detach(*screen);
     } else {
         std::vector<rw_handle> screens = std::move(run->report_screens);
         for (auto loaded = screens.rbegin(); loaded != screens.rend(); ++loaded) rw_report_screen_free(*loaded);

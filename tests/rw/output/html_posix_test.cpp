@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <limits>
+#include <regex>
 #include <string_view>
 
 #include <kov/properties.h>
@@ -96,6 +97,58 @@ TEST(OutputBuffer, NumbersAreWrittenInDecimal) {
 }
 
 class Html : public OutputTest {};
+
+// Each right-aligned cell of the document's rows with its text and the table column it ends before.
+std::vector<std::pair<std::string, int>> right_cell_ends(const std::string& html) {
+    std::vector<std::pair<std::string, int>> ends;
+    const std::regex row(R"(<tr>([\s\S]*?)</tr>)");
+    const std::regex cell(R"(<td([^>]*)>([\s\S]*?)</td>)");
+    const std::regex colspan(R"(colspan=(\d+))");
+    const std::regex tags(R"(<[^>]*>|&nbsp;|\s)");
+    for (auto r = std::sregex_iterator(html.begin(), html.end(), row); r != std::sregex_iterator(); ++r) {
+        const std::string cells = (*r)[1];
+        int column = 0;
+        for (auto c = std::sregex_iterator(cells.begin(), cells.end(), cell); c != std::sregex_iterator(); ++c) {
+            const std::string attributes = (*c)[1];
+            std::smatch span;
+            column += std::regex_search(attributes, span, colspan) ? std::stoi(span[1]) : 1;
+            if (attributes.find("align=right") != std::string::npos)
+                ends.emplace_back(std::regex_replace(std::string((*c)[2]), tags, ""), column);
+        }
+    }
+    return ends;
+}
+
+// Right-floating figures of one column end in one column of the page's table, after the page's left margin, as they
+// do on a page of characters: alone on their line, after another cell, and floating as the last of a line.
+TEST_F(Html, RightFloatingFiguresEndWhereTheirColumnEnds) {
+    rw_page_spec layout;
+    rw_layout_parse(layout, -1, -1, "40 x 10", "5", "0", "0", "0");
+    ASSERT_TRUE(open("html", "f.html", layout));
+    struct Figure {
+        const char* text;
+        Placement placement;
+        const char* before;  // a fixed text in front of it on its line, or none
+    };
+    const Figure figures[] = {{"Amount", Placement::float_right, nullptr},
+                              {"378.00", Placement::float_right, nullptr},
+                              {"$907.20", Placement::float_right_too, nullptr},
+                              {"840.00", Placement::float_right, "Net"}};
+    for (const Figure& figure : figures) {
+        if (figure.before) rw_output_put_item(out, text_item(2, figure.before));
+        auto item = text_item(20, figure.text);
+        item->width = 1000;
+        item->width_chars = 10;
+        item->placement = figure.placement;
+        rw_output_put_item(out, std::move(item));
+        ASSERT_EQ(rw_output_line(out, nullptr, 100), 0);
+    }
+    ASSERT_EQ(finish(), 0);
+    // Column 20 and ten wide, after five columns of margin.
+    EXPECT_THAT(right_cell_ends(contents("f.html")),
+                testing::ElementsAre(testing::Pair("Amount", 35), testing::Pair("378.00", 35),
+                                     testing::Pair("$907.20", 35), testing::Pair("840.00", 35)));
+}
 
 TEST_F(Html, PagesAreTablesOfCellsAndAPictureIsExportedOnce) {
     ASSERT_TRUE(open("html", "r.html", page(10, 20)));
