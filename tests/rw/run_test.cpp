@@ -937,12 +937,12 @@ proc at_row
     }
 }
 
-// The report's KPL deletes a node of the running report, or copies one onto its screen, which would take the place
-// of the whole structure: refused while the run holds the screen, and the run goes on. Before, the run's nodes were
-// freed under it.
-TEST_F(RunTest, TheNodesOfARunningReportAreNeitherDeletedNorReplaced) {
-    for (const char* call :
-         {"sm_obj_delete(\"lines\")", "sm_obj_delete(\"shown\")", "sm_obj_copy(\"@current\", \"lines\")"}) {
+// The report's KPL deletes a node of the running report or a widget of its screen, or copies a node onto its screen,
+// which would take the place of the whole structure: refused while the run holds the screen, and the run goes on.
+// Before, the run's nodes and the widgets of its compiled layout were freed under it.
+TEST_F(RunTest, TheNodesAndWidgetsOfARunningReportAreNeitherDeletedNorReplaced) {
+    for (const char* call : {"sm_obj_delete(\"lines\")", "sm_obj_delete(\"shown\")",
+                             "sm_obj_copy(\"@current\", \"lines\")", "sm_obj_delete(\"cname\")"}) {
         SCOPED_TRACE(call);
         define_report("changing",
                       "kpl = '''\nproc change\n    call note(" + std::string(call) + ")\n    return 0\n'''\n" +
