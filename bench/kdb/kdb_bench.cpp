@@ -67,6 +67,15 @@ public:
         kdb_commit(db_.handle);
     }
 
+    // Prepares the statement and frees it again.
+    int prepare(const std::string& sql) const {
+        kdb_statement* statement = nullptr;
+        int code = kdb_alloc_stmt(db_.handle, &statement, "");
+        if (code == kdb_ok) code = kdb_prepare(statement, sql);
+        kdb_free_stmt(statement);
+        return code;
+    }
+
     int count_rows(const char* sql) {
         test::KdbStatement statement(db_.handle, sql);
         statement.execute();
@@ -400,6 +409,30 @@ void open_after_updates_of_one_row(benchmark::State& state) {
 }
 const benchmark::internal::Benchmark* const open_after_updates_of_one_row_declared =
     bench::timed_at_sizes("kdb_open_after_updates_of_one_row", open_after_updates_of_one_row, {10'000, 20'000});
+
+// Copies of one table, each of them named by the WHERE and by the ORDER BY: preparing costs what the text holds.
+void prepare_wide_query(benchmark::State& state) {
+    const test::ScratchDirectory directory;
+    Ours engine;
+    engine.set_up({"create table one (x int)"});
+    std::string from = " from one a0", where = " where a0.x = 1", order = " order by a0.x";
+    for (int64_t i = 1; i < state.range(0); ++i) {
+        const std::string name = "a" + std::to_string(i);
+        from += ", one " + name;
+        where += " and " + name + ".x = a" + std::to_string(i - 1) + ".x";
+        order += ", " + name + ".x";
+    }
+    const std::string sql = "select *" + from + where + order;
+    for (auto _ : state) {
+        if (engine.prepare(sql) != kdb_ok) state.SkipWithError("not prepared");
+    }
+}
+BENCHMARK(prepare_wide_query)
+    ->Name("kdb_prepare_wide_query")
+    ->Arg(1'000)
+    ->Arg(4'000)
+    ->Arg(16'000)
+    ->Unit(benchmark::kMillisecond);
 
 #define BESIDE_PEER(name, ...)                                                                    \
     BENCHMARK(name<Ours>)->Name("kdb_" #name "/ours") __VA_ARGS__->Unit(benchmark::kMillisecond); \

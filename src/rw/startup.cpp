@@ -100,10 +100,17 @@ bool report_screen_closed(const screen_rec& screen) {
     return true;
 }
 
-// A run walks the structure of the report screens it holds: their nodes are neither deleted nor replaced meanwhile.
-int refuse_running_node(object_rec& object) {
-    const auto* node = object_cast<rw_node_rec>(&object);
-    return node && node->owner && rw_report_screen_in_use(*node->owner) ? PR_E_NOT_APPLICABLE : PR_E_NO_HANDLER;
+// A run walks the structure and the compiled widgets of the report screens it holds: their nodes and widgets are
+// neither deleted nor replaced meanwhile.
+int refuse_running_object(object_rec& object) {
+    switch (object.kind) {
+        case ObjectKind::report_node:
+        case ObjectKind::field:
+        case ObjectKind::label:
+        case ObjectKind::box: break;
+        default: return PR_E_NO_HANDLER;
+    }
+    return object.owner && rw_report_screen_in_use(*object.owner) ? PR_E_NOT_APPLICABLE : PR_E_NO_HANDLER;
 }
 
 void create_node(NodeCreation& creation) {
@@ -217,7 +224,7 @@ int rw_handle_event(ReportEvent event, int value, void* data) {
 int rw_init() {
     if (!open_report_library()) return 2;
     rw_event_hook = rw_handle_event;
-    obj_add_deleter(refuse_running_node);
+    obj_add_deleter(refuse_running_object);
     qz_accept_as_screen(FileKind::report, true);
     rw_install_kpl_functions();
     rw_properties_install();

@@ -89,6 +89,23 @@ TEST_F(ReportKplTest, TheStatementsRunReports) {
                 testing::HasSubstr("Message: Cannot open binary file for input."));
 }
 
+// A command run keeps RWOPTIONS as it found it: a report that changes it as it runs leaves the old text in it.
+TEST_F(ReportTest, ACommandRunPutsBackTheOptionsItsReportChanged) {
+    define_report("changing", R"toml(
+kpl = '''
+proc change
+    RWOPTIONS = "nowarnings"
+    return 0
+'''
+)toml" + area_once_report("row", 1, "r") +
+                                  "[[report.format.detail]]\ninstance = true\nprint = [{kpl_call = \"change()\"}]\n");
+    const std::string path = directory.path() + "/changing.txt";
+    EXPECT_EQ(output_of("global RWOPTIONS\nRWOPTIONS = \"driver=text overwrite\"\nrwrun changing " + path +
+                        "\ncall note(RWOPTIONS)\n"),
+              "driver=text overwrite");
+    EXPECT_TRUE(read_file(path));
+}
+
 // The application's report settings, as KPL sets and reads them.
 TEST_F(ReportTest, TheApplicationsReportSettingsReadBackAsSet) {
     const int flags[] = {PR_RW_MERGE_IS_BROKEN, PR_RW_REPORT_NO_COLOR, PR_RW_EXTRA_LINE_SIZE_CHECK,

@@ -445,6 +445,67 @@ print = [{area = "in"}]
     EXPECT_EQ(win_open_screens().size(), windows);
 }
 
+// The lines reserved for a subreport: its own, or what is left of its caller's when that is less. What it leaves of
+// them is blank when it ends.
+TEST_F(RunTest, ASubreportReservesAtMostWhatItsCallerHasLeft) {
+    const std::string nest = R"toml([[label]]
+line = 0
+column = 0
+text = "A line"
+[[box]]
+type = "area"
+name = "a"
+line = 1
+[[label]]
+line = 2
+column = 0
+text = "B line"
+[[box]]
+type = "area"
+name = "b"
+line = 3
+[[label]]
+line = 4
+column = 0
+text = "after"
+[[box]]
+type = "area"
+name = "c"
+line = 5
+[[report]]
+name = "outer"
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{subreport = "mid", "report_reserve_lines " = "MID_LINES"}, {area = "c"}]
+[[report]]
+name = "mid"
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{area = "a"}, {subreport = "inner", "report_reserve_lines " = "3"}]
+[[report]]
+name = "inner"
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{area = "b"}]
+)toml";
+    struct Case {
+        const char* mid;  // the lines reserved for the middle subreport, which prints a line and then the inner one
+        const char* printed;
+    };
+    // Two lines: the inner subreport gets the one left, not its three. Five: it gets its three, and leaves two of
+    // them blank, and its caller one more.
+    for (const Case& c :
+         {Case{"2", "A line\r\nB line\r\nafter\r\n"}, Case{"5", "A line\r\nB line\r\n\r\n\r\n\r\nafter\r\n"}}) {
+        std::string report = nest;
+        report.replace(report.find("MID_LINES"), 9, c.mid);
+        define_report("nest", report);
+        EXPECT_EQ(run_report("nest!outer"), c.printed) << c.mid;
+    }
+}
+
 TEST_F(RunTest, ASubreportThatStartsItselfStopsAtTheNestingLimit) {
     define_report("loop", R"(
 [[label]]
@@ -876,12 +937,12 @@ proc at_row
     }
 }
 
-// The report's KPL deletes a node of the running report, or copies one onto its screen, which would take the place
-// of the whole structure: refused while the run holds the screen, and the run goes on. Before, the run's nodes were
-// freed under it.
-TEST_F(RunTest, TheNodesOfARunningReportAreNeitherDeletedNorReplaced) {
-    for (const char* call :
-         {"sm_obj_delete(\"lines\")", "sm_obj_delete(\"shown\")", "sm_obj_copy(\"@current\", \"lines\")"}) {
+// The report's KPL deletes a node of the running report or a widget of its screen, or copies a node onto its screen,
+// which would take the place of the whole structure: refused while the run holds the screen, and the run goes on.
+// Before, the run's nodes and the widgets of its compiled layout were freed under it.
+TEST_F(RunTest, TheNodesAndWidgetsOfARunningReportAreNeitherDeletedNorReplaced) {
+    for (const char* call : {"sm_obj_delete(\"lines\")", "sm_obj_delete(\"shown\")",
+                             "sm_obj_copy(\"@current\", \"lines\")", "sm_obj_delete(\"cname\")"}) {
         SCOPED_TRACE(call);
         define_report("changing",
                       "kpl = '''\nproc change\n    call note(" + std::string(call) + ")\n    return 0\n'''\n" +
@@ -930,4 +991,5 @@ print = [{area = "foot"}, {area = "foot"}]
 }
 
 }  // namespace
+
 }  // namespace kov::test

@@ -25,8 +25,10 @@ Query::Query(QueryBlock& block, BlockStore& store, WorkFile& work_file)
 
 void Query::lay_out_fields() {
     std::vector<SortKey> keys = block_.order;
+    std::vector<bool> is_key(row_.size());
+    for (const SortKey& key : keys) is_key[key.column] = true;
     for (size_t column = 0; column < row_.size(); ++column) {
-        if (std::ranges::find(block_.order, column, &SortKey::column) == block_.order.end()) keys.push_back({column});
+        if (!is_key[column]) keys.push_back({column});
     }
     for (const auto& [column, descending] : keys) {
         fields_.push_back({column, record_.size(), key_size_of(block_.results[column]), descending});

@@ -1,7 +1,10 @@
 #include "kdb/sql/binder.h"
 
 #include <algorithm>
+#include <map>
 #include <numeric>
+#include <optional>
+#include <unordered_map>
 
 #include "kdb/failure.h"
 
@@ -26,21 +29,41 @@ void expand_star(StatementTree& tree, QueryBlock& block) {
     block.columns.insert(block.columns.end(), list.begin(), list.end());
 }
 
-bool bind_within(QueryBlock& block, kdb_column_ref& column) {
-    for (kdb_table_ref& source : block.tables) {
-        if (!column.qualifier.empty() && column.qualifier != source.correlation) continue;
-        const int index = source.table->find_column(column.name);
-        if (index < 0) continue;
-        require(!column.source, kdb_ambiguous_column);
-        column.source = &source;
-        column.index = index;
+// A block's tables by their correlation names, and by the names of their columns in FROM order, so that binding a
+// column costs the same however many tables the block has.
+struct TablesOfBlock {
+    explicit TablesOfBlock(QueryBlock& block) {
+        for (kdb_table_ref& source : block.tables) {
+            by_correlation.emplace(source.correlation, &source);
+            for (const StoredColumn& column : source.table->columns) by_column[column.name].push_back(&source);
+        }
     }
-    return column.source != nullptr;
+
+    std::unordered_map<std::string_view, kdb_table_ref*> by_correlation;
+    std::unordered_map<std::string_view, std::vector<kdb_table_ref*>> by_column;
+};
+
+using TablesOfBlocks = std::unordered_map<const QueryBlock*, TablesOfBlock>;
+
+bool bind_within(const TablesOfBlock& tables, kdb_column_ref& column) {
+    kdb_table_ref* source = nullptr;
+    if (!column.qualifier.empty()) {
+        const auto found = tables.by_correlation.find(column.qualifier);
+        if (found != tables.by_correlation.end() && found->second->table->find_column(column.name) >= 0)
+            source = found->second;
+    } else if (const auto found = tables.by_column.find(column.name); found != tables.by_column.end()) {
+        require(found->second.size() == 1, kdb_ambiguous_column);
+        source = found->second.front();
+    }
+    if (!source) return false;
+    column.source = source;
+    column.index = source->table->find_column(column.name);
+    return true;
 }
 
-void bind_column(QueryBlock& own, kdb_column_ref& column) {
+void bind_column(const TablesOfBlocks& tables, QueryBlock& own, kdb_column_ref& column) {
     for (QueryBlock* block = &own; block; block = block->outer) {
-        if (bind_within(*block, column)) return;
+        if (bind_within(tables.at(block), column)) return;
         block->correlated = true;
     }
     fail(kdb_unknown_column);
@@ -48,46 +71,76 @@ void bind_column(QueryBlock& own, kdb_column_ref& column) {
 
 // Groups come table by table, and within a table in the order in which the query first names the columns.
 void order_group_keys(QueryBlock& block) {
-    for (kdb_table_ref& source : block.tables) {
-        std::vector<bool> wanted(source.is_grouping.size());
-        for (const Node* const key : block.group_by) {
-            if (key->column.source == &source) wanted[key->column.index] = true;
-        }
-        for (Node* const named : block.columns) {
-            const kdb_column_ref& column = named->column;
-            if (column.source != &source || !wanted[column.index] || source.is_grouping[column.index]) continue;
-            source.is_grouping[column.index] = true;
-            block.group_keys.push_back(named);
+    if (block.group_by.empty()) return;
+    const auto place_of = [&](const kdb_column_ref& column) -> std::optional<size_t> {
+        const kdb_table_ref* const source = column.source;
+        if (source < block.tables.data() || source >= block.tables.data() + block.tables.size()) return std::nullopt;
+        return static_cast<size_t>(source - block.tables.data());
+    };
+    std::vector<std::vector<bool>> wanted(block.tables.size());
+    for (const Node* const key : block.group_by) {
+        if (const std::optional<size_t> place = place_of(key->column)) {
+            wanted[*place].resize(block.tables[*place].is_grouping.size());
+            wanted[*place][key->column.index] = true;
         }
     }
+    std::vector<std::vector<Node*>> keys(block.tables.size());
+    for (Node* const named : block.columns) {
+        const kdb_column_ref& column = named->column;
+        const std::optional<size_t> place = place_of(column);
+        if (!place || wanted[*place].empty() || !wanted[*place][column.index]) continue;
+        std::vector<bool>::reference is_grouping = block.tables[*place].is_grouping[column.index];
+        if (is_grouping) continue;
+        is_grouping = true;
+        keys[*place].push_back(named);
+    }
+    for (const std::vector<Node*>& of_table : keys)
+        block.group_keys.insert(block.group_keys.end(), of_table.begin(), of_table.end());
 }
 
-// The qualifier matters only among several columns of the name.
-size_t result_column_for(const QueryBlock& block, const OrderItem& item) {
-    if (item.column.name.empty()) {
-        require(item.position >= 1 && item.position <= std::ssize(block.select_list), kdb_unknown_column);
-        return static_cast<size_t>(item.position) - 1;
+// The result columns that are columns, found by name as ORDER BY names them: the first of the name, and the first of
+// the name and the correlation, since the qualifier matters only among several columns of the name.
+class ResultColumns {
+public:
+    explicit ResultColumns(const QueryBlock& block) : count_(block.select_list.size()) {
+        for (size_t index = 0; index < count_; ++index) {
+            const Node& item = *block.select_list[index];
+            if (item.kind != NodeKind::column) continue;
+            by_name_.try_emplace(item.column.name, index, 0).first->second.second++;
+            by_qualified_name_.try_emplace({item.column.source->correlation, item.column.name}, index);
+        }
     }
-    const auto column_at = [&](size_t index) -> const kdb_column_ref& { return block.select_list[index]->column; };
-    std::vector<size_t> named;
-    for (size_t index = 0; index < block.select_list.size(); ++index) {
-        if (column_at(index).name == item.column.name) named.push_back(index);
+
+    size_t find(const OrderItem& item) const {
+        if (item.column.name.empty()) {
+            require(item.position >= 1 && static_cast<size_t>(item.position) <= count_, kdb_unknown_column);
+            return static_cast<size_t>(item.position) - 1;
+        }
+        const auto named = by_name_.find(item.column.name);
+        require(named != by_name_.end(), kdb_unknown_column);
+        const auto [first, count] = named->second;
+        if (count == 1 || item.column.qualifier.empty()) return first;
+        const auto qualified = by_qualified_name_.find({item.column.qualifier, item.column.name});
+        require(qualified != by_qualified_name_.end(), kdb_unknown_column);
+        return qualified->second;
     }
-    if (named.size() > 1 && !item.column.qualifier.empty()) {
-        std::erase_if(named,
-                      [&](size_t index) { return column_at(index).source->correlation != item.column.qualifier; });
-    }
-    require(!named.empty(), kdb_unknown_column);
-    return named.front();
-}
+
+private:
+    size_t count_;
+    std::unordered_map<std::string_view, std::pair<size_t, size_t>> by_name_;  // the first, and how many
+    std::map<std::pair<std::string_view, std::string_view>, size_t> by_qualified_name_;
+};
 
 void bind_order(const StatementTree& tree) {
     QueryBlock& first = *tree.queries.front();
     for (const QueryBlock* const branch : tree.queries)
         require(branch->select_list.size() == first.select_list.size(), kdb_column_count);
+    const ResultColumns results(first);
+    std::vector<bool> is_ordered(first.select_list.size());
     for (const OrderItem& item : tree.order_by) {
-        const size_t column = result_column_for(first, item);
-        require(std::ranges::find(first.order, column, &SortKey::column) == first.order.end(), kdb_ambiguous_column);
+        const size_t column = results.find(item);
+        require(!is_ordered[column], kdb_ambiguous_column);
+        is_ordered[column] = true;
         first.order.push_back({column, item.descending});
     }
 }
@@ -133,10 +186,14 @@ kdb_column_rec describe(const Node& node) {
 
 void bind_statement(StatementTree& tree, Database& database) {
     if (tree.kind != StatementKind::select) tree.target = kdb_table_find(database, tree.name);
-    for (QueryBlock& block : tree.blocks) find_tables(block, database);
+    TablesOfBlocks tables;
+    for (QueryBlock& block : tree.blocks) {
+        find_tables(block, database);
+        tables.emplace(&block, block);
+    }
     for (QueryBlock& block : tree.blocks) {
         if (&block != tree.scope && block.select_list.empty()) expand_star(tree, block);
-        for (Node* const named : block.columns) bind_column(block, named->column);
+        for (Node* const named : block.columns) bind_column(tables, block, named->column);
         order_group_keys(block);
     }
     describe_results(tree);

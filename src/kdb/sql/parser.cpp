@@ -57,11 +57,9 @@ private:
         tokens_.expect(")");
 
         require(tokens_.sees(TokenKind::end), kdb_syntax);
-        // Whatever a CHECK's condition holds, the table is refused for the CHECK.
+        // Whatever a CHECK's condition holds, a subquery, an aggregate or a parameter among them (nothing else of a
+        // table's definition can hold one), the table is refused for the CHECK.
         require(!has_check_, kdb_not_supported);
-        require(tree_.blocks.size() == 1, kdb_syntax);
-        require(tree_.blocks.front().aggregates.empty(), kdb_misplaced_aggregate);
-        require(tree_.parameters.empty(), kdb_syntax);
         check_keys(tree_.definition);
     }
 

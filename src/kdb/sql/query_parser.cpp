@@ -65,8 +65,9 @@ QueryBlock& QueryParser::query_specification() {
     if (!tokens_.accept("all")) block.distinct = tokens_.accept("distinct");
     if (!tokens_.accept("*")) block.select_list = tokens_.take_list([&] { return value(); });
     tokens_.expect("from");
+    std::unordered_set<std::string> correlations;
     do {
-        table_reference();
+        table_reference(correlations);
     } while (tokens_.accept(","));
     if (tokens_.accept("where")) block.where = condition();
     if (tokens_.accept("group")) {
@@ -78,11 +79,10 @@ QueryBlock& QueryParser::query_specification() {
     return block;
 }
 
-void QueryParser::table_reference() {
+void QueryParser::table_reference(std::unordered_set<std::string>& correlations) {
     const std::string table = tokens_.take_name();
     const std::string correlation = tokens_.sees(TokenKind::name) ? tokens_.take_name() : table;
-    require(std::ranges::find(block_->tables, correlation, &kdb_table_ref::correlation) == block_->tables.end(),
-            kdb_duplicate_correlation);
+    require(correlations.insert(correlation).second, kdb_duplicate_correlation);
     block_->tables.push_back({table, correlation});
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <unordered_set>
+
 #include "kdb/sql/token_reader.h"
 #include "kdb/sql/tree.h"
 
@@ -42,7 +44,8 @@ private:
     Node* unsigned_literal();
     Node* column();
     Node* aggregate(Aggregate function);
-    void table_reference();
+    // Those before it in the FROM list are in `correlations`.
+    void table_reference(std::unordered_set<std::string>& correlations);
 
     TokenReader& tokens_;
     StatementTree& tree_;

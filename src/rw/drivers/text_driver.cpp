@@ -231,7 +231,8 @@ int text_item(TextState& state, rw_output_item& item) {
     return rw_device_preview_poll(state.device, "Text");
 }
 
-// Whether the text holds a quote, a comma or a line feed; eight bytes at a time.
+// Whether the text holds a quote, a comma or a line end (a carriage return alone ends a line for many readers);
+// eight bytes at a time.
 bool needs_quotes(std::string_view text) {
     constexpr uint64_t ones = 0x0101010101010101;
     constexpr uint64_t highs = 0x8080808080808080;
@@ -243,15 +244,15 @@ bool needs_quotes(std::string_view text) {
     for (; i + 8 <= text.size(); i += 8) {
         uint64_t word;
         std::memcpy(&word, text.data() + i, 8);
-        if (holds(word, '"') || holds(word, ',') || holds(word, '\n')) return true;
+        if (holds(word, '"') || holds(word, ',') || holds(word, '\n') || holds(word, '\r')) return true;
     }
     for (; i < text.size(); ++i) {
-        if (text[i] == '"' || text[i] == ',' || text[i] == '\n') return true;
+        if (text[i] == '"' || text[i] == ',' || text[i] == '\n' || text[i] == '\r') return true;
     }
     return false;
 }
 
-// A field with a quote, comma or line feed stands in quotes, its own quotes doubled.
+// A field with a quote, comma or line end stands in quotes, its own quotes doubled.
 bool write_csv_field(TextState& state, std::string_view text) {
     if (!needs_quotes(text)) return write(state, text);
     if (!write(state, "\"")) return false;

@@ -16,7 +16,8 @@ protected:
         auto empty = text_item(20, "");
         empty->width = 1000;
         rw_output_put_item(out, std::move(empty));
-        rw_output_put_item(out, text_item(30, "ok"));
+        // A carriage return alone ends a line for many readers: it stands in quotes too.
+        rw_output_put_item(out, text_item(30, "o\rk"));
         rw_output_line(out, nullptr, 100);
         EXPECT_EQ(finish(), 0);
     }

@@ -8,7 +8,7 @@ namespace {
 
 TEST_F(CsvAndXml, CsvIsOneLinePerBandQuotedWhereItMustBe) {
     write_csv();
-    EXPECT_EQ(contents("r.csv"), "name,city,note\r\nO'Brien,Oslo,\"\"\"no\"\", \"\r\n\"Smith, J\",,ok\r\n");
+    EXPECT_EQ(contents("r.csv"), "name,city,note\r\nO'Brien,Oslo,\"\"\"no\"\", \"\r\n\"Smith, J\",,\"o\rk\"\r\n");
 }
 
 TEST_F(CsvAndXml, XmlHasAnElementForEachTaggedNodeAndField) {

@@ -14,7 +14,7 @@ std::string run(const std::string& command) {
 TEST_F(CsvAndXml, Sqlite3ImportsTheCsvRowForRow) {
     write_csv();
     EXPECT_EQ(run("sqlite3 :memory: '.import --csv r.csv t' 'select name, city, note from t order by rowid'"),
-              "0:O'Brien|Oslo|\"no\", \nSmith, J||ok\n");
+              "0:O'Brien|Oslo|\"no\", \nSmith, J||o\rk\n");
 }
 
 TEST_F(CsvAndXml, XmllintFindsTheXmlWellFormed) {
