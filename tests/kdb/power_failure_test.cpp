@@ -316,6 +316,18 @@ TEST_F(KdbPowerFailure, AChangeTornBetweenSectorsIsUndoneWhereverThePowerFails) 
     });
 }
 
+// A transaction left open that takes block after block at the file's end, most of them noted as taken before it took
+// them, in notes that it put on the disk once for several blocks: wherever the power fails, the opening gives back
+// each block that the file has, and none that it lacks.
+TEST_F(KdbPowerFailure, BlocksNotedAheadOfTheirTakingAreGivenBackWhereverThePowerFails) {
+    given({"create table t (k int, s char(250))", "insert into t values (0, 'first')",
+           "create table u (k int, s char(1000))"});
+    expect_committed_after_each_cut(db, [&] {
+        KdbStatement insert(db.handle, "insert into u values (:k, 'left open')");
+        for (int k = 1; k <= 8; ++k) ASSERT_EQ(insert.execute({std::to_string(k).c_str()}), kdb_ok);
+    });
+}
+
 // A transaction left open that made a table in a catalog block of its own, the first being full, taken from the free
 // list or from the file's end: wherever the power fails, the opening undoes it, and the catalog leads to no block that
 // the disk may not have kept. Before, the opening read the tables through the link to the new block, found that block
