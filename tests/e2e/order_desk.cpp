@@ -1107,19 +1107,24 @@ void FullDisk::emptied() {
 }
 
 std::string OrderDesk::ask_database(std::string_view kpl, CalledFrom) const {
+    // Under Wine a program that crashes, ended by the debugger that Wine starts for it, can end with 0: the question
+    // ends with a code of its own, so that a crash is not taken for its end.
+    constexpr DWORD answered = 42;
     const std::string connect =
         !source_.empty() ? "dbms with engine odbc declare desk connection with datasource = '" + source_ + "'\n"
                          : std::string("dbms with engine kdb declare desk connection for database 'orders.db'\n");
-    ScratchDirectory::write(
-        "ask.kpl", "global out_file\nout_file = sm_fio_open('" + std::string(report_file) + "', 'w')\n" + connect +
-                       "dbms connection desk\ncall check()\n" + "call sm_fio_close(out_file)\ncall sm_cancel(0)\n\n" +
-                       "proc report(text)\n    call sm_fio_puts(text, out_file)\n\n" + std::string(kpl));
+    ScratchDirectory::write("ask.kpl", "global out_file\nout_file = sm_fio_open('" + std::string(report_file) +
+                                           "', 'w')\n" + connect + "dbms connection desk\ncall check()\n" +
+                                           "call sm_fio_close(out_file)\ncall sm_cancel(" + std::to_string(answered) +
+                                           ")\n\n" + "proc report(text)\n    call sm_fio_puts(text, out_file)\n\n" +
+                                           std::string(kpl));
     // An earlier question's answer must not pass for this one's, should this program die before it writes any.
     std::filesystem::remove(report_file);
     SetEnvironmentVariableA("SMINITKPL", "ask.kpl");
     {
         const Program asking(program_line(""));
-        EXPECT_EQ(asking.wait_for_exit(), 0u) << "the question " << asking.state();
+        EXPECT_EQ(asking.wait_for_exit(), answered)
+            << "the question's program, which ends with " << answered << " once it has asked, " << asking.state();
     }
     SetEnvironmentVariableA("SMINITKPL", nullptr);
     return read_file(report_file).value_or("(nothing)");
