@@ -96,5 +96,30 @@ TEST_F(TransactionsOnKdb, AStartThatMakesAClosedScreensTransactionAnewClosesItsS
     EXPECT_STREQ(sm_tm_pinquire(TM_SAVE_CURSOR), "");
 }
 
+TEST_F(TransactionsOnKdb, AClosedScreensTransactionLetsGoOfItsSaveCursorAndIsNotMadeCurrent) {
+    start_on_kdb_customers({"Ann"});
+    const std::string screen = "root = \"-none-\"\n" + customer_screen(4, {.updated = true});
+    open_window(screen, "first");
+    ASSERT_EQ(sm_tm_command("start named cust"), 0) << last_message();
+    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    sm_i_putfield("name", 1, "Bob");
+    ASSERT_EQ(sm_tm_command("save cust"), 0) << last_message();
+    const std::string cursor = sm_tm_pinquire(TM_SAVE_CURSOR);
+    ASSERT_EQ(dm_is_cursor(cursor.c_str()), 1);
+    open_window(screen, "second");
+    ASSERT_EQ(sm_tm_command("start other cust"), 0) << last_message();
+    // The first screen closes while the other transaction is current.
+    ASSERT_GE(sm_n_wselect("first"), 0);
+    ASSERT_EQ(sm_close_window(), 0);
+    // Nothing can commit through the cursor any more: the next command's end closes it, whatever it names.
+    EXPECT_EQ(sm_tm_command("select"), 0) << last_message();
+    EXPECT_EQ(dm_is_cursor(cursor.c_str()), 0) << cursor;
+    // Made current, it would leave every later command refused as another screen's.
+    EXPECT_EQ(sm_tm_command("change named"), -1);
+    EXPECT_THAT(last_message(), testing::HasSubstr(sm_msg_get(DM_TM_NO_TRANSACTION)));
+    EXPECT_EQ(sm_tm_command("select"), 0) << last_message();
+    EXPECT_EQ(sm_tm_command("finish"), 0) << last_message();
+}
+
 }  // namespace
 }  // namespace kov::test
