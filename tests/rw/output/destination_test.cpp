@@ -2,12 +2,16 @@
 // commands, output procedures and parents' streams.
 #include <gmock/gmock.h>
 
+#include <memory>
+
 #include "kov/keys.h"
 #include "kov/report.h"
 #include "kovpack/command_line.h"
 #include "kpl/functions/registry.h"
+#include "rw/errors/errors.h"
 #include "rw/output/destinations.h"
 #include "rw/output/output_fixture.h"
+#include "rw/structure/node.h"
 #include "support/paths.h"
 
 namespace kov::test {
@@ -119,11 +123,17 @@ TEST_F(Destinations, AnOutputProcedureTakesTheText) {
     EXPECT_EQ(report(request, {"a", "b"}), 0);
     EXPECT_THAT(procedure_calls, ElementsAre("1:<i>", "3:a\r\n", "3:b\r\n", "2:<r>"));
 
+    // A procedure that is not there is a failed call: the message names the procedure and the node printing.
     rw_output_request missing{.device_file = "proc.dev"};
     ScratchDirectory::write("proc.toml", "procedure = \"not_there\"\n");
     ASSERT_EQ(pack::run_command_line(arguments).errors, "");
+    std::unique_ptr<rw_node_rec> print = rw_node_new(NodeType::print);
+    print->name = "invoice_lines";
+    rw_error_arg(ErrorSlot::call_node, print.get());
     EXPECT_EQ(report(missing, {"a"}), -1);
     EXPECT_THAT(last_error(), HasSubstr("Function not installed."));
+    EXPECT_THAT(last_error(), HasSubstr("not_there"));
+    EXPECT_THAT(last_error(), HasSubstr("invoice_lines"));
 }
 
 // What an output procedure starts within the driver's operation, a stored document played or a report run, is none of
