@@ -155,7 +155,11 @@ tm_context_rec* sm_tm_get_transaction(std::string_view text) {
             sm_tm_msg_emsg(caller, DM_TM_WRONG_FORM);
             return nullptr;
         }
-        // One whose screen has closed can never run again: its name starts a transaction anew.
+        // One whose screen has closed can never run again: its name starts a transaction anew, and the cursor that
+        // its saves kept goes with it.
+        if (!existing->save_cursor.empty() && dm_is_cursor(existing->save_cursor.c_str())) {
+            dm_dbms(format_text("WITH CURSOR %s CLOSE CURSOR", existing->save_cursor).c_str());
+        }
         if (current_transaction == existing) current_transaction = nullptr;
         std::erase_if(transactions, [&](const auto& entry) { return entry.get() == existing; });
     }

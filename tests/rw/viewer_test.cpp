@@ -2853,6 +2853,53 @@ TEST_F(ViewerTest, TheCharacterDisplayDrawsLinesInItsLineCharactersAndCutsTextsA
     while (sm_keyhit(0)) sm_getkey();
 }
 
+// A picture is an empty box one line lower and one column further right than a text at its place, cut at the
+// page's edge; one that starts on or past the page's last line or column is not drawn.
+TEST_F(ViewerTest, TheCharacterDisplayDrawsPicturesAsEmptyBoxesWithinThePage) {
+    struct Case {
+        int band_line;
+        int column;
+        int cells;
+        int lines;
+        std::optional<std::array<int, 4>> box;  // top, left, bottom, right
+    };
+    const Case cases[] = {
+        {2, 3, 4, 2, std::array{4, 5, 6, 9}},
+        {2, 14, 10, 20, std::array{4, 16, 10, 20}},  // cut at the page's right and bottom edge
+        {8, 3, 4, 2, std::nullopt},                  // starts on the page's last line
+        {2, 18, 4, 2, std::nullopt},                 // starts past the page's last column
+    };
+    for (const Case& c : cases) {
+        const std::string path =
+            directory.path() + "/picture" + std::to_string(c.band_line) + "_" + std::to_string(c.column) + ".rwm";
+        rw_page_spec layout;
+        rw_layout_parse(layout, -1, -1, "20 x 10", "0", "0", "0", "0");
+        rw_output_request request{.driver = "rwmetafile", .output = path, .overwrite = 1};
+        request.layout = layout;
+        rw_device_rec* device = rw_device_open(nullptr, request);
+        ASSERT_NE(device, nullptr);
+        rw_page_spec twips = layout;
+        rw_layout_to_twips(twips, 144, 240);
+        rw_device_set_position(device, 240, c.band_line * 240, twips);
+        rw_item_ptr item = picture_item(c.column, c.cells, c.lines, "logo.bmp", solid_picture(2, 2, {0, 0, 0}));
+        item->char_width = 144;
+        item->line_height = 240;
+        rw_device_put_item(device, *item, twips);
+        rw_device_operation(device, &twips, DriverOp::line_end);
+        rw_device_close(device);
+
+        ASSERT_EQ(rw_viewer_show_document(path, 0), 0);
+        sm_rw_view_update();
+        std::vector<std::array<int, 4>> boxes;
+        for (const auto& box : current_screen->boxes) boxes.push_back({box->top, box->left, box->bottom, box->right});
+        if (c.box)
+            EXPECT_THAT(boxes, testing::ElementsAre(*c.box)) << c.band_line << " " << c.column;
+        else
+            EXPECT_THAT(boxes, testing::IsEmpty()) << c.band_line << " " << c.column;
+        while (sm_keyhit(0)) sm_getkey();
+    }
+}
+
 TEST_F(ViewerTest, ShowingTheRestDrawsTheLaterPagesOntoThePageOnShow) {
     const std::string path = stored();
     ASSERT_EQ(rw_viewer_show_document(path, 0), 0);

@@ -70,3 +70,31 @@ TEST_P(CommandsOnKdb, SaveWritesExactlyTheChangedRows) {
 
 }  // namespace
 }  // namespace kov::test
+
+namespace kov::test {
+namespace {
+
+using TransactionsOnKdb = TmTest;
+
+TEST_F(TransactionsOnKdb, AStartThatMakesAClosedScreensTransactionAnewClosesItsSaveCursor) {
+    start_on_kdb_customers({"Ann"});
+    // The screen starts and finishes no transaction of its own: the one named stays behind it once it has closed.
+    const std::string screen = "root = \"-none-\"\n" + customer_screen(4, {.updated = true});
+    open_window(screen, "first");
+    ASSERT_EQ(sm_tm_command("start named cust"), 0) << last_message();
+    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    sm_i_putfield("name", 1, "Bob");
+    // A save of one table view keeps its cursor for the application's commit.
+    ASSERT_EQ(sm_tm_command("save cust"), 0) << last_message();
+    const std::string cursor = sm_tm_pinquire(TM_SAVE_CURSOR);
+    ASSERT_FALSE(cursor.empty());
+    ASSERT_EQ(dm_is_cursor(cursor.c_str()), 1);
+    sm_close_window();
+    open_window(screen, "second");
+    ASSERT_EQ(sm_tm_command("start named cust"), 0) << last_message();
+    EXPECT_EQ(dm_is_cursor(cursor.c_str()), 0) << cursor;
+    EXPECT_STREQ(sm_tm_pinquire(TM_SAVE_CURSOR), "");
+}
+
+}  // namespace
+}  // namespace kov::test

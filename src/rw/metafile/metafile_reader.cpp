@@ -158,7 +158,9 @@ std::shared_ptr<rw_picture_rec> read_picture(Source& source, int64_t offset, con
         source.at = -1;  // the hook read from the stream
         gui = (picture->flags & rw_picture_flag::windows) != 0;
     }
-    if (!gui && ok && whole && picture->width > 0 && picture->height > 0 && picture->row_bytes > 0) {
+    // Rows too short for the pixels they claim would have every reader walk a picture far larger than its bytes.
+    const int64_t row_needs = (int64_t{picture->width} * (picture->bits > 0 ? picture->bits : 8) + 7) / 8;
+    if (!gui && ok && whole && picture->width > 0 && picture->height > 0 && picture->row_bytes >= row_needs) {
         ok = (picture->colours <= 0 || source.read(picture->palette, int64_t{picture->colours} * 4)) &&
              source.read(picture->rows, int64_t{picture->row_bytes} * picture->height);
         if (!ok) picture->rows.clear();

@@ -740,6 +740,8 @@ std::array<uint8_t, 3> rw_picture_pixel(const rw_picture_rec& picture, int32_t x
         index = byte(at) | size_t{byte(at + 1)} << 8;
     } else {
         const int bits = picture.bits > 0 ? picture.bits : 8;
+        // Indices of other widths do not stay within a byte; a damaged document may still claim them.
+        if (8 % bits != 0) return {};
         const size_t bit = static_cast<size_t>(x) * static_cast<size_t>(bits);
         const unsigned shift = 8 - static_cast<unsigned>(bits) - bit % 8;
         index = byte(row + bit / 8) >> shift & ((1u << bits) - 1);

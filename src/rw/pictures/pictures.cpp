@@ -153,6 +153,7 @@ int rw_picture_expand(rw_picture_rec& picture) {
 namespace {
 
 constexpr int jpeg_quality = 90;
+constexpr int most_indexed_bits = 16;
 
 struct JpegWriter {
     jpeg_compress_struct state{};
@@ -223,7 +224,9 @@ int rw_picture_bmp(const rw_picture_entry& entry, std::string_view file) {
         return rw_call_gui(GuiOp::picture_bmp, nullptr, &argument);
     }
     const int32_t pad = (4 - picture.row_bytes % 4) % 4;
-    const uint32_t palette_size = picture.colours > 0 ? 1u << picture.bits : 0;
+    // Indices of up to sixteen bits have a palette; a damaged document may claim one for other depths too.
+    const bool indexed = picture.colours > 0 && picture.bits >= 0 && picture.bits <= most_indexed_bits;
+    const uint32_t palette_size = indexed ? 1u << picture.bits : 0;
     const uint32_t image_size = static_cast<uint32_t>(picture.row_bytes + pad) * static_cast<uint32_t>(picture.height);
     const uint32_t bits_offset = palette_size * 4 + 54;
     std::string bytes = "BM";

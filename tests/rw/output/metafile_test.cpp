@@ -128,6 +128,41 @@ TEST_F(Metafile, TrueColourRowsAreStoredBlueGreenRed) {
     EXPECT_EQ(rows, picture->rows);
 }
 
+// A damaged document's picture whose rows are too short for its width is read as no picture.
+TEST_F(Metafile, PicturesWhoseRowsAreTooShortForTheirWidthAreNotRead) {
+    struct Case {
+        int32_t width;
+        int32_t row_bytes;
+        int32_t bits;
+        bool read;
+    };
+    const Case cases[] = {
+        {1, 1, 8, true}, {8, 1, 1, true}, {9, 1, 1, false}, {2000, 1, 8, false}, {2, 6, 24, true}, {3, 6, 24, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(open("rwmetafile", "short.rwm", page(10, 20)));
+        auto picture = std::make_shared<rw_picture_rec>();
+        picture->width = c.width;
+        picture->height = 1;
+        picture->row_bytes = c.row_bytes;
+        picture->bits = c.bits;
+        picture->rows.assign(static_cast<size_t>(c.row_bytes), '\x7f');
+        rw_output_put_item(out, picture_item(0, 1, 0, "short", picture));
+        rw_output_line(out, nullptr, 100);
+        rw_output_end_page(out, false);
+        ASSERT_EQ(finish(), 0);
+
+        std::unique_ptr<rw_metafile_reader> reader = rw_metafile_reader::open("short.rwm");
+        ASSERT_NE(reader, nullptr);
+        bool read = false;
+        reader->page_walk([&](MetaRecord, const rw_metafile_page*, rw_metafile_object* object) {
+            if (object && object->item->picture() && object->item->picture()->picture) read = true;
+            return 0;
+        });
+        EXPECT_EQ(read, c.read) << c.width << " " << c.row_bytes << " " << c.bits;
+    }
+}
+
 TEST_F(Metafile, TheReaderIndexesWalksAndScans) {
     write_report("rwmetafile", "r.rwm");
     std::unique_ptr<rw_metafile_reader> reader = rw_metafile_reader::open("r.rwm");

@@ -586,6 +586,33 @@ TEST(Pictures, ExpansionReadsEveryDepthWithinItsRows) {
     }
 }
 
+// A damaged report document may describe a picture of any depth with a palette. Depths no picture has are read as
+// black, and their BMP files carry no palette larger than one of sixteen bits.
+TEST(Pictures, DepthsNoPictureHasReadAsBlackAndWriteNoHugePalette) {
+    struct Case {
+        int bits;
+        size_t palette_entries;
+    };
+    const Case cases[] = {{3, 8}, {12, 4096}, {31, 0}, {32, 0}, {-1, 0}, {0, 1}};
+    ScratchDirectory directory;
+    for (const Case& c : cases) {
+        rw_picture_rec picture;
+        picture.width = 4;
+        picture.height = 2;
+        picture.bits = c.bits;
+        picture.colours = 1;
+        picture.row_bytes = 8;
+        picture.palette = std::string("\x10\x20\x30\0", 4);
+        picture.rows.assign(16, '\xFF');
+        const std::string name = directory.path() + "/odd.bmp";
+        ASSERT_EQ(rw_picture_bmp({"odd", &picture}, name), 0) << c.bits;
+        EXPECT_EQ(read_file(name).value().size(), 54 + c.palette_entries * 4 + 16) << c.bits;
+
+        ASSERT_EQ(rw_picture_expand(picture), 0) << c.bits;
+        EXPECT_EQ(picture.rows, std::string(24, '\0')) << c.bits;
+    }
+}
+
 TEST(Pictures, BmpFilesHavePaddedRowsAFullPaletteAndBlueGreenRed) {
     ScratchDirectory directory;
     rw_picture_rec palette_picture;
