@@ -39,8 +39,8 @@ int resolution(void* data, int capability) {
 
 // The extent of a text in the font's own face and size, in twips. A font text without a size is measured at the
 // face's default height and counted at four fifths of it, as report cells of such fonts have always been laid out.
-// The width is the one the text's label takes on the page: where the face draws the letters farther than it measures
-// them, as small sizes can, the drawing's, so that a text placed by its right end ends there.
+// The width is the one the text's label takes on the page (where the face draws the letters farther than it measures
+// them, as small sizes can, the drawing's), so that a text placed by its right end ends there.
 int text_extent(const FontHandle* font, rw_text_extent_rec* extent) {
     if (!font || !extent || !extent->text || extent->length < 0) return 0;
     int unused = 0;
@@ -57,8 +57,7 @@ int text_extent(const FontHandle* font, rw_text_extent_rec* extent) {
     const BOOL measured = GetTextExtentPoint32A(dc, extent->text, extent->length, &size);
     SelectObject(dc, previous);
     if (!measured) return 0;
-    size.cx =
-        std::max<LONG>(size.cx, wc_text_drawn_width(acquired.get(), std::string_view(extent->text, extent->length)));
+    size.cx = wc_text_label_width(acquired.get(), std::string_view(extent->text, extent->length), size.cx);
 
     extent->width = MulDiv(size.cx, rw_twips_per_inch, GetDeviceCaps(dc, LOGPIXELSX));
     extent->height = MulDiv(size.cy, rw_twips_per_inch, GetDeviceCaps(dc, LOGPIXELSY));

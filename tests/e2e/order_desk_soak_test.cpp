@@ -13,6 +13,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <random>
@@ -1383,8 +1384,11 @@ TEST(SoakLooks, AButtonOutOfAClicksReachIsPressedByItsKey) {
                             Case{Place::past_the_edge, "Cancel", IDCANCEL, "pressed by its key"},
                             Case{Place::under_its_menu, "OK", IDOK, "after Esc out of a menu, clicked"}}) {
         SCOPED_TRACE(row.pressed);
-        std::atomic<int> answer = 0;
-        std::thread asking([&] { answer = MessageBoxA(nullptr, "Go on?", "SoakBox", MB_OKCANCEL); });
+        // The thread owns what it writes: where its box never closes, it outlives the row.
+        const auto answered_with = std::make_shared<std::atomic<int>>(0);
+        std::atomic<int>& answer = *answered_with;
+        std::thread asking(
+            [answered_with] { *answered_with = MessageBoxA(nullptr, "Go on?", "SoakBox", MB_OKCANCEL); });
         // However the row ends, its box goes, a menu over it left first, and its thread ends.
         const ScopeExit box_gone([&] {
             if (answer == 0) {

@@ -69,6 +69,16 @@ TEST(GuiHook, TextIsMeasuredInItsFontAndASizelessFontCountsFourFifthsOfItsHeight
     EXPECT_EQ(sizeless.height, twips_of("Tahoma", "Total").cy * 8 / 10);
 }
 
+// At a small size the face draws this word farther than it measures them, and a label is as wide as the drawing;
+// a text with a tab or a line break the label draws as the control does, at its measure, and the report lays it out
+// at the same width.
+TEST(GuiHook, ATextIsAsWideAsItsLabelWithATabOrLineBreakAtItsMeasure) {
+    const char* font = "Tahoma-6";
+    ASSERT_GT(measure(font_of(font), "Amount").width, twips_of(font, "Amount").cx);
+    for (const std::string_view text : {"Amount\t", "Amount\n"})
+        EXPECT_EQ(measure(font_of(font), text).width, twips_of(font, text).cx) << text;
+}
+
 TEST(GuiHook, AFontThatCannotBeMadeLeavesTheEstimate) {
     for (const FontHandle font : {font_of("No Such Face-10"), font_of(""), FontHandle{987654}}) {
         const rw_text_extent_rec extent = measure(font, "Total");

@@ -208,7 +208,7 @@ protected:
     template <typename Ready>
     bool press_on_cover_when(Ready ready, POINT at) {
         bool pressed = false;
-        for (const DWORD start = GetTickCount(); !pressed && GetTickCount() - start < patience_ms;)
+        for (const DWORD start = GetTickCount(); !pressed && GetTickCount() - start < patience_ms; look_again_soon())
             pressed = pressed_on_cover_if(ready, at);
         return pressed && rests_uncovered();
     }
@@ -223,7 +223,7 @@ protected:
         const auto covered = [&](HWND cover) { return takes_presses() && ready(cover); };
         for (const DWORD start = GetTickCount(); GetTickCount() - start < patience_ms;) {
             PostMessageA(frame(), WM_SYSCOMMAND, SC_RESTORE, 0);
-            while (IsZoomed(frame()) || takes_presses()) {
+            for (; IsZoomed(frame()) || takes_presses(); look_again_soon()) {
                 if (pressed_on_cover_if(covered, at)) return rests_uncovered();
                 if (GetTickCount() - start >= patience_ms) return false;
             }
@@ -235,6 +235,10 @@ protected:
 
     // Starts the main screen in a small frame and maximises it: once it is in front and at rest, its cover gone.
     void start_small_frame_maximised();
+
+    // A moment's pause between two looks for the cover: it shows for a few milliseconds, which a look every
+    // millisecond still catches, and the program that is to show it keeps the machine's cores meanwhile.
+    static void look_again_soon() { Sleep(1); }
 
     // Presses the cover at `at` where `ready(cover)` holds with the program held: whether it did.
     template <typename Ready>

@@ -203,9 +203,7 @@ PixelSize wc_label_text_size(const px_label_rec& label) {
     const Font font = mw_object_font(label);
     const std::string text = text_of(label);
     SIZE extent = mw_text_extent(mw_context().display_ic, text, {font.get()});
-    // The window has room for the caption as it is drawn, which can reach beyond its measure.
-    if (text.find_first_of("\n\t") == text.npos)
-        extent.cx = std::max<LONG>(extent.cx, wc_text_drawn_width(font.get(), text));
+    extent.cx = wc_text_label_width(font.get(), text, extent.cx);
     // This face draws its underline below the character cell.
     LOGFONTA description{};
     GetObjectA(font.get(), sizeof description, &description);

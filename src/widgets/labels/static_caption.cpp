@@ -228,9 +228,11 @@ int wc_caption_drawn_width(HFONT font, std::wstring_view caption, bool marks) {
     return immortal<DrawnWidths>().width(font, caption, marks && caption.find(L'&') != caption.npos);
 }
 
-int wc_text_drawn_width(HFONT font, std::string_view text) {
+int wc_text_label_width(HFONT font, std::string_view text, int measured) {
+    if (text.find_first_of("\n\t") != text.npos) return measured;
     const UINT code_page = mw_text_code_page();
-    return wc_caption_drawn_width(font, mw_multibyte_to_wide(code_page == 0 ? CP_ACP : code_page, text), false);
+    return std::max(
+        measured, wc_caption_drawn_width(font, mw_multibyte_to_wide(code_page == 0 ? CP_ACP : code_page, text), false));
 }
 
 std::optional<LRESULT> wc_static_caption_message(const WindowMessage& event) {

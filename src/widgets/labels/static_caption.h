@@ -25,7 +25,9 @@ std::optional<LRESULT> wc_static_caption_message(const WindowMessage& event);
 // caption's measured width. With `marks`, "&&" is one ampersand and a single one underlines the next character.
 // Found once for each face and caption, by drawing it out of sight.
 int wc_caption_drawn_width(HFONT font, std::wstring_view caption, bool marks);
-// The same for a text of the program's own, in its output code page, with no marks.
-int wc_text_drawn_width(HFONT font, std::string_view text);
+// The width a label's window gives a text of the program's own, in its output code page, that the display measures
+// `measured` pixels wide in `font`: the drawing's where a one-line text without a tab reaches farther; a text with a
+// tab or a line break, which the control draws itself, keeps its measure.
+int wc_text_label_width(HFONT font, std::string_view text, int measured);
 
 }  // namespace kov
