@@ -2,6 +2,7 @@
 // the files' lengths set, it may keep any part, in any order; and of the names in a folder, those it held when the
 // folder was last synchronised.
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <random>
@@ -13,6 +14,7 @@
 #include "kdb/storage/journal.h"
 #include "kdb/storage/storage_file.h"
 #include "runtime/file_name.h"
+#include "runtime/files.h"
 #include "runtime/scope_guard.h"
 
 namespace kov::test {
@@ -314,6 +316,18 @@ TEST_F(KdbPowerFailure, AChangeTornBetweenSectorsIsUndoneWhereverThePowerFails) 
     });
 }
 
+// A transaction left open that takes block after block at the file's end, most of them noted as taken before it took
+// them, in notes that it put on the disk once for several blocks: wherever the power fails, the opening gives back
+// each block that the file has, and none that it lacks.
+TEST_F(KdbPowerFailure, BlocksNotedAheadOfTheirTakingAreGivenBackWhereverThePowerFails) {
+    given({"create table t (k int, s char(250))", "insert into t values (0, 'first')",
+           "create table u (k int, s char(1000))"});
+    expect_committed_after_each_cut(db, [&] {
+        KdbStatement insert(db.handle, "insert into u values (:k, 'left open')");
+        for (int k = 1; k <= 8; ++k) ASSERT_EQ(insert.execute({std::to_string(k).c_str()}), kdb_ok);
+    });
+}
+
 // A transaction left open that made a table in a catalog block of its own, the first being full, taken from the free
 // list or from the file's end: wherever the power fails, the opening undoes it, and the catalog leads to no block that
 // the disk may not have kept. Before, the opening read the tables through the link to the new block, found that block
@@ -438,6 +452,40 @@ TEST_F(KdbPowerFailure, ACommitWhoseRecordCannotReachTheDiskLeavesItsTransaction
     EXPECT_EQ(db.run("insert into t values (2, 'then')"), "");
     ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
     EXPECT_EQ(state_of(db), "t | t: 0,first;2,then");
+}
+
+// A commit whose record cannot be written fails, and leaves no part of its write in the journal, where a full disk may
+// have let some of it in: killed then, the program leaves its transaction for the next opening to undo. Before, the
+// commit's record that the failed write had left in the file told the next opening the transaction was committed.
+TEST_F(KdbPowerFailure, ACommitWhoseWriteFailsPartWayLeavesItsTransactionToBeUndone) {
+    given({"create table t (k int, s char(250))", "insert into t values (0, 'first')"});
+    ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+    given({"insert into t values (1, 'not committed')"});
+    ASSERT_EQ(kdb_commit(db.handle), kdb_ok);
+    // A statement's records and rows are written at its end: the commit writes its own record alone.
+    ASSERT_EQ(db.run("update t set s = 'not committed either' where k = 1"), "");
+    kdb::write_fails = [](std::string_view path) {
+        if (path != kdb::Journal::path("d.db")) return false;
+        // What the full disk let in of the write that fails: the commit's record, whole.
+        const auto end = static_cast<int32_t>(read_file(path).value().size());
+        const char record[] = {'C', static_cast<char>(end >> 24), static_cast<char>(end >> 16),
+                               static_cast<char>(end >> 8), static_cast<char>(end)};
+        const File journal = rt_fopen(path, OpenMode::append);
+        std::fwrite(record, 1, sizeof record, journal.get());
+        return true;
+    };
+    const ScopeExit sound([] { kdb::write_fails = nullptr; });
+    EXPECT_EQ(kdb_commit(db.handle), kdb_file_error);
+    kdb::write_fails = nullptr;
+
+    for (const auto& [name, contents] : files_of_folder()) ScratchDirectory::write("killed/" + name, contents);
+    {
+        const KdbConnection after("killed/d.db");
+        ASSERT_NE(after.handle, nullptr);
+        EXPECT_EQ(state_of(after), "t | t: 0,first;1,not committed");
+    }
+    ASSERT_EQ(kdb_rollback(db.handle), kdb_ok);
+    EXPECT_EQ(state_of(db), "t | t: 0,first;1,not committed");
 }
 
 // A commit whose record cannot be put on the disk is taken out of the journal again, and the rollback after it puts the

@@ -11,7 +11,6 @@ namespace {
 
 constexpr size_t most_clean_blocks = 4096;
 constexpr int blocks_read_together = 16;
-constexpr Position largest_file = INT32_MAX / block_size * block_size;
 
 std::string_view bytes_of(const Block& block) { return {block.data(), block.size()}; }
 
@@ -26,7 +25,7 @@ BlockStore::BlockStore(File file, std::string path) : file_(std::move(file), std
 void BlockStore::reload() {
     blocks_.clear();
     // Part of a block at the end is what a failed write left.
-    size_ = static_cast<Position>(std::min<int64_t>(file_.size(), largest_file)) / block_size * block_size;
+    size_ = static_cast<Position>(std::min<int64_t>(file_.size(), largest_file_size)) / block_size * block_size;
     in_file_ = size_;
 }
 
@@ -118,13 +117,13 @@ void BlockStore::synchronise() {
 
 // Nothing is written here: the block, and the free list's head, are changed blocks like others, and a block taken
 // from the end of the file is there once it is written.
-Position BlockStore::allocate() {
+Position BlockStore::allocate(bool noted_before) {
     Position block = read_link(free_list_position);
     const bool from_free_list = block != 0;
     if (from_free_list) {
         require(block >= initial_file_size, kdb_not_a_database);
     } else {
-        require(size_ < largest_file, kdb_file_error);
+        require(size_ < largest_file_size, kdb_file_error);
         block = size_;
     }
     const int number = block / block_size;
@@ -146,7 +145,7 @@ Position BlockStore::allocate() {
     blocks_[number] = std::make_shared<Block>();
     changed_.insert(number);
     taken_.insert(number);
-    unwritten_.insert(number);
+    if (!noted_before) unwritten_.insert(number);
     return block;
 }
 

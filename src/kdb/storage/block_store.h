@@ -19,6 +19,7 @@ inline constexpr std::string_view database_magic = "KDB ";
 inline constexpr Position block_size_position = 10;
 inline constexpr Position free_list_position = 12;
 inline constexpr Position initial_file_size = 3 * block_size;
+inline constexpr Position largest_file_size = INT32_MAX / block_size * block_size;
 
 class BlockStore {
 public:
@@ -46,7 +47,9 @@ public:
     void synchronise();
 
     // A block of zeros from the free list or the end of the file, in memory: the file has it with `write_back`.
-    Position allocate();
+    // `noted_before` says that the journal noted it as taken ahead of its taking, so that writing it back needs no
+    // more records than the note, which its writer puts on the disk first.
+    Position allocate(bool noted_before = false);
     // Takes back the last `allocate`, with every change to its block since: the block is where it was, in the free
     // list or beyond the file's end, and the list's head is as it was. Nothing else may have changed since.
     void give_back_last_allocation();

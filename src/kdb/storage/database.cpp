@@ -17,6 +17,7 @@ namespace {
 
 constexpr size_t most_changed_blocks = 1024;
 constexpr size_t most_pending_bytes = 64 * 1024;
+constexpr int most_blocks_noted_ahead = 128;
 
 std::string status_byte(RowStatus status) { return std::string(1, status); }
 
@@ -249,8 +250,8 @@ bool Database::undo_unfinished_transaction(std::string_view path) {
 // where the transaction left it: blocks that it took from the list are in it once, however much of the taking the
 // disk kept. An opening that gave them back before, and was cut short, does the same again. A block that no link in
 // the file leads to is given back only where the file is as the transaction left it: its free list's head one that
-// the transaction saw, or its end no further than the blocks it took there, so that a file put back from a copy beside
-// the journal loses no block it uses.
+// the transaction saw, or its end no further than the blocks it took there (or noted ahead of their taking), so that a
+// file put back from a copy beside the journal loses no block it uses.
 void Database::give_back(const TakenBlocks& taken) {
     const Position file_end = static_cast<Position>(store_->block_count()) * block_size;
     const Position head = store_->read_link(free_list_position);
@@ -333,7 +334,7 @@ void Database::end_transaction(bool begin_another) {
     require(on_disk, kdb_file_error);
     transaction_start_ = next_transaction;
     changed_since_commit_ = false;
-    store_->forget_taken_blocks();
+    forget_taken_blocks();
     if (begin_journal_anew() && begin_another) journal_->mark(Record::transaction_begin);
 }
 
@@ -353,7 +354,7 @@ void Database::rollback() {
     transaction_start_ = journal_->end();
     if (!ended) return;
     changed_since_commit_ = false;
-    store_->forget_taken_blocks();
+    forget_taken_blocks();
     begin_journal_anew();
     journal_->mark(Record::transaction_begin);
     // On a full disk the marks wait, with the records after them, for the next write that finds room.
@@ -409,8 +410,10 @@ bool Database::undo(Position start, Record ending) {
     return true;
 }
 
+// The records wait in memory, within their bound, while the blocks written need none: those that the transaction took
+// and wrote once, which undoing it gives back whole.
 void Database::write_back() {
-    journal_->flush();
+    if (journal_->pending_size() > most_pending_bytes) journal_->flush();
     write_blocks();
 }
 
@@ -434,23 +437,45 @@ void Database::modify(Position position, std::string_view bytes) {
 }
 
 // The free list's head is noted too, as other bytes changed, so that the next holder can give back what a transaction
-// that did not end took.
+// that did not end took. A transaction that goes on taking blocks at the file's end notes them ahead of their taking,
+// twice as many each time up to a bound, so that it waits for the disk once for many blocks, not once a block: the
+// block whose taking notes them waits for the disk before it is written, and is written first; the next holder gives
+// back those of them that the file has.
 template <typename Link>
 Position Database::take_block(Link link) {
     const Position records = journal_->end();
     const bool from_free_list = store_->read_link(free_list_position) != 0;
-    const Position block = store_->allocate();
+    const Position end_of_file = static_cast<Position>(store_->block_count()) * block_size;
+    const bool noted_before = !from_free_list && end_of_file < noted_ahead_end_;
+    const Position block = store_->allocate(noted_before);
+    const Position noted_end = noted_ahead_end_;
+    const int noted_last = noted_last_;
     try {
-        journal_->note_block_taken(block);
-        if (from_free_list)
+        if (from_free_list) {
+            journal_->note_block_taken(block);
             journal_->note_bytes(Record::modified, free_list_position, store_->read(free_list_position, long_size));
+        } else if (!noted_before) {
+            noted_last_ = std::min(std::max(1, 2 * noted_last_), most_blocks_noted_ahead);
+            const Position room = largest_file_size - block;
+            noted_ahead_end_ = block + std::min(noted_last_ * block_size, room);
+            for (Position ahead = block; ahead < noted_ahead_end_; ahead += block_size)
+                journal_->note_block_taken(ahead);
+        }
         link(block);
     } catch (...) {
         journal_->retract(records);
+        noted_ahead_end_ = noted_end;
+        noted_last_ = noted_last;
         store_->give_back_last_allocation();
         throw;
     }
     return block;
+}
+
+void Database::forget_taken_blocks() {
+    store_->forget_taken_blocks();
+    noted_ahead_end_ = 0;
+    noted_last_ = 0;
 }
 
 Position Database::block_with_room(Table& table) {

@@ -95,6 +95,8 @@ private:
     // fails, the block and its records are taken back, so that no block is left that no chain leads to.
     template <typename Link>
     Position take_block(Link link);
+    // The transaction that took blocks is over.
+    void forget_taken_blocks();
     // Into the block's next slot.
     void place_row(Table& table, Position block, std::string_view row);
     // The table's last block when it has a free slot, else 0.
@@ -108,6 +110,10 @@ private:
     Position transaction_start_ = 0;
     // A transaction that changed nothing needs no commit on the disk.
     bool changed_since_commit_ = false;
+    // Blocks beyond the file's end that the transaction noted as taken before it took them, up to `noted_ahead_end_`;
+    // and how many it noted the last time.
+    Position noted_ahead_end_ = 0;
+    int noted_last_ = 0;
 };
 
 // Where a row of systabs has its table's first block.

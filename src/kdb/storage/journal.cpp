@@ -321,13 +321,23 @@ void Journal::add(Record type, std::initializer_list<std::string_view> fields) {
     }
 }
 
+// A write that fails may have put some of its records in the file, whole ones among them, as a full disk lets in what
+// it has room for: the file is cut back to what was written before it, at once where it can be, and before the next
+// write or synchronisation in any case.
 void Journal::flush() {
     if (pending_.empty()) return;
-    if (!end_on_disk_) {
-        file_.sync();
-        end_on_disk_ = true;
+    if (!end_on_disk_) end_file_on_disk();
+    try {
+        file_.write(written_, pending_);
+    } catch (const Failure&) {
+        end_on_disk_ = false;
+        try {
+            file_.truncate(written_);
+        } catch (const Failure&) {
+            // The next write or synchronisation cuts it first.
+        }
+        throw;
     }
-    file_.write(written_, pending_);
     written_ = end();
     pending_.clear();
 }
@@ -335,10 +345,10 @@ void Journal::flush() {
 void Journal::cut_back(Position start) {
     pending_.clear();
     if (start >= written_) return;
-    file_.truncate(start);
     written_ = start;
     synchronised_ = std::min(synchronised_, start);
     end_on_disk_ = false;
+    file_.truncate(start);
 }
 
 bool Journal::is_long() const { return end() > std::min(journal_begun_anew_beyond, journal_limit_for_changes / 2); }
@@ -365,8 +375,16 @@ void Journal::forget_rows_waiting() {
 void Journal::synchronise() {
     flush();
     if (synchronised_ == written_ && end_on_disk_) return;
-    file_.sync();
+    if (end_on_disk_)
+        file_.sync();
+    else
+        end_file_on_disk();
     synchronised_ = written_;
+}
+
+void Journal::end_file_on_disk() {
+    file_.truncate(written_);
+    file_.sync();
     end_on_disk_ = true;
 }
 

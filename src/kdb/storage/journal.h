@@ -80,8 +80,9 @@ public:
     void flush();
     // Flushes, and puts on the disk what was written and where the file ends, where either changed since the last time.
     void synchronise();
-    // False from a `cut_back` or a `begin_anew` until the shorter file is on the disk: no block may be written before,
-    // even one that needs no records, or the disk could keep a record taken back over what was written after it.
+    // False from a `cut_back`, a `begin_anew` or a failed write until the file, cut where what was written ends, is so
+    // on the disk: no block may be written before, even one that needs no records, or the disk could keep a record
+    // taken back over what was written after it.
     bool end_on_disk() const { return end_on_disk_; }
     // Takes back the records from `start` on, which have not been flushed.
     void retract(Position start) { pending_.resize(static_cast<size_t>(start - written_)); }
@@ -108,6 +109,8 @@ private:
     Journal(File file, std::string path) : file_(std::move(file), std::move(path)) {}
 
     void add(Record type, std::initializer_list<std::string_view> fields);
+    // Cuts the file where what was written ends and puts that on the disk.
+    void end_file_on_disk();
     std::string read(Position from, Position to);
 
     StorageFile file_;
