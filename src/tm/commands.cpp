@@ -186,7 +186,8 @@ int run_start(Run& run) {
 int run_change(Run& run) {
     std::string_view rest = trim(std::string_view(run.text).substr(std::min(run.text.size(), std::size_t{6})));
     tm_context_rec* const found = sm_tm_find_transaction(rest);
-    if (!found) return DM_TM_ERR_NO_TRANSACTION;
+    // One whose screen has closed can never run again: made current, it would leave every later command refused.
+    if (!found || !tm_screen_of(*found)) return DM_TM_ERR_NO_TRANSACTION;
     tm_set_current(found);
     found->command_root = found->root_name;
     return sm_tm_modalities_check(apply_mode_protection());
@@ -630,6 +631,7 @@ int sm_tm_command(const char* text) try {
     } else {
         result = current->status;
     }
+    tm_release_closed_screens();
     trace_transaction(StatementTrace::end, run.text.c_str());
     return result;
 }

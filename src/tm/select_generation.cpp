@@ -537,7 +537,9 @@ int gen_validation_info() {
     for (const gen_binding& binding : info->parent_bindings) {
         if (binding.relative != 1) continue;
         const int occurrence = binding.occurrence + current.parent_occurrence;
-        if (sm_i_null(binding.value.c_str(), occurrence) == 1 || sm_i_dlength(binding.value.c_str(), occurrence) <= 0)
+        // A parent value from a joined entry ("@bi(...)", a literal) names no field and has no length: only an empty
+        // field leaves the key incomplete.
+        if (sm_i_null(binding.value.c_str(), occurrence) == 1 || sm_i_dlength(binding.value.c_str(), occurrence) == 0)
             return DM_TM_ERR_INCOMPLETE_KEY;
     }
     validation_info = std::move(info);

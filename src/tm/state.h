@@ -73,8 +73,11 @@ struct tm_context_rec {
 std::vector<std::unique_ptr<tm_context_rec>>& tm_transactions();
 tm_context_rec* tm_current();
 void tm_set_current(tm_context_rec* transaction);
-// The screen of a transaction while it is open; when it has closed, the transaction's records are released first.
+// The screen of a transaction while it is open; when it has closed, the transaction's records are released first,
+// and the save cursor it kept is closed unless a command is running.
 screen_rec* tm_screen_of(tm_context_rec& transaction);
+// Releases what the transactions of screens that have closed still hold (a screen can close inside a command).
+void tm_release_closed_screens();
 
 // START: finds or makes the transaction named by the text's first word, with the root given after it or found from
 // the current screen's links. Null after recording the failure.

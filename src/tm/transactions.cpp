@@ -121,8 +121,19 @@ void tm_set_current(tm_context_rec* transaction) { current_transaction = transac
 
 screen_rec* tm_screen_of(tm_context_rec& transaction) {
     screen_rec* const screen = find_screen(transaction.screen);
-    if (!screen && !transaction.table_views.empty()) release_records(transaction, false);
-    return screen;
+    if (screen) return screen;
+    if (!transaction.table_views.empty()) release_records(transaction, false);
+    // The cursor that its saves kept for the application's commit, once no command can be using it: the transaction
+    // can never run again.
+    if (!transaction.save_cursor.empty() && !tm_command.in_progress) {
+        const std::string cursor = std::exchange(transaction.save_cursor, {});
+        if (dm_is_cursor(cursor.c_str())) dm_dbms(format_text("WITH CURSOR %s CLOSE CURSOR", cursor).c_str());
+    }
+    return nullptr;
+}
+
+void tm_release_closed_screens() {
+    for (const std::unique_ptr<tm_context_rec>& transaction : transactions) tm_screen_of(*transaction);
 }
 
 tm_context_rec* sm_tm_get_transaction(std::string_view text) {
@@ -155,11 +166,8 @@ tm_context_rec* sm_tm_get_transaction(std::string_view text) {
             sm_tm_msg_emsg(caller, DM_TM_WRONG_FORM);
             return nullptr;
         }
-        // One whose screen has closed can never run again: its name starts a transaction anew, and the cursor that
-        // its saves kept goes with it.
-        if (!existing->save_cursor.empty() && dm_is_cursor(existing->save_cursor.c_str())) {
-            dm_dbms(format_text("WITH CURSOR %s CLOSE CURSOR", existing->save_cursor).c_str());
-        }
+        // One whose screen has closed can never run again (its records and save cursor went as that was seen): its
+        // name starts a transaction anew.
         if (current_transaction == existing) current_transaction = nullptr;
         std::erase_if(transactions, [&](const auto& entry) { return entry.get() == existing; });
     }

@@ -74,26 +74,51 @@ TEST_P(CommandsOnKdb, SaveWritesExactlyTheChangedRows) {
 namespace kov::test {
 namespace {
 
-using TransactionsOnKdb = TmTest;
+// A screen that starts and finishes no transaction of its own: the one named on it stays behind it once it has closed.
+class TransactionsOnKdb : public TmTest {
+protected:
+    const std::string screen = "root = \"-none-\"\n" + customer_screen(4, {.updated = true});
+    std::string cursor;
+
+    // Opens the screen "first" with the transaction "named", whose save of one table view keeps its cursor for the
+    // application's commit.
+    void save_keeping_the_cursor() {
+        start_on_kdb_customers({"Ann"});
+        open_window(screen, "first");
+        ASSERT_EQ(sm_tm_command("start named cust"), 0) << last_message();
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        sm_i_putfield("name", 1, "Bob");
+        ASSERT_EQ(sm_tm_command("save cust"), 0) << last_message();
+        cursor = sm_tm_pinquire(TM_SAVE_CURSOR);
+        ASSERT_FALSE(cursor.empty());
+        ASSERT_EQ(dm_is_cursor(cursor.c_str()), 1);
+    }
+};
 
 TEST_F(TransactionsOnKdb, AStartThatMakesAClosedScreensTransactionAnewClosesItsSaveCursor) {
-    start_on_kdb_customers({"Ann"});
-    // The screen starts and finishes no transaction of its own: the one named stays behind it once it has closed.
-    const std::string screen = "root = \"-none-\"\n" + customer_screen(4, {.updated = true});
-    open_window(screen, "first");
-    ASSERT_EQ(sm_tm_command("start named cust"), 0) << last_message();
-    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
-    sm_i_putfield("name", 1, "Bob");
-    // A save of one table view keeps its cursor for the application's commit.
-    ASSERT_EQ(sm_tm_command("save cust"), 0) << last_message();
-    const std::string cursor = sm_tm_pinquire(TM_SAVE_CURSOR);
-    ASSERT_FALSE(cursor.empty());
-    ASSERT_EQ(dm_is_cursor(cursor.c_str()), 1);
+    ASSERT_NO_FATAL_FAILURE(save_keeping_the_cursor());
     sm_close_window();
     open_window(screen, "second");
     ASSERT_EQ(sm_tm_command("start named cust"), 0) << last_message();
     EXPECT_EQ(dm_is_cursor(cursor.c_str()), 0) << cursor;
     EXPECT_STREQ(sm_tm_pinquire(TM_SAVE_CURSOR), "");
+}
+
+TEST_F(TransactionsOnKdb, AClosedScreensTransactionLetsGoOfItsSaveCursorAndIsNotMadeCurrent) {
+    ASSERT_NO_FATAL_FAILURE(save_keeping_the_cursor());
+    open_window(screen, "second");
+    ASSERT_EQ(sm_tm_command("start other cust"), 0) << last_message();
+    // The first screen closes while the other transaction is current.
+    ASSERT_GE(sm_n_wselect("first"), 0);
+    ASSERT_EQ(sm_close_window(), 0);
+    // Nothing can commit through the cursor any more: the next command's end closes it, whatever it names.
+    EXPECT_EQ(sm_tm_command("select"), 0) << last_message();
+    EXPECT_EQ(dm_is_cursor(cursor.c_str()), 0) << cursor;
+    // Made current, it would leave every later command refused as another screen's.
+    EXPECT_EQ(sm_tm_command("change named"), -1);
+    EXPECT_THAT(last_message(), testing::HasSubstr(sm_msg_get(DM_TM_NO_TRANSACTION)));
+    EXPECT_EQ(sm_tm_command("select"), 0) << last_message();
+    EXPECT_EQ(sm_tm_command("finish"), 0) << last_message();
 }
 
 }  // namespace

@@ -158,6 +158,20 @@ TEST_F(CommandsTest, RefusedCommandsComposeOneMessageAndChangeNothing) {
     EXPECT_EQ(sm_tm_command("start t nowhere"), DM_TM_ERR_NO_TRANSACTION);
 }
 
+TEST_F(CommandsTest, AFailedStartBesideACurrentTransactionAnswersThroughItsStatusAndLeavesItAsItWas) {
+    command("start t");
+    command("new");
+    // A command's answer is the current transaction's status: without the failure proposed there, it would be 0.
+    EXPECT_EQ(sm_tm_command("start u nowhere"), -1);
+    EXPECT_EQ(sm_tm_inquire(TM_STATUS), -1);
+    EXPECT_STREQ(sm_tm_pinquire(TM_TRAN_NAME), "t");
+    EXPECT_EQ(sm_tm_inquire(TM_CURRENT_MODE), TM_NEW_MODE);
+    // The next command of that transaction starts from a clear status.
+    command("new");
+    EXPECT_EQ(last, 0);
+    EXPECT_EQ(sm_tm_inquire(TM_STATUS), 0);
+}
+
 TEST_F(CommandsTest, ACommandFromAHookIsRefusedAndTheOuterOneKeepsRunning) {
     command("start t");
     sm_tm_pset(TM_USER_BUFFER, "select");

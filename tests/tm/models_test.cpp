@@ -421,6 +421,27 @@ TEST_P(Lookups, AnUnknownOrIncompleteKeyFindsNothing) {
     EXPECT_EQ(std::string(trim(sm_i_fptr("descr", 2))), "");
 }
 
+// A key part whose parent side the lines hold as a joined entry, an image of the size, is looked up by that image: a
+// size that matches finds the product, one that does not is refused, and neither is taken for an incomplete key.
+TEST_P(Lookups, AKeyPartFromAJoinedEntryIsLookedUp) {
+    start_model(lines_screen.substr(0, lines_screen.find("[[field]]\nname = \"product_link\"")) +
+                    product_lookup(5, {"code code join", "size_code size join", "descr description lookup"}),
+                "joined");
+    sm_tm_curinfo_store(TM_TV_NAME_CREATE, "lines", 0);
+    tv_current_record()->key_list.push_back(
+        {.column = "size_code", .flags = {ColumnFlag::widget, ColumnFlag::joined}, .value = "size"});
+    sm_i_putfield("code", 3, "P2");
+    sm_i_putfield("size", 3, "S");
+    EXPECT_EQ(look_up(3), 0) << tm_current()->message_text;
+    EXPECT_EQ(std::string(trim(sm_i_fptr("descr", 3))), "Ink");
+
+    tm_current()->status = 0;
+    sm_i_putfield("code", 4, "P2");
+    sm_i_putfield("size", 4, "L");
+    EXPECT_EQ(look_up(4), -1);
+    EXPECT_EQ(std::string(trim(sm_i_fptr("descr", 4))), "");
+}
+
 TEST_P(Lookups, LeavingAKeyFieldLooksItUpOnce) {
     const int code = sm_n_fldno("code");
     sm_i_putfield("code", 2, "P1");

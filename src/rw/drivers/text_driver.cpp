@@ -56,8 +56,7 @@ struct TextState : rw_driver_state {
 ProcedureAnswer call_procedure(const std::string& name, ProcedureEvent event, std::string_view text) {
     const installed_function_rec* row = find_installed_row(HookKind::control, name);
     if (!row || !row->function) {
-        rw_output_raise(rw_error(ErrorClass::error, ErrorContext::general, RwMessage::function_not_installed),
-                        ErrorSlot::extra, name);
+        rw_output_raise(rw_error(ErrorContext::call, RwMessage::function_not_installed), ErrorSlot::extra, name);
         return ProcedureAnswer::failed;
     }
     std::string copy(text);

@@ -266,12 +266,14 @@ int open(rw_device_rec* device, void* argument) {
     state->device = device;
     state->no_colour = rw_device_number(device, DeviceInquiry::no_colour) == 1;
     std::string name = rw_device_text(device, DeviceInquiry::output);
-    auto* parent = dynamic_cast<MetaState*>(rw_device_parent_driver_state(device));
+    // A parent of another driver, or one without a stream, has nothing a metafile could be written into.
+    rw_driver_state* const parent_state = rw_device_parent_driver_state(device);
+    auto* parent = dynamic_cast<MetaState*>(parent_state);
     if (name.empty() && parent && parent->file()) {
         state->shared = &parent->owner();
     } else {
         if (name.empty()) {
-            if (parent) {
+            if (parent_state) {
                 rw_output_raise(rw_error(ErrorContext::file, RwMessage::metafile_needs_output));
                 return 1;
             }

@@ -2,12 +2,18 @@
 // commands, output procedures and parents' streams.
 #include <gmock/gmock.h>
 
+#include <memory>
+
 #include "kov/keys.h"
 #include "kov/report.h"
 #include "kovpack/command_line.h"
 #include "kpl/functions/registry.h"
+#include "runtime/scope_guard.h"
+#include "rw/errors/errors.h"
 #include "rw/output/destinations.h"
 #include "rw/output/output_fixture.h"
+#include "rw/structure/node.h"
+#include "rw/viewer/viewer_seam.h"
 #include "support/paths.h"
 
 namespace kov::test {
@@ -119,11 +125,17 @@ TEST_F(Destinations, AnOutputProcedureTakesTheText) {
     EXPECT_EQ(report(request, {"a", "b"}), 0);
     EXPECT_THAT(procedure_calls, ElementsAre("1:<i>", "3:a\r\n", "3:b\r\n", "2:<r>"));
 
+    // A procedure that is not there is a failed call: the message names the procedure and the node printing.
     rw_output_request missing{.device_file = "proc.dev"};
     ScratchDirectory::write("proc.toml", "procedure = \"not_there\"\n");
     ASSERT_EQ(pack::run_command_line(arguments).errors, "");
+    std::unique_ptr<rw_node_rec> print = rw_node_new(NodeType::print);
+    print->name = "invoice_lines";
+    rw_error_arg(ErrorSlot::call_node, print.get());
     EXPECT_EQ(report(missing, {"a"}), -1);
     EXPECT_THAT(last_error(), HasSubstr("Function not installed."));
+    EXPECT_THAT(last_error(), HasSubstr("not_there"));
+    EXPECT_THAT(last_error(), HasSubstr("invoice_lines"));
 }
 
 // What an output procedure starts within the driver's operation, a stored document played or a report run, is none of
@@ -173,6 +185,31 @@ TEST_F(Destinations, ASubreportWritesIntoItsParentsStream) {
     rw_output_enter_report(parent, 0);
     EXPECT_EQ(rw_output_close(parent), 0);
     EXPECT_EQ(read_file("r.txt"), "before\r\n  inside\r\nafter\r\n");
+}
+
+// A metafile child with a spool command but no output file of its own writes into its parent's metafile; under a
+// parent of another driver it has no stream to write into and is refused, and no viewer is opened for it.
+TEST_F(Destinations, AMetafileChildWithoutAFileNeedsAMetafileParent) {
+    static int viewers_shown = 0;
+    viewers_shown = 0;
+    const ScopedValue<rw_viewer_show_fn> viewer(rw_viewer_show, [](std::string_view, bool, bool, rw_viewer_range) {
+        ++viewers_shown;
+        return 0;
+    });
+    ScratchDirectory::write("meta.toml", "driver = \"rwmetafile\"\nspool = \"print-it\"\n");
+    const std::vector<std::string> arguments{"device", "meta.dev", "meta.toml"};
+    ASSERT_EQ(pack::run_command_line(arguments).errors, "");
+
+    rw_output_request parent_request{.driver = "text", .output = "r.txt", .overwrite = 1};
+    parent_request.layout = OutputTest_page(10);
+    rw_output_rec* parent = rw_output_open(nullptr, parent_request);
+    ASSERT_NE(parent, nullptr);
+    rw_output_request child_request{.device_file = "meta.dev"};
+    EXPECT_EQ(rw_output_open(parent, child_request), nullptr);
+    EXPECT_THAT(last_error(), HasSubstr("An output file must be specified when using the metafile driver."));
+    EXPECT_EQ(viewers_shown, 0);
+    rw_error_reset();
+    EXPECT_EQ(rw_output_close(parent), 0);
 }
 
 }  // namespace
